@@ -1,0 +1,19 @@
+// One JSON type for the whole core. Member order is kept as written, because records are
+// serialised with their members in a fixed order.
+#pragma once
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantel {
+
+using Json = nlohmann::ordered_json;
+
+// Parses without throwing; nullopt when the text is not JSON.
+std::optional<Json> leer_json(std::string_view texto);
+
+// Compact text of a value; invalid UTF-8 inside texts is replaced rather than thrown on.
+std::string escribir_json(const Json& valor);
+
+}  // namespace vantel

@@ -1,0 +1,9 @@
+// Builds the command table: every subsystem registers its own commands here.
+#pragma once
+#include "lib/comandos.h"
+
+namespace vantel {
+
+void registrar_comandos(Despachador& despachador);
+
+}  // namespace vantel

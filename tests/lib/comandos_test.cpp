@@ -1,0 +1,136 @@
+#include "lib/comandos.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "lib/estado.h"
+
+namespace vantel {
+namespace {
+
+Comando de_prueba(std::vector<Parametro> parametros) {
+  return {"de_prueba", Hilo::principal, std::move(parametros),
+          [](const Argumentos&, const ManejadorAplicacion&) -> Respuesta { return Json("corrió"); }};
+}
+
+TEST(Argumentos, RevisaPresenciaYTipo) {
+  Comando c = de_prueba({{"serial", Tipo::texto},
+                         {"permitirVarios", Tipo::booleano},
+                         {"lineas", Tipo::entero_no_negativo, false},
+                         {"lat", Tipo::numero, false}});
+  struct Caso {
+    const char* argumentos;
+    const char* falla_en;  // nullptr: accepted
+  } casos[] = {
+      {R"({"serial":"A","permitirVarios":false})", nullptr},
+      {R"({"serial":"A","permitirVarios":true,"lineas":null,"lat":-3.5})", nullptr},
+      {R"({"serial":"A","permitirVarios":true,"lineas":0})", nullptr},
+      {R"({"permitirVarios":false})", "serial"},
+      {R"({"serial":null,"permitirVarios":false})", "serial"},
+      {R"({"serial":5,"permitirVarios":false})", "serial"},
+      {R"({"serial":"A","permitirVarios":"true"})", "permitirVarios"},
+      {R"({"serial":"A","permitirVarios":true,"lineas":-1})", "lineas"},
+      {R"({"serial":"A","permitirVarios":true,"lineas":2.5})", "lineas"},
+      {R"({"serial":"A","permitirVarios":true,"lat":"1"})", "lat"},
+  };
+  for (const auto& caso : casos) {
+    auto error = revisar_argumentos(c, Json::parse(caso.argumentos));
+    if (caso.falla_en == nullptr) {
+      EXPECT_FALSE(error) << caso.argumentos << ": " << error.value_or("");
+    } else {
+      ASSERT_TRUE(error) << caso.argumentos;
+      EXPECT_NE(error->find(std::string("`") + caso.falla_en + "`"), std::string::npos) << *error;
+      EXPECT_NE(error->find("`de_prueba`"), std::string::npos) << *error;
+    }
+  }
+}
+
+TEST(Argumentos, CualquierValorObligatorioAdmiteNullPeroNoAusencia) {
+  Comando c = de_prueba({{"datos", Tipo::cualquiera}});
+  EXPECT_FALSE(revisar_argumentos(c, Json::parse(R"({"datos":null})")));
+  EXPECT_FALSE(revisar_argumentos(c, Json::parse(R"({"datos":[1]})")));
+  EXPECT_TRUE(revisar_argumentos(c, Json::object()));
+}
+
+TEST(Despachador, ElManejadorNoCorreConArgumentosMalos) {
+  auto app = std::make_shared<Aplicacion>(nullptr);
+  Despachador d(app);
+  std::atomic<int> corridas{0};
+  d.registrar({"tocar", Hilo::principal, {{"serial", Tipo::texto}},
+               [&](const Argumentos&, const ManejadorAplicacion&) -> Respuesta {
+                 ++corridas;
+                 return Json(nullptr);
+               }});
+  std::optional<Respuesta> r;
+  ASSERT_TRUE(d.despachar("tocar", Json::object(), [&](Respuesta x) { r = x; }));
+  ASSERT_TRUE(r);
+  EXPECT_FALSE(r->has_value());
+  EXPECT_EQ(corridas, 0);
+}
+
+TEST(Despachador, NombreDesconocidoNoSeAtiende) {
+  auto app = std::make_shared<Aplicacion>(nullptr);
+  Despachador d(app);
+  registrar_comandos_nucleo(d);
+  bool respondio = false;
+  EXPECT_FALSE(d.despachar("no_existe", Json::object(), [&](Respuesta) { respondio = true; }));
+  EXPECT_FALSE(respondio);
+}
+
+TEST(Despachador, RitmoVigilanteGuardaLaBandera) {
+  auto app = std::make_shared<Aplicacion>(nullptr);
+  Despachador d(app);
+  registrar_comandos_nucleo(d);
+  for (bool valor : {false, true, true}) {
+    std::optional<Respuesta> r;
+    d.despachar("ritmo_vigilante", Json{{"activa", valor}}, [&](Respuesta x) { r = x; });
+    ASSERT_TRUE(r && r->has_value());
+    EXPECT_TRUE((*r)->is_null());
+    EXPECT_EQ(activa.load(), valor);
+  }
+}
+
+TEST(Despachador, UnaTareaLargaNoDemoraAOtra) {
+  auto app = std::make_shared<Aplicacion>(nullptr);
+  Despachador d(app);
+  std::promise<void> soltar;
+  auto soltada = soltar.get_future().share();
+  d.registrar({"lenta", Hilo::tarea, {}, [soltada](const Argumentos&, const ManejadorAplicacion&) -> Respuesta {
+                 soltada.wait();
+                 return Json("lenta");
+               }});
+  d.registrar({"rapida", Hilo::tarea, {}, [](const Argumentos&, const ManejadorAplicacion&) -> Respuesta {
+                 return Json("rapida");
+               }});
+  std::promise<std::string> primera;
+  std::atomic<bool> ya{false};
+  auto anotar = [&](Respuesta r) {
+    if (!ya.exchange(true)) primera.set_value(r->get<std::string>());
+  };
+  // Several slow tasks hold workers; the fast one issued after them still answers first.
+  for (int i = 0; i < 4; ++i) d.despachar("lenta", Json::object(), anotar);
+  d.despachar("rapida", Json::object(), anotar);
+  auto f = primera.get_future();
+  ASSERT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(f.get(), "rapida");
+  soltar.set_value();
+}
+
+TEST(Despachador, UnaExcepcionSeVuelveFallo) {
+  auto app = std::make_shared<Aplicacion>(nullptr);
+  Despachador d(app);
+  d.registrar({"rompe", Hilo::principal, {}, [](const Argumentos&, const ManejadorAplicacion&) -> Respuesta {
+                 throw std::runtime_error("adentro");
+               }});
+  std::optional<Respuesta> r;
+  d.despachar("rompe", Json::object(), [&](Respuesta x) { r = x; });
+  ASSERT_TRUE(r);
+  EXPECT_FALSE(r->has_value());
+}
+
+}  // namespace
+}  // namespace vantel

@@ -1,0 +1,56 @@
+// The headless protocol, against the real program.
+#include <gtest/gtest.h>
+
+#include "apoyo/sin_ventana.h"
+
+namespace vantel {
+namespace {
+
+using prueba::ProcesoSinVentana;
+
+TEST(SinVentana, RitmoVigilanteYErrores) {
+  ProcesoSinVentana p;
+  p.enviar_linea(R"({"id":1,"comando":"ritmo_vigilante","argumentos":{"activa":true}})");
+  auto r = p.respuesta(1);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(escribir_json(*r), R"({"id":1,"resultado":null})");
+
+  for (const char* args : {R"({})", R"({"activa":"true"})", R"({"activa":null})"}) {
+    auto f = p.llamar("ritmo_vigilante", Json::parse(args));
+    ASSERT_TRUE(f.contains("fallo")) << args;
+    EXPECT_NE(f["fallo"].get<std::string>().find("`activa`"), std::string::npos);
+  }
+
+  auto desconocido = p.llamar("no_es_un_comando");
+  ASSERT_TRUE(desconocido.contains("fallo"));
+  EXPECT_NE(desconocido["fallo"].get<std::string>().find("no_es_un_comando"), std::string::npos);
+}
+
+TEST(SinVentana, LineasQueNoSonPedidosNoDetienenElProceso) {
+  ProcesoSinVentana p;
+  struct Caso {
+    const char* linea;
+    Json id;
+  } casos[] = {
+      {"esto no es json", nullptr},
+      {"[1,2]", nullptr},
+      {R"({"id":"x7"})", "x7"},
+      {R"({"id":8,"comando":3})", 8},
+  };
+  for (const auto& c : casos) {
+    p.enviar_linea(c.linea);
+    auto r = p.siguiente();
+    ASSERT_TRUE(r) << c.linea;
+    EXPECT_EQ((*r)["id"], c.id) << c.linea;
+    EXPECT_TRUE(r->contains("fallo")) << c.linea;
+  }
+  // Absent `argumentos` means {}; an id of text is echoed as text.
+  p.enviar_linea(R"({"id":"a","comando":"ritmo_vigilante"})");
+  auto r = p.respuesta("a");
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->contains("fallo"));
+  EXPECT_EQ(p.cerrar(), 0);
+}
+
+}  // namespace
+}  // namespace vantel
