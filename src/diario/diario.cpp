@@ -11,4 +11,8 @@ void iniciar_diario(const ManejadorAplicacion&) {
   if (!diario_habilitado()) return;  // no credential: no records, no hook, no sender
 }
 
+void diario_registrar(Nivel, std::string_view, const Json&) {
+  if (!diario_habilitado()) return;
+}
+
 }  // namespace vantel

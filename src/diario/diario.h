@@ -2,7 +2,9 @@
 #pragma once
 #include <string_view>
 
+#include "diario/nivel.h"
 #include "lib/aplicacion.h"
+#include "lib/json.h"
 
 namespace vantel {
 
@@ -11,5 +13,8 @@ bool diario_habilitado();
 
 // Start-up: turns the journal on or off and starts its sender when on.
 void iniciar_diario(const ManejadorAplicacion& app);
+
+// Records one journal event; does nothing while the journal is off.
+void diario_registrar(Nivel nivel, std::string_view evento, const Json& datos);
 
 }  // namespace vantel
