@@ -108,8 +108,10 @@ TEST(Despachador, UnaTareaLargaNoDemoraAOtra) {
                }});
   std::promise<std::string> primera;
   std::atomic<bool> ya{false};
+  std::atomic<int> respondidas{0};
   auto anotar = [&](Respuesta r) {
     if (!ya.exchange(true)) primera.set_value(r->get<std::string>());
+    ++respondidas;
   };
   // Several slow tasks hold workers; the fast one issued after them still answers first.
   for (int i = 0; i < 4; ++i) d.despachar("lenta", Json::object(), anotar);
@@ -118,6 +120,9 @@ TEST(Despachador, UnaTareaLargaNoDemoraAOtra) {
   ASSERT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_EQ(f.get(), "rapida");
   soltar.set_value();
+  // The slow ones answer into this test's locals: wait for them before leaving.
+  for (int i = 0; i < 1000 && respondidas < 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(respondidas, 5);
 }
 
 TEST(Despachador, UnaExcepcionSeVuelveFallo) {
