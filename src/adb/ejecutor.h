@@ -2,6 +2,8 @@
 // time-out the caller chooses. It knows nothing about phones.
 #pragma once
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -30,8 +32,20 @@ struct Termino {
 };
 using ErrorAdb = std::variant<NoSeLanzo, SinRespuesta, Termino>;
 
-// Runs adb with `args` exactly as given; kills it after `limite_segundos`.
+// Runs adb with `args` exactly as given; kills it after `limite_segundos`. Synchronous: call it
+// from a worker thread, never from the window's thread. Holds no lock; runs may overlap freely.
 Resultado<SalidaAdb, ErrorAdb> ejecutar_adb(const std::vector<std::string>& args, unsigned limite_segundos);
+
+// The tool: `adb/adb` in the program's folder when it exists, else the bare name `adb`, which
+// the system looks up on PATH. Worked out on every run.
+std::string ruta_adb();
+// The same rule for a given program folder (none: the folder could not be told).
+std::string ruta_adb_en(const std::optional<std::filesystem::path>& carpeta);
+
+// The adb server port override from VANTEL_PUERTO_ADB, read once per process.
+const std::optional<std::string>& puerto_adb();
+// The rule applied to a value of that variable: trimmed, and only ASCII digits count.
+std::optional<std::string> puerto_de_variable(const std::optional<std::string>& valor);
 
 // The text of an error as it reaches logs, journal data and operator detail texts.
 std::string texto_de_error(const ErrorAdb& error);

@@ -1,12 +1,16 @@
 // The only place that calls the operating system. Everything above it is portable; the Linux
 // side lives in linux/, the Windows side can be written later without touching the rest.
 #pragma once
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "lib/resultado.h"
@@ -32,6 +36,38 @@ std::optional<fs::path> buscar_en_path(std::string_view nombre);
 // Starts a program with its arguments (no shell), standard streams on the null device, and does
 // not wait for it. The error is the system's text.
 Hecho lanzar_sin_esperar(const fs::path& programa, const std::vector<std::string>& argumentos);
+
+// A child process run to its end with both output streams captured.
+struct SalidaProceso {
+  std::string salida;   // standard output, as written
+  std::string errores;  // standard error, as written
+  int codigo = 0;       // exit status; 128 + the signal number when a signal ended it
+};
+// Still running at the limit: it was killed and reaped.
+struct ProcesoVencido {};
+using FinProceso = std::variant<SalidaProceso, ProcesoVencido>;
+struct FalloProceso {
+  bool al_lanzar = true;  // the child could not be started (else: waiting for it failed)
+  std::string texto;      // the system's text
+};
+
+// Runs `programa` (a path, or a bare name searched on PATH) with `argumentos`, the environment
+// of this process with `entorno` added (overriding), standard input on the null device. Returns
+// as soon as the child exits; past `limite` it is killed. After the exit each output stream is
+// read until it ends for at most `gracia` (a process the child left behind may keep it open);
+// a stream still open then counts as empty. The child inherits no other descriptor.
+Resultado<FinProceso, FalloProceso> ejecutar_proceso(
+    const std::string& programa, const std::vector<std::string>& argumentos,
+    const std::vector<std::pair<std::string, std::string>>& entorno, std::chrono::milliseconds limite,
+    std::chrono::milliseconds gracia);
+
+// Who listens for TCP connections on `puerto` (any local address, IPv4 or IPv6). nullopt: nobody.
+// `pid` 0 and `programa` empty when the listener belongs to a process we cannot see.
+struct EscuchaTcp {
+  int pid = 0;
+  std::string programa;  // the process name, e.g. "adb"
+};
+std::optional<EscuchaTcp> quien_escucha_en(std::uint16_t puerto);
 
 // Opens an address or file with the user's default program for it.
 Hecho abrir_con_programa_predeterminado(std::string_view direccion);
