@@ -30,6 +30,10 @@ fs::path carpeta_de_descargas();      // the user's Downloads folder
 // An environment variable; nullopt when absent or not valid UTF-8.
 std::optional<std::string> variable_de_entorno(const char* nombre);
 
+// This computer's name as the system knows it, unprocessed (Windows: COMPUTERNAME, else
+// HOSTNAME; Linux: HOSTNAME, else the kernel's host name). nullopt when none can be had.
+std::optional<std::string> nombre_del_equipo();
+
 // Finds a program by name on PATH.
 std::optional<fs::path> buscar_en_path(std::string_view nombre);
 
