@@ -1,9 +1,12 @@
 #include "lib/registro.h"
 
+#include "adb/servidor.h"
+
 namespace vantel {
 
 void registrar_comandos(Despachador& d) {
   registrar_comandos_nucleo(d);
+  adb::registrar_comandos_servidor_adb(d);
 }
 
 }  // namespace vantel
