@@ -61,9 +61,10 @@ std::string texto_de_configuracion(const Configuracion& configuracion);
 // file remains.
 Hecho guardar_configuracion(const std::filesystem::path& ruta, const Configuracion& configuracion);
 
-// The configuration lock: serialises every read-modify-write of the file in this process. Never
-// hold it during a network request.
-std::mutex& cerrojo_de_configuracion();
+// The configuration lock: serialises every read-modify-write of the file in this process, and
+// every save (saves share one temporary file). Re-entrant, so `guardar_configuracion` may be called
+// while holding it. Never hold it during a network request.
+std::recursive_mutex& cerrojo_de_configuracion();
 
 // Read-modify-write under the configuration lock: reads the file, lets `cambio` edit the record
 // and saves it when `cambio` returns true (false: nothing is written). Returns the record as it

@@ -1,0 +1,19 @@
+// Files that must never be half-written: written whole and flushed to disk, then moved over the
+// old one in a single step. Part of the platform layer; the Linux side is linux/archivos.cpp.
+#pragma once
+#include <filesystem>
+#include <string_view>
+
+#include "lib/resultado.h"
+
+namespace vantel::plataforma {
+
+// Creates or truncates `ruta`, writes all of `bytes`, flushes the file to disk (a failed flush is
+// ignored: the data is still in the system's hands) and closes it. The error is the system's text.
+Hecho escribir_archivo_a_disco(const std::filesystem::path& ruta, std::string_view bytes);
+
+// Moves `desde` over `hacia`, replacing it in one step: a reader sees the old file or the new one.
+// The error is the system's text.
+Hecho reemplazar_archivo(const std::filesystem::path& desde, const std::filesystem::path& hacia);
+
+}  // namespace vantel::plataforma
