@@ -2,6 +2,7 @@
 
 #include "adb/servidor.h"
 #include "diario/bitacora.h"
+#include "diario/diario.h"
 
 namespace vantel {
 
@@ -9,6 +10,7 @@ void registrar_comandos(Despachador& d) {
   registrar_comandos_nucleo(d);
   adb::registrar_comandos_servidor_adb(d);
   registrar_comandos_bitacora(d);
+  registrar_comandos_diario(d);
 }
 
 }  // namespace vantel
