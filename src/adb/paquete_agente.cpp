@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "adb/agente.h"
 #include "lib/json.h"
 #include "lib/texto.h"
 #include "plataforma/plataforma.h"
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The application id the record must name: the company agent's package.
-constexpr std::string_view id_del_agente = "work.dolvar.vantel";
+constexpr std::string_view id_del_agente = agente::paquete;
 
 // Operator texts of the check, quoted as the operator reads them.
 constexpr std::string_view texto_falta_apk =

@@ -1,6 +1,7 @@
 #include "lib/registro.h"
 
 #include "adb/servidor.h"
+#include "adb/telefonos.h"
 #include "diario/bitacora.h"
 #include "diario/diario.h"
 
@@ -9,6 +10,7 @@ namespace vantel {
 void registrar_comandos(Despachador& d) {
   registrar_comandos_nucleo(d);
   adb::registrar_comandos_servidor_adb(d);
+  adb::registrar_comandos_telefonos(d);
   registrar_comandos_bitacora(d);
   registrar_comandos_diario(d);
 }
