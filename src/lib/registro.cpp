@@ -2,8 +2,10 @@
 
 #include "adb/servidor.h"
 #include "adb/telefonos.h"
+#include "backend/relevo.h"
 #include "diario/bitacora.h"
 #include "diario/diario.h"
+#include "sesion/sesion.h"
 
 namespace vantel {
 
@@ -12,6 +14,8 @@ void registrar_comandos(Despachador& d) {
   adb::registrar_comandos_servidor_adb(d);
   adb::registrar_comandos_telefonos(d);
   registrar_comandos_bitacora(d);
+  registrar_comandos_sesion(d);
+  registrar_comandos_api(d);
   registrar_comandos_diario(d);
 }
 

@@ -73,6 +73,11 @@ struct EscuchaTcp {
 };
 std::optional<EscuchaTcp> quien_escucha_en(std::uint16_t puerto);
 
+// Creates `ruta` only if no file of that name exists (atomically, even against another process)
+// and writes all of `bytes` into it. Returns false, creating nothing, when the name is taken; a
+// failure while writing removes the partial file. The error is the system's text.
+Resultado<bool> escribir_archivo_nuevo(const fs::path& ruta, std::string_view bytes);
+
 // Opens an address or file with the user's default program for it.
 Hecho abrir_con_programa_predeterminado(std::string_view direccion);
 

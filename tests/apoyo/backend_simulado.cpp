@@ -234,7 +234,7 @@ std::optional<std::string> BackendSimulado::usuario_del_pedido(const PedidoRecib
   return it->second.usuario_id;
 }
 
-RespuestaSimulada BackendSimulado::respuesta_de_sesion(const std::string& token) {
+RespuestaSimulada BackendSimulado::respuesta_de_sesion(const std::string& token, bool con_token) {
   std::lock_guard cerrojo(mutex_);
   const Sesion& s = sesiones_.at(token);
   Json usuario = Json::object(), negocio = Json::object();
@@ -244,8 +244,12 @@ RespuestaSimulada BackendSimulado::respuesta_de_sesion(const std::string& token)
     for (const auto& n : u.negocios)
       if (n.id == s.negocio_id) negocio = {{"id", n.id}, {"nombre", n.nombre}};
   }
-  // The token comes first, as the real backend sends it; the program must take it out.
-  return json(200, Json{{"token", token}, {"usuario", usuario}, {"negocio", negocio}, {"rol", "DUENO"}});
+  Json r = Json::object();
+  if (con_token) r["token"] = token;  // first, as the backend sends it; the program takes it out
+  r["usuario"] = usuario;
+  r["negocio"] = negocio;
+  r["rol"] = "DUENO";
+  return json(200, r);
 }
 
 RespuestaSimulada BackendSimulado::atender(const PedidoRecibido& p) {
@@ -286,7 +290,7 @@ std::optional<RespuestaSimulada> BackendSimulado::propia(const PedidoRecibido& p
     }
     if (std::none_of(usuario->negocios.begin(), usuario->negocios.end(), [&](const Negocio& n) { return n.id == negocio; }))
       return error(403, "negocio", "No trabajás en esa empresa.");
-    return respuesta_de_sesion(abrir_sesion(usuario->id, negocio));
+    return respuesta_de_sesion(abrir_sesion(usuario->id, negocio), true);
   }
 
   if (p.metodo == "POST" && p.ruta == "/api/registro") {
@@ -299,7 +303,7 @@ std::optional<RespuestaSimulada> BackendSimulado::propia(const PedidoRecibido& p
       nid = "n-" + std::to_string(siguiente_++);
       usuarios_.push_back({uid, correo, texto_o_vacio(cuerpo, "clave"), {{nid, empresa}}});
     }
-    return respuesta_de_sesion(abrir_sesion(uid, nid));
+    return respuesta_de_sesion(abrir_sesion(uid, nid), true);
   }
 
   if (p.metodo == "POST" && p.ruta == "/api/auth/cambiar-negocio") {
@@ -315,12 +319,12 @@ std::optional<RespuestaSimulada> BackendSimulado::propia(const PedidoRecibido& p
       if (suyo) sesiones_[*p.token()].abierta = false;
     }
     if (!suyo) return error(403, "negocio", "No trabajás en esa empresa.");
-    return respuesta_de_sesion(abrir_sesion(*uid, negocio));
+    return respuesta_de_sesion(abrir_sesion(*uid, negocio), true);
   }
 
   if (p.metodo == "GET" && p.ruta == "/api/auth/yo") {
     if (!usuario_del_pedido(p)) return error(401, "sin_sesion", "Tu sesión se cerró.");
-    return respuesta_de_sesion(*p.token());
+    return respuesta_de_sesion(*p.token(), false);
   }
 
   if (p.metodo == "POST" && p.ruta == "/api/auth/salir") {

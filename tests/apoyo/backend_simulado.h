@@ -113,7 +113,7 @@ class BackendSimulado {
  private:
   RespuestaSimulada atender(const PedidoRecibido& pedido);
   std::optional<RespuestaSimulada> propia(const PedidoRecibido& pedido);
-  RespuestaSimulada respuesta_de_sesion(const std::string& token);
+  RespuestaSimulada respuesta_de_sesion(const std::string& token, bool con_token);
   std::optional<std::string> usuario_del_pedido(const PedidoRecibido& pedido) const;
   void esperar(const RespuestaSimulada& r);
 

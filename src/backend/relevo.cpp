@@ -1,0 +1,165 @@
+#include "backend/relevo.h"
+
+#include <chrono>
+#include <variant>
+#include <vector>
+
+#include "backend/cliente.h"
+#include "backend/configuracion.h"
+#include "backend/descargas.h"
+#include "backend/url.h"
+#include "diario/diario.h"
+#include "diario/nucleo.h"
+#include "lib/texto.h"
+
+namespace vantel {
+
+namespace {
+
+using reloj = std::chrono::steady_clock;
+constexpr std::size_t kTopeRelevo = 20 * MiB;
+constexpr auto kLimiteRelevo = std::chrono::seconds(15);
+// Importing a staff list takes the backend a while.
+constexpr auto kLimiteImportacion = std::chrono::seconds(120);
+constexpr std::string_view kRutaImportacion = "/api/empleados/importar";
+constexpr std::string_view kRutasReservadas[] = {"/api/registro", "/api/auth/entrar", "/api/auth/cambiar-negocio"};
+
+// Operator texts of this command.
+constexpr ErrorCompartido error_ruta_rechazada{
+    "peticion_invalida", "No se pudo hacer. Cerrá Vantel y volvé a abrirlo; si sigue igual, avisale a Dolvar."};
+constexpr ErrorCompartido error_ruta_reservada{"ruta_reservada",
+                                               "Para entrar o registrar tu empresa usá la pantalla de entrar."};
+constexpr ErrorCompartido error_peticion_local{"peticion_invalida",
+                                               "No se pudo hacer. Volvé a intentar; si sigue igual, avisale a Dolvar."};
+
+int valor_hexadecimal(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string decodificar_porcentajes(std::string_view s) {
+  std::string r;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size()) {
+      int alto = valor_hexadecimal(s[i + 1]), bajo = valor_hexadecimal(s[i + 2]);
+      if (alto >= 0 && bajo >= 0) {
+        r.push_back(static_cast<char>(alto * 16 + bajo));
+        i += 2;
+        continue;
+      }
+    }
+    r.push_back(s[i]);
+  }
+  return r;
+}
+
+// RFC 3986 dot-segment removal, for a path that starts with `/`.
+std::string sin_segmentos_de_punto(std::string_view ruta) {
+  std::vector<std::string_view> segmentos;
+  bool barra_final = false;
+  std::size_t desde = 1;
+  while (desde <= ruta.size()) {
+    std::size_t barra = ruta.find('/', desde);
+    std::string_view s = ruta.substr(desde, barra == std::string_view::npos ? std::string_view::npos : barra - desde);
+    bool ultimo = barra == std::string_view::npos;
+    if (s == ".") {
+      barra_final = ultimo;
+    } else if (s == "..") {
+      if (!segmentos.empty()) segmentos.pop_back();
+      barra_final = ultimo;
+    } else {
+      segmentos.push_back(s);
+      barra_final = false;
+    }
+    if (ultimo) break;
+    desde = barra + 1;
+  }
+  std::string r;
+  for (auto s : segmentos) {
+    r.push_back('/');
+    r += s;
+  }
+  if (barra_final || r.empty()) r.push_back('/');
+  return r;
+}
+
+std::string_view sin_barras_finales(std::string_view s) {
+  while (!s.empty() && s.back() == '/') s.remove_suffix(1);
+  return s;
+}
+
+Respuesta peticion_api(const Argumentos& a, const ManejadorAplicacion& app) {
+  auto ubicada = ubicar_y_leer_configuracion();
+  if (!ubicada) return unexpected(error_configuracion.respuesta());
+  const std::string ruta = a.texto("ruta");
+  auto metodo_dado = a.texto_opcional("metodo");
+  const std::string metodo = metodo_dado ? texto::mayusculas(*metodo_dado) : std::string("GET");
+
+  auto direccion = url_de_ruta(ubicada->configuracion.urlBackend, ruta);
+  Resultado<PartesDeUrl, ErrorDeUrl> partes = unexpected(ErrorDeUrl::invalida);
+  if (direccion) partes = analizar_url(*direccion);
+  if (!direccion || !partes) {
+    diario_registrar(Nivel::warn, "api.ruta_rechazada",
+                     Json{{"ruta", diario::ruta_para_el_diario(ruta)},
+                          {"motivo", direccion ? std::string("ruta invalida") : direccion.error()}});
+    return unexpected(error_ruta_rechazada.respuesta());
+  }
+  if (es_ruta_reservada(partes->ruta)) return unexpected(error_ruta_reservada.respuesta());
+
+  PeticionBackend peticion;
+  peticion.direccion = *direccion;
+  peticion.metodo = metodo;
+  peticion.cuerpo = a.texto_opcional("cuerpo");
+  peticion.tiempo_limite = sin_barras_finales(partes->ruta) == kRutaImportacion ? kLimiteImportacion : kLimiteRelevo;
+  peticion.tope_respuesta = kTopeRelevo;
+  if (const auto& sesion = ubicada->configuracion.sesion) peticion.token = sesion->token;
+
+  auto inicio = reloj::now();
+  ResultadoBackend resultado = enviar(peticion);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(reloj::now() - inicio).count();
+
+  // Every call is accounted, answered or not.
+  auto contar = [&](bool respondio, int estado, const std::optional<std::string>& error) {
+    contar_llamada_api(metodo, ruta, respondio, estado, ms, error);
+  };
+  if (const auto* local = std::get_if<FalloLocal>(&resultado)) {
+    contar(false, 0, local->descripcion);
+    return unexpected(error_peticion_local.respuesta());
+  }
+  if (const auto* conexion = std::get_if<FalloDeConexion>(&resultado)) {
+    contar(false, 0, conexion->descripcion);
+    return unexpected(std::string(sin_conexion));
+  }
+  const auto& respuesta = std::get<RespuestaBackend>(resultado);
+  contar(true, respuesta.estado, std::nullopt);
+  if (respuesta.estado == 401) sesion_vencida(app, peticion.token);
+  Json r = Json::object();
+  r["estado"] = respuesta.estado;
+  r["cuerpo"] = texto::utf8_con_reemplazo(respuesta.cuerpo);
+  return r;
+}
+
+}  // namespace
+
+bool es_ruta_reservada(std::string_view ruta) {
+  // A backend decodes percent-escapes and dot segments before routing; so must the check.
+  std::string normal = texto::minusculas(sin_barras_finales(sin_segmentos_de_punto(decodificar_porcentajes(ruta))));
+  for (std::string_view reservada : kRutasReservadas)
+    if (normal == reservada) return true;
+  return false;
+}
+
+void registrar_comandos_api(Despachador& d) {
+  d.registrar({"peticion_api",
+               Hilo::tarea,
+               {{"ruta", Tipo::texto}, {"metodo", Tipo::texto, false}, {"cuerpo", Tipo::texto, false}},
+               peticion_api});
+  d.registrar({"exportar_a_descargas", Hilo::tarea, {{"ruta", Tipo::texto}, {"nombre", Tipo::texto}},
+               [](const Argumentos& a, const ManejadorAplicacion& app) {
+                 return exportar_a_descargas(a.texto("ruta"), a.texto("nombre"), app);
+               }});
+}
+
+}  // namespace vantel

@@ -1,0 +1,20 @@
+// The relay of the panel's backend requests: the page reaches the backend's API only through
+// `peticion_api`, which adds the saved session's credential, keeps the page away from the routes
+// that hand out tokens, applies time-outs and size limits, accounts every call in the journal and
+// notices an expired session.
+#pragma once
+#include <string_view>
+
+#include "lib/comandos.h"
+
+namespace vantel {
+
+// True when `ruta` (the path of a backend address) leads to a route that only the session
+// commands may call: `/api/registro`, `/api/auth/entrar`, `/api/auth/cambiar-negocio`, whatever
+// the letter case, trailing `/`, percent-encoding or dot segments.
+bool es_ruta_reservada(std::string_view ruta);
+
+// `peticion_api` and `exportar_a_descargas`.
+void registrar_comandos_api(Despachador& despachador);
+
+}  // namespace vantel
