@@ -23,7 +23,8 @@ std::atomic<std::shared_ptr<diario::Diario>>& actual() {
   return *d;
 }
 
-// The envelope's identity and the backend address, read afresh for every upload.
+}  // namespace
+
 diario::DatosDeEnvio datos_de_envio_del_programa() {
   diario::DatosDeEnvio d;
   if (auto c = ubicar_y_leer_configuracion()) {
@@ -41,7 +42,7 @@ diario::DatosDeEnvio datos_de_envio_del_programa() {
   return d;
 }
 
-diario::RespuestaDeSubida subir_con_el_cliente(const std::string& direccion, const std::string& cuerpo,
+diario::RespuestaDeSubida subir_lote_al_backend(const std::string& direccion, const std::string& cuerpo,
                                                const std::string& credencial) {
   PeticionBackend p;
   p.direccion = direccion;
@@ -57,8 +58,6 @@ diario::RespuestaDeSubida subir_con_el_cliente(const std::string& direccion, con
   return {std::nullopt, std::get<FalloDeConexion>(r).descripcion};
 }
 
-}  // namespace
-
 bool diario_habilitado() { return !texto::recortar(ajustes::credencial_diario).empty(); }
 
 std::shared_ptr<diario::Diario> diario_del_proceso() { return actual().load(); }
@@ -73,7 +72,7 @@ void iniciar_diario(const ManejadorAplicacion&) {
     c.carpeta = plataforma::carpeta_de_registros();
     c.reloj = diario::reloj_del_sistema();
     c.datos_de_envio = datos_de_envio_del_programa;
-    c.subir = subir_con_el_cliente;
+    c.subir = subir_lote_al_backend;
     auto d = std::make_shared<diario::Diario>(std::move(c));
     usar_diario_del_proceso(d);
     d->registrar(Nivel::info, "app.arranque", nullptr);

@@ -16,6 +16,8 @@ namespace vantel {
 class Despachador;
 namespace diario {
 class Diario;
+struct DatosDeEnvio;
+struct RespuestaDeSubida;
 }
 
 // True when the build carries a journal credential (trimmed); without one nothing is recorded.
@@ -42,6 +44,13 @@ Nivel nivel_de_nombre(std::string_view nombre);
 
 // `diario_registrar`, the page's own records.
 void registrar_comandos_diario(Despachador& despachador);
+
+// The program's journal uploads: one POST through the backend client (15 s, no answer cap, no
+// User-Agent of its own, the credential as bearer); and the envelope's data, read afresh each time
+// from `configuracion.json` (address, the session's business) and the installation identity.
+diario::RespuestaDeSubida subir_lote_al_backend(const std::string& direccion, const std::string& cuerpo,
+                                                const std::string& credencial);
+diario::DatosDeEnvio datos_de_envio_del_programa();
 
 // The journal that the functions above write to; null while off. Tests may put one of their
 // own in its place (null turns recording off again).

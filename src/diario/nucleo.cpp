@@ -1,8 +1,8 @@
 #include "diario/nucleo.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "lib/texto.h"
@@ -182,12 +182,25 @@ ResultadoDeIntento Diario::intentar_envio() noexcept {
       generacion = generacion_lote_;
     }
 
-    std::vector<Json> registros;
-    for (std::string_view linea : lineas_de(contenido)) {
+    // The upload is the newest 200 records that parse; only those lines are parsed here. The
+    // older lines are the remainder, kept as they are: a bad one among them is dropped when its
+    // turn comes.
+    auto lineas = lineas_de(contenido);
+    std::vector<Json> envio;
+    std::size_t corte = lineas.size();
+    while (corte > 0 && envio.size() < registros_por_envio) {
+      std::string_view linea = lineas[--corte];
       if (texto::recortar(linea).empty()) continue;
-      if (auto r = leer_json(linea)) registros.push_back(std::move(*r));
+      if (auto r = leer_json(linea)) envio.push_back(std::move(*r));
     }
-    if (registros.empty()) {
+    std::reverse(envio.begin(), envio.end());
+    std::string resto;
+    for (std::size_t i = 0; i < corte; ++i) {
+      if (texto::recortar(lineas[i]).empty()) continue;
+      resto.append(lineas[i]);
+      resto.push_back('\n');
+    }
+    if (envio.empty()) {
       std::lock_guard cerrojo(cerrojo_);
       if (generacion == generacion_lote_) {
         std::error_code ec;
@@ -197,11 +210,6 @@ ResultadoDeIntento Diario::intentar_envio() noexcept {
       return ResultadoDeIntento::nada;
     }
 
-    std::size_t resto = registros.size() > registros_por_envio ? registros.size() - registros_por_envio : 0;
-    std::vector<Json> envio(std::make_move_iterator(registros.begin() + static_cast<std::ptrdiff_t>(resto)),
-                            std::make_move_iterator(registros.end()));
-    registros.resize(resto);
-
     DatosDeEnvio datos = datos_de_envio_ ? datos_de_envio_() : DatosDeEnvio{};
     std::string base = datos.url_backend;
     while (!base.empty() && base.back() == '/') base.pop_back();
@@ -210,33 +218,27 @@ ResultadoDeIntento Diario::intentar_envio() noexcept {
         subir_ ? subir_(base + std::string(ruta_de_subida), cuerpo, credencial_) : RespuestaDeSubida{{}, "sin cliente"};
 
     if (r.estado && *r.estado >= 200 && *r.estado <= 299) {
-      std::string texto_resto;
-      for (const Json& j : registros) {
-        texto_resto += escribir_json(j);
-        texto_resto.push_back('\n');
-      }
       std::lock_guard cerrojo(cerrojo_);
       if (generacion == generacion_lote_) {
-        if (registros.empty()) {
+        if (resto.empty()) {
           std::error_code ec;
           fs::remove(enviando_, ec);
         } else {
-          reemplazar(enviando_, texto_resto);
+          reemplazar(enviando_, resto);
         }
         ++generacion_lote_;
       }
       return ResultadoDeIntento::enviado;
     }
     if (r.estado && (*r.estado == 401 || *r.estado == 403)) {
-      {
-        std::lock_guard cerrojo(cerrojo_);
-        apagar();
-        std::error_code ec;
-        fs::remove(pendiente_, ec);
-        fs::remove(enviando_, ec);
-        ++generacion_lote_;
-      }
-      return fallo("credencial del diario rechazada (" + std::to_string(*r.estado) + ")");
+      fallo("credencial del diario rechazada (" + std::to_string(*r.estado) + ")");
+      std::lock_guard cerrojo(cerrojo_);
+      apagar();
+      std::error_code ec;
+      fs::remove(pendiente_, ec);
+      fs::remove(enviando_, ec);
+      ++generacion_lote_;
+      return ResultadoDeIntento::fallido;
     }
     if (r.estado) return fallo("HTTP " + std::to_string(*r.estado));
     return fallo(r.error);
