@@ -1,9 +1,379 @@
 #include "ventana/ventana.h"
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "plataforma/plataforma.h"
+#include "vantel/ajustes.h"
+#include "ventana/esquema.h"
+#include "ventana/puente.h"
+#include "ventana/recursos.h"
+
 namespace vantel::ventana {
 
-Hecho ejecutar(Despachador&, const OpcionesDeVentana&, const std::function<void()>&) {
-  return unexpected(std::string("la ventana todavía no está construida"));
+namespace {
+
+constexpr int ancho_inicial = 1100;
+constexpr int alto_inicial = 720;
+constexpr int ancho_minimo = 900;
+constexpr int alto_minimo = 600;
+// Without a system frame the window is resized from this band around the page.
+constexpr int borde = 4;
+
+struct Ventana {
+  Despachador* despachador = nullptr;
+  OpcionesDeVentana opciones;
+  GtkWidget* ventana = nullptr;
+  GtkWidget* marco = nullptr;  // the resize band around the view
+  WebKitWebView* vista = nullptr;
+  WebKitWebContext* contexto = nullptr;
+  std::unique_ptr<Puente> puente;
+  bool maximizada = false;
+  bool cargada = false;
+  bool trazar = false;
+  std::optional<std::string> error;  // why the window could not start
+  std::deque<std::chrono::steady_clock::time_point> caidas;
+};
+
+void terminar_con_error(Ventana& v, std::string error) {
+  if (!v.error) v.error = std::move(error);
+  if (v.ventana) gtk_widget_destroy(v.ventana);
+}
+
+// --- Navigation: the window only ever shows the page -------------------------------------
+
+gboolean al_decidir(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType tipo, gpointer) {
+  switch (tipo) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      auto* accion = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(accion));
+      if (uri != nullptr && es_de_la_pagina(uri)) {
+        webkit_policy_decision_use(decision);
+      } else {
+        // Outside addresses open through `abrir_enlace`, never inside the window.
+        webkit_policy_decision_ignore(decision);
+      }
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      // What the view cannot show would become a download: files are saved by the core.
+      auto* respuesta = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (webkit_response_policy_decision_is_mime_type_supported(respuesta)) {
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_ignore(decision);
+      }
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+GtkWidget* al_crear(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void al_descargar(WebKitWebContext*, WebKitDownload* descarga, gpointer) { webkit_download_cancel(descarga); }
+
+gboolean al_pedir_permiso(WebKitWebView*, WebKitPermissionRequest* pedido, gpointer) {
+  webkit_permission_request_deny(pedido);
+  return TRUE;
+}
+
+// --- Page life ------------------------------------------------------------------------------
+
+void al_cargar(WebKitWebView*, WebKitLoadEvent evento, gpointer datos) {
+  auto& v = *static_cast<Ventana*>(datos);
+  if (evento != WEBKIT_LOAD_FINISHED || v.cargada) return;
+  v.cargada = true;
+  if (v.trazar) {
+    std::fputs("vantel: traza pagina-cargada\n", stderr);
+    std::fflush(stderr);
+  }
+}
+
+void al_caer_el_motor(WebKitWebView* vista, WebKitWebProcessTerminationReason razon, gpointer datos) {
+  auto& v = *static_cast<Ventana*>(datos);
+  const char* motivo = razon == WEBKIT_WEB_PROCESS_CRASHED            ? "se cayó"
+                       : razon == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "superó su límite de memoria"
+                                                                         : "terminó";
+  if (!v.cargada) {
+    terminar_con_error(v, std::string("El proceso de WebKitGTK que dibuja la página ") + motivo +
+                              " antes de mostrarla.");
+    return;
+  }
+  // Later on, the page is drawn again; a page that keeps bringing the engine down is left alone.
+  auto ahora = std::chrono::steady_clock::now();
+  while (!v.caidas.empty() && ahora - v.caidas.front() > std::chrono::minutes(1)) v.caidas.pop_front();
+  v.caidas.push_back(ahora);
+  std::fprintf(stderr, "vantel: el proceso de la página %s\n", motivo);
+  if (v.caidas.size() <= 3) webkit_web_view_reload(vista);
+}
+
+void al_cambiar_titulo(WebKitWebView* vista, GParamSpec*, gpointer datos) {
+  auto& v = *static_cast<Ventana*>(datos);
+  const char* titulo = webkit_web_view_get_title(vista);
+  gtk_window_set_title(GTK_WINDOW(v.ventana), titulo && *titulo ? titulo : "Vantel");
+}
+
+gboolean al_cerrar_la_vista(WebKitWebView*, gpointer datos) {
+  auto& v = *static_cast<Ventana*>(datos);
+  if (v.ventana) gtk_widget_destroy(v.ventana);
+  return TRUE;
+}
+
+// --- Window controls (the page draws the title bar) -----------------------------------------
+
+void arrastrar(Ventana& v) {
+  GdkDisplay* pantalla = gtk_widget_get_display(v.ventana);
+  GdkDevice* puntero = gdk_seat_get_pointer(gdk_display_get_default_seat(pantalla));
+  gint x = 0, y = 0;
+  gdk_device_get_position(puntero, nullptr, &x, &y);
+  gtk_window_begin_move_drag(GTK_WINDOW(v.ventana), GDK_BUTTON_PRIMARY, x, y, GDK_CURRENT_TIME);
+}
+
+gboolean al_cambiar_estado(GtkWidget*, GdkEventWindowState* e, gpointer datos) {
+  auto& v = *static_cast<Ventana*>(datos);
+  v.maximizada = (e->new_window_state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) != 0;
+  // A maximised window has no edge to resize from.
+  gtk_container_set_border_width(GTK_CONTAINER(v.marco), v.maximizada ? 0 : borde);
+  return FALSE;
+}
+
+std::optional<GdkWindowEdge> borde_en(GtkWidget* marco, double x, double y) {
+  int ancho = gtk_widget_get_allocated_width(marco);
+  int alto = gtk_widget_get_allocated_height(marco);
+  const int esquina = borde * 4;  // corners are easier to grab than the thin band
+  bool izq = x < borde, der = x >= ancho - borde, arr = y < borde, aba = y >= alto - borde;
+  bool izq_e = x < esquina, der_e = x >= ancho - esquina, arr_e = y < esquina, aba_e = y >= alto - esquina;
+  if ((arr && izq_e) || (izq && arr_e)) return GDK_WINDOW_EDGE_NORTH_WEST;
+  if ((arr && der_e) || (der && arr_e)) return GDK_WINDOW_EDGE_NORTH_EAST;
+  if ((aba && izq_e) || (izq && aba_e)) return GDK_WINDOW_EDGE_SOUTH_WEST;
+  if ((aba && der_e) || (der && aba_e)) return GDK_WINDOW_EDGE_SOUTH_EAST;
+  if (arr) return GDK_WINDOW_EDGE_NORTH;
+  if (aba) return GDK_WINDOW_EDGE_SOUTH;
+  if (izq) return GDK_WINDOW_EDGE_WEST;
+  if (der) return GDK_WINDOW_EDGE_EAST;
+  return std::nullopt;
+}
+
+const char* cursor_de(GdkWindowEdge b) {
+  switch (b) {
+    case GDK_WINDOW_EDGE_NORTH_WEST: return "nw-resize";
+    case GDK_WINDOW_EDGE_NORTH: return "n-resize";
+    case GDK_WINDOW_EDGE_NORTH_EAST: return "ne-resize";
+    case GDK_WINDOW_EDGE_WEST: return "w-resize";
+    case GDK_WINDOW_EDGE_EAST: return "e-resize";
+    case GDK_WINDOW_EDGE_SOUTH_WEST: return "sw-resize";
+    case GDK_WINDOW_EDGE_SOUTH: return "s-resize";
+    case GDK_WINDOW_EDGE_SOUTH_EAST: return "se-resize";
+  }
+  return "default";
+}
+
+gboolean al_mover_en_el_borde(GtkWidget* marco, GdkEventMotion* e, gpointer) {
+  auto b = borde_en(marco, e->x, e->y);
+  GdkWindow* w = gtk_widget_get_window(marco);
+  GdkCursor* cursor = b ? gdk_cursor_new_from_name(gtk_widget_get_display(marco), cursor_de(*b)) : nullptr;
+  gdk_window_set_cursor(w, cursor);
+  if (cursor) g_object_unref(cursor);
+  return FALSE;
+}
+
+gboolean al_presionar_el_borde(GtkWidget* marco, GdkEventButton* e, gpointer datos) {
+  auto& v = *static_cast<Ventana*>(datos);
+  if (e->type != GDK_BUTTON_PRESS || e->button != GDK_BUTTON_PRIMARY || v.maximizada) return FALSE;
+  auto b = borde_en(marco, e->x, e->y);
+  if (!b) return FALSE;
+  gtk_window_begin_resize_drag(GTK_WINDOW(v.ventana), *b, static_cast<gint>(e->button), static_cast<gint>(e->x_root),
+                               static_cast<gint>(e->y_root), e->time);
+  return TRUE;
+}
+
+ControlesDeVentana controles_de(Ventana& v) {
+  return {
+      .minimizar = [&v] { gtk_window_iconify(GTK_WINDOW(v.ventana)); },
+      .maximizar =
+          [&v] {
+            if (v.maximizada) gtk_window_unmaximize(GTK_WINDOW(v.ventana));
+            else gtk_window_maximize(GTK_WINDOW(v.ventana));
+          },
+      .cerrar = [&v] { gtk_window_close(GTK_WINDOW(v.ventana)); },
+      .arrastrar = [&v] { arrastrar(v); },
+      .maximizada = [&v] { return v.maximizada; },
+  };
+}
+
+// --- Building --------------------------------------------------------------------------------
+
+void poner_icono(GtkWindow* ventana) {
+  const Recurso* icono = buscar_recurso("/marca/isotipo.svg");
+  if (!icono) return;
+  GdkPixbufLoader* lector = gdk_pixbuf_loader_new();
+  gdk_pixbuf_loader_set_size(lector, 128, 128);
+  bool ok = gdk_pixbuf_loader_write(lector, icono->datos, icono->tamano, nullptr);
+  ok = gdk_pixbuf_loader_close(lector, nullptr) && ok;
+  if (GdkPixbuf* imagen = ok ? gdk_pixbuf_loader_get_pixbuf(lector) : nullptr) gtk_window_set_icon(ventana, imagen);
+  g_object_unref(lector);
+}
+
+void aplicar_estilo(GtkWidget* marco) {
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, "#vantel-marco { background-color: #D9E1DF; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(marco), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+}
+
+WebKitWebContext* crear_contexto(const OpcionesDeVentana& opciones) {
+  // The page's storage (its few local records) lives beside the program's logs.
+  auto local = plataforma::carpeta_de_registros().parent_path();
+  std::string datos = (local / "web").string();
+  std::string cache = (local / "web" / "cache").string();
+  WebKitWebsiteDataManager* gestor = webkit_website_data_manager_new("base-data-directory", datos.c_str(),
+                                                                     "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebContext* contexto = webkit_web_context_new_with_website_data_manager(gestor);
+  g_object_unref(gestor);
+  // The web process runs sandboxed. As root (CI under a virtual display) the sandbox's user
+  // namespaces are not available, and only then it is left off.
+  if (geteuid() != 0) webkit_web_context_set_sandbox_enabled(contexto, TRUE);
+  webkit_web_context_set_cache_model(contexto, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  registrar_esquema(contexto);
+  g_signal_connect(contexto, "download-started", G_CALLBACK(al_descargar), nullptr);
+  if (opciones.automatizacion) webkit_web_context_set_automation_allowed(contexto, TRUE);
+  return contexto;
+}
+
+WebKitSettings* crear_ajustes() {
+  WebKitSettings* a = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(a, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(a, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(a, FALSE);
+  webkit_settings_set_enable_page_cache(a, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(a, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(a, FALSE);
+  webkit_settings_set_user_agent_with_application_details(a, "Vantel", std::string(ajustes::version).c_str());
+  return a;
+}
+
+WebKitWebView* al_pedir_vista(WebKitAutomationSession*, gpointer datos) {
+  // The automation drives the one window there is.
+  return static_cast<Ventana*>(datos)->vista;
+}
+
+void al_empezar_automatizacion(WebKitWebContext*, WebKitAutomationSession* sesion, gpointer datos) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "Vantel");
+  webkit_application_info_set_version(info, 1, 0, 0);
+  webkit_automation_session_set_application_info(sesion, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(sesion, "create-web-view", G_CALLBACK(al_pedir_vista), datos);
+}
+
+void construir(Ventana& v) {
+  v.contexto = crear_contexto(v.opciones);
+  if (v.opciones.automatizacion) {
+    g_signal_connect(v.contexto, "automation-started", G_CALLBACK(al_empezar_automatizacion), &v);
+  }
+
+  WebKitUserContentManager* contenido = webkit_user_content_manager_new();
+  WebKitSettings* ajustes_vista = crear_ajustes();
+  v.vista = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", v.contexto, "user-content-manager",
+                                         contenido, "settings", ajustes_vista, "is-controlled-by-automation",
+                                         v.opciones.automatizacion ? TRUE : FALSE, nullptr));
+  g_object_unref(ajustes_vista);
+  GdkRGBA fondo{0.949, 0.961, 0.957, 1.0};  // the page's background, shown until it paints
+  webkit_web_view_set_background_color(v.vista, &fondo);
+
+  v.puente = std::make_unique<Puente>(*v.despachador, contenido, controles_de(v), v.trazar);
+  g_object_unref(contenido);
+  v.puente->usar_vista(v.vista);
+
+  g_signal_connect(v.vista, "decide-policy", G_CALLBACK(al_decidir), &v);
+  g_signal_connect(v.vista, "create", G_CALLBACK(al_crear), &v);
+  g_signal_connect(v.vista, "permission-request", G_CALLBACK(al_pedir_permiso), &v);
+  g_signal_connect(v.vista, "load-changed", G_CALLBACK(al_cargar), &v);
+  g_signal_connect(v.vista, "web-process-terminated", G_CALLBACK(al_caer_el_motor), &v);
+  g_signal_connect(v.vista, "notify::title", G_CALLBACK(al_cambiar_titulo), &v);
+  g_signal_connect(v.vista, "close", G_CALLBACK(al_cerrar_la_vista), &v);
+
+  v.ventana = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* w = GTK_WINDOW(v.ventana);
+  gtk_widget_set_name(v.ventana, "main");
+  gtk_window_set_role(w, "main");
+  gtk_window_set_title(w, "Vantel");
+  gtk_window_set_decorated(w, FALSE);
+  gtk_window_set_default_size(w, ancho_inicial, alto_inicial);
+  GdkGeometry minimo{};
+  minimo.min_width = ancho_minimo;
+  minimo.min_height = alto_minimo;
+  gtk_window_set_geometry_hints(w, nullptr, &minimo, GDK_HINT_MIN_SIZE);
+  gtk_window_set_position(w, GTK_WIN_POS_CENTER);
+  poner_icono(w);
+
+  v.marco = gtk_event_box_new();
+  gtk_widget_set_name(v.marco, "vantel-marco");
+  aplicar_estilo(v.marco);
+  gtk_container_set_border_width(GTK_CONTAINER(v.marco), borde);
+  gtk_widget_add_events(v.marco, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
+  g_signal_connect(v.marco, "motion-notify-event", G_CALLBACK(al_mover_en_el_borde), &v);
+  g_signal_connect(v.marco, "button-press-event", G_CALLBACK(al_presionar_el_borde), &v);
+  gtk_container_add(GTK_CONTAINER(v.marco), GTK_WIDGET(v.vista));
+  gtk_container_add(GTK_CONTAINER(v.ventana), v.marco);
+
+  g_signal_connect(v.ventana, "window-state-event", G_CALLBACK(al_cambiar_estado), &v);
+  g_signal_connect(v.ventana, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer datos) {
+                     auto& v = *static_cast<Ventana*>(datos);
+                     // Events that still arrive have nowhere to go; emitters never notice.
+                     if (v.puente) v.puente->usar_vista(nullptr);
+                     v.vista = nullptr;
+                     v.ventana = nullptr;
+                     gtk_main_quit();
+                   }),
+                   &v);
+
+  webkit_web_view_load_uri(v.vista, std::string(inicio_de_la_pagina).c_str());
+  gtk_widget_grab_focus(GTK_WIDGET(v.vista));
+  gtk_widget_show_all(v.ventana);
+}
+
+}  // namespace
+
+Hecho ejecutar(Despachador& despachador, const OpcionesDeVentana& opciones, const std::function<void()>& preparar) {
+  g_set_prgname("vantel");
+  g_set_application_name("Vantel");
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* pantalla = std::getenv("DISPLAY");
+    std::string detalle = pantalla && *pantalla ? std::string(" (DISPLAY=") + pantalla + ")" : " (no hay DISPLAY)";
+    return unexpected("GTK no pudo abrir la pantalla gráfica" + detalle + ".");
+  }
+  if (buscar_recurso("/index.html") == nullptr) {
+    return unexpected(std::string("El programa se construyó sin su página."));
+  }
+
+  // Lives until the process ends: threads may still emit into it after the window is gone.
+  auto* v = new Ventana;
+  v->despachador = &despachador;
+  v->opciones = opciones;
+  v->trazar = plataforma::variable_de_entorno("VANTEL_TRAZA_ARRANQUE").has_value();
+  construir(*v);
+  despachador.aplicacion()->cambiar_emisor(v->puente->emisor());
+  if (preparar) preparar();
+
+  gtk_main();
+  if (v->error) return unexpected(*v->error);
+  return {};
 }
 
 }  // namespace vantel::ventana

@@ -1,0 +1,85 @@
+#include "ventana/esquema.h"
+
+#include <libsoup/soup.h>
+
+#include "lib/texto.h"
+#include "vantel/ajustes.h"
+#include "ventana/recursos.h"
+
+namespace vantel::ventana {
+
+namespace {
+
+constexpr std::string_view politica_base =
+    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
+    "font-src 'self'; object-src 'none'; base-uri 'self'; form-action 'none'; frame-ancestors 'none'; "
+    "connect-src 'self'";
+
+constexpr std::string_view prefijo_de_la_pagina = "vantel://app/";
+
+void responder(WebKitURISchemeRequest* pedido, guint estado, const char* frase, std::string_view tipo,
+               const unsigned char* datos, std::size_t tamano) {
+  // The bytes live in the program's read-only data for its whole life: nothing to free.
+  GInputStream* cuerpo = g_memory_input_stream_new_from_data(datos, static_cast<gssize>(tamano), nullptr);
+  WebKitURISchemeResponse* respuesta = webkit_uri_scheme_response_new(cuerpo, static_cast<gint64>(tamano));
+  webkit_uri_scheme_response_set_status(respuesta, estado, frase);
+  std::string mime(tipo.substr(0, tipo.find(';')));
+  webkit_uri_scheme_response_set_content_type(respuesta, mime.c_str());
+  SoupMessageHeaders* cabeceras = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(cabeceras, "Content-Type", std::string(tipo).c_str());
+  soup_message_headers_append(cabeceras, "Content-Security-Policy", politica_de_contenido().c_str());
+  soup_message_headers_append(cabeceras, "X-Content-Type-Options", "nosniff");
+  soup_message_headers_append(cabeceras, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(respuesta, cabeceras);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(pedido, respuesta);
+  g_object_unref(respuesta);
+  g_object_unref(cuerpo);
+}
+
+void atender(WebKitURISchemeRequest* pedido, gpointer) {
+  const char* uri = webkit_uri_scheme_request_get_uri(pedido);
+  const char* ruta = webkit_uri_scheme_request_get_path(pedido);
+  const Recurso* recurso = nullptr;
+  if (uri != nullptr && es_de_la_pagina(uri) && ruta != nullptr) recurso = buscar_recurso(ruta);
+  if (recurso == nullptr) {
+    static constexpr unsigned char no_esta[] = "No existe en la página de Vantel.";
+    responder(pedido, 404, "Not Found", "text/plain; charset=utf-8", no_esta, sizeof no_esta - 1);
+    return;
+  }
+  responder(pedido, 200, "OK", tipo_de_contenido(recurso->ruta), recurso->datos, recurso->tamano);
+}
+
+}  // namespace
+
+bool es_de_la_pagina(std::string_view uri) { return uri.starts_with(prefijo_de_la_pagina); }
+
+std::string origen_https(std::string_view url) {
+  auto esquema = url.find("://");
+  std::string_view resto = esquema == std::string_view::npos ? url : url.substr(esquema + 3);
+  resto = resto.substr(0, resto.find_first_of("/?#"));
+  if (auto arroba = resto.rfind('@'); arroba != std::string_view::npos) resto = resto.substr(arroba + 1);
+  std::string anfitrion = texto::minusculas(texto::recortar(resto));
+  if (anfitrion.empty() || anfitrion.front() == ':') return {};
+  if (anfitrion.ends_with(":443")) anfitrion.resize(anfitrion.size() - 4);
+  return "https://" + anfitrion;
+}
+
+const std::string& politica_de_contenido() {
+  static const std::string politica = [] {
+    std::string p(politica_base);
+    std::string origen = origen_https(ajustes::url_backend);
+    if (!origen.empty()) p += " " + origen;
+    return p;
+  }();
+  return politica;
+}
+
+void registrar_esquema(WebKitWebContext* contexto) {
+  std::string esquema(esquema_de_la_pagina);
+  webkit_web_context_register_uri_scheme(contexto, esquema.c_str(), atender, nullptr, nullptr);
+  WebKitSecurityManager* seguridad = webkit_web_context_get_security_manager(contexto);
+  webkit_security_manager_register_uri_scheme_as_secure(seguridad, esquema.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(seguridad, esquema.c_str());
+}
+
+}  // namespace vantel::ventana
