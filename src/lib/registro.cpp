@@ -5,12 +5,14 @@
 #include "backend/relevo.h"
 #include "diario/bitacora.h"
 #include "diario/diario.h"
+#include "lib/enlaces.h"
 #include "sesion/sesion.h"
 
 namespace vantel {
 
 void registrar_comandos(Despachador& d) {
   registrar_comandos_nucleo(d);
+  registrar_comandos_enlaces(d);
   adb::registrar_comandos_servidor_adb(d);
   adb::registrar_comandos_telefonos(d);
   registrar_comandos_bitacora(d);
