@@ -20,7 +20,8 @@ namespace {
 using reloj = std::chrono::steady_clock;
 }
 
-ProcesoSinVentana::ProcesoSinVentana(std::vector<std::string> argumentos, std::map<std::string, std::string> entorno) {
+ProcesoSinVentana::ProcesoSinVentana(std::vector<std::string> argumentos, std::map<std::string, std::string> entorno,
+                                     std::string programa) {
   ::signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
   if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC)) throw std::runtime_error("pipe");
@@ -43,7 +44,6 @@ ProcesoSinVentana::ProcesoSinVentana(std::vector<std::string> argumentos, std::m
   for (auto& p : pares) envp.push_back(p.data());
   envp.push_back(nullptr);
 
-  std::string programa = VANTEL_BINARIO;
   argumentos.insert(argumentos.begin(), "--sin-ventana");
   std::vector<char*> argv{programa.data()};
   for (auto& a : argumentos) argv.push_back(a.data());

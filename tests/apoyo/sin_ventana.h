@@ -16,9 +16,11 @@ namespace vantel::prueba {
 
 class ProcesoSinVentana {
  public:
-  // `entorno` is added to (and overrides) the test's own environment.
+  // `entorno` is added to (and overrides) the test's own environment. `programa`: another copy
+  // of the program (say one with files of its own beside it).
   explicit ProcesoSinVentana(std::vector<std::string> argumentos = {"--sin-vigilante"},
-                             std::map<std::string, std::string> entorno = {});
+                             std::map<std::string, std::string> entorno = {},
+                             std::string programa = VANTEL_BINARIO);
   ~ProcesoSinVentana();
   ProcesoSinVentana(const ProcesoSinVentana&) = delete;
   ProcesoSinVentana& operator=(const ProcesoSinVentana&) = delete;
