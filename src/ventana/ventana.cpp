@@ -1,7 +1,5 @@
 #include "ventana/ventana.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -245,9 +243,8 @@ WebKitWebContext* crear_contexto(const OpcionesDeVentana& opciones) {
                                                                      "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext* contexto = webkit_web_context_new_with_website_data_manager(gestor);
   g_object_unref(gestor);
-  // The web process runs sandboxed. As root (CI under a virtual display) the sandbox's user
-  // namespaces are not available, and only then it is left off.
-  if (geteuid() != 0) webkit_web_context_set_sandbox_enabled(contexto, TRUE);
+  // The page's web process always runs inside WebKit's sandbox (bubblewrap).
+  webkit_web_context_set_sandbox_enabled(contexto, TRUE);
   webkit_web_context_set_cache_model(contexto, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   registrar_esquema(contexto);
   g_signal_connect(contexto, "download-started", G_CALLBACK(al_descargar), nullptr);

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The real program window under a virtual display, driven by WebKitWebDriver.
+# Uses build/vantel (or $VANTEL_BINARIO). Last line: "N passed, N failed".
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+
+export VANTEL_BINARIO=${VANTEL_BINARIO:-$PWD/build/vantel}
+for falta in xvfb-run WebKitWebDriver node; do
+  if ! command -v "$falta" >/dev/null; then
+    echo "ventana: falta $falta (scripts/preparar lo instala)"
+    echo "0 passed, 1 failed"
+    exit 1
+  fi
+done
+if [ ! -x "$VANTEL_BINARIO" ]; then
+  echo "ventana: no está el programa en $VANTEL_BINARIO"
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+
+informe=$(mktemp)
+trap 'rm -f "$informe"' EXIT
+xvfb-run -a -s "-screen 0 1280x800x24" \
+  node --test --test-concurrency=1 \
+  --test-reporter=spec --test-reporter-destination=stdout \
+  --test-reporter=tap --test-reporter-destination="$informe" \
+  tests/ventana/ </dev/null
+rc=$?
+
+p=$(grep -E '^# pass [0-9]+' "$informe" | tail -1 | grep -oE '[0-9]+')
+f=$(grep -E '^# fail [0-9]+' "$informe" | tail -1 | grep -oE '[0-9]+')
+if [ -z "$p" ] || [ -z "$f" ]; then
+  echo "ventana: las pruebas no terminaron (estado $rc)"
+  echo "${p:-0} passed, $(( ${f:-0} + 1 )) failed"
+  exit 1
+fi
+echo "$p passed, $f failed"
+[ "$f" -eq 0 ]

@@ -1,0 +1,257 @@
+// The real program window under a virtual display, driven through WebKitWebDriver: the page
+// from the program's own scheme, the bridge, the content-security policy and the refusals.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import http from 'node:http';
+import { mkdtempSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { binario, dormir, Sesion } from './webdriver.mjs';
+
+const POLITICA =
+  "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; " +
+  "font-src 'self'; object-src 'none'; base-uri 'self'; form-action 'none'; frame-ancestors 'none'; " +
+  "connect-src 'self' https://api.dolvar.work";
+
+// The user's folders of every program started here are temporary ones.
+const carpeta = mkdtempSync(path.join(os.tmpdir(), 'vantel-ventana-'));
+for (const [variable, sub] of [
+  ['XDG_CONFIG_HOME', 'config'],
+  ['XDG_DATA_HOME', 'datos'],
+  ['XDG_DOWNLOAD_DIR', 'descargas'],
+  ['XDG_CACHE_HOME', 'cache'],
+]) {
+  process.env[variable] = path.join(carpeta, sub);
+}
+after(() => rmSync(carpeta, { recursive: true, force: true }));
+
+// A loopback server that counts what reaches it: nothing from the page may.
+function servidorTestigo() {
+  const pedidos = [];
+  const servidor = http.createServer((pedido, respuesta) => {
+    pedidos.push(pedido.url);
+    respuesta.setHeader('Access-Control-Allow-Origin', '*');
+    respuesta.end('<!doctype html><title>afuera</title><script>window.__afuera = 1</script>');
+  });
+  return new Promise((resolver) =>
+    servidor.listen(0, '127.0.0.1', () =>
+      resolver({ url: `http://127.0.0.1:${servidor.address().port}/`, pedidos, cerrar: () => servidor.close() }),
+    ),
+  );
+}
+
+describe('la ventana del programa', () => {
+  let s;
+  let testigo;
+  before(async () => {
+    testigo = await servidorTestigo();
+    s = await Sesion.abrir();
+  });
+  after(async () => {
+    await s?.cerrar();
+    testigo?.cerrar();
+  });
+
+  test('muestra la página desde su propio esquema, con el isotipo y el nombre en Manrope', async () => {
+    assert.equal(await s.orden('GET', '/url'), 'vantel://app/index.html');
+    assert.equal(await s.orden('GET', '/title'), 'Vantel');
+    const pagina = await s.ejecutarAsync(`
+      await document.fonts.ready;
+      const h1 = document.querySelector('#raiz h1');
+      listo({
+        idioma: document.documentElement.lang,
+        nombre: h1.textContent,
+        fuente: getComputedStyle(h1).fontFamily,
+        manropeCargada: [...document.fonts].some((f) => f.family.replace(/"/g, '') === 'Manrope' && f.status === 'loaded'),
+        isotipo: !!document.querySelector('svg.isotipo rect[rx="6"]'),
+        icono: document.querySelector('link[rel="icon"]').getAttribute('href'),
+      });`);
+    assert.deepEqual(pagina, {
+      idioma: 'es',
+      nombre: 'Vantel',
+      fuente: pagina.fuente,
+      manropeCargada: true,
+      isotipo: true,
+      icono: '/marca/isotipo.svg',
+    });
+    assert.match(pagina.fuente, /^"?Manrope"?,/);
+  });
+
+  test('abre en 1100 × 720 y no se achica por debajo de 900 × 600', async () => {
+    const inicial = await s.orden('GET', '/window/rect');
+    assert.deepEqual([inicial.width, inicial.height], [1100, 720]);
+    const chica = await s.orden('POST', '/window/rect', { width: 500, height: 300 });
+    assert.ok(chica.width >= 900 && chica.height >= 600, JSON.stringify(chica));
+    await s.orden('POST', '/window/rect', { width: 1100, height: 720 });
+  });
+
+  test('cada archivo llega con la política de contenido; lo que no existe es un 404', async () => {
+    const r = await s.ejecutarAsync(`
+      const js = document.querySelector('script[type="module"]').getAttribute('src');
+      const pedir = async (ruta) => {
+        const r = await fetch(ruta);
+        return { estado: r.status, politica: r.headers.get('content-security-policy'), tipo: r.headers.get('content-type') };
+      };
+      listo({ html: await pedir('/index.html'), js: await pedir(js), fuente: await pedir('/fuentes/manrope-latin-wght-normal.woff2'),
+              falta: await pedir('/no-existe.js'), seguro: window.isSecureContext, origen: location.origin });`);
+    assert.deepEqual(r.html, { estado: 200, politica: POLITICA, tipo: 'text/html; charset=utf-8' });
+    assert.deepEqual(r.js, { estado: 200, politica: POLITICA, tipo: 'text/javascript; charset=utf-8' });
+    assert.deepEqual(r.fuente, { estado: 200, politica: POLITICA, tipo: 'font/woff2' });
+    assert.equal(r.falta.estado, 404);
+    assert.equal(r.falta.politica, POLITICA);
+    assert.equal(r.seguro, true);
+    assert.equal(r.origen, 'vantel://app');
+  });
+
+  describe('el puente contesta los comandos', () => {
+    const casos = [
+      ['ritmo_vigilante activa true', 'ritmo_vigilante', { activa: true }, { resultado: null }],
+      ['ritmo_vigilante activa false', 'ritmo_vigilante', { activa: false }, { resultado: null }],
+      ['sin argumentos', 'ritmo_vigilante', undefined, /`activa`.*`ritmo_vigilante`/],
+      ['activa que no es booleano', 'ritmo_vigilante', { activa: 'sí' }, /`activa`.*`ritmo_vigilante`/],
+      ['un comando que no existe', 'no_existe', {}, { fallo: 'el comando `no_existe` no existe' }],
+    ];
+    for (const [nombre, comando, argumentos, esperado] of casos) {
+      test(nombre, async () => {
+        const r = await s.invocar(comando, argumentos);
+        if (esperado instanceof RegExp) {
+          assert.equal(typeof r.fallo, 'string', JSON.stringify(r));
+          assert.match(r.fallo, esperado);
+        } else {
+          assert.deepEqual(r, esperado);
+        }
+      });
+    }
+
+    test('las respuestas de las tareas vuelven a la página, muchas a la vez y cada una a su llamada', async () => {
+      // `ruta_bitacora` runs on a worker, `ritmo_vigilante` in place: their answers cross threads.
+      const r = await s.ejecutarAsync(`
+        const llamadas = [];
+        for (let i = 0; i < 40; i++) {
+          llamadas.push(i % 2 ? window.__vantel.invoke('ruta_bitacora', {}) : window.__vantel.invoke('ritmo_vigilante', { activa: i % 4 === 0 }));
+        }
+        llamadas.push(window.__vantel.invoke('no_existe').then(() => 'resuelta', (f) => f));
+        listo(await Promise.all(llamadas));`);
+      assert.equal(r.length, 41);
+      for (let i = 0; i < 40; i++) {
+        if (i % 2) assert.match(r[i], /vantel-cable\.log$/);
+        else assert.equal(r[i], null);
+      }
+      assert.equal(r[40], 'el comando `no_existe` no existe');
+    });
+
+    test('el objeto del puente no se puede reemplazar desde la página', async () => {
+      const r = await s.ejecutar(`
+        try { window.__vantel = { invoke: () => 'falso' }; } catch {}
+        try { window.__vantel.invoke = () => 'falso'; } catch {}
+        return [typeof window.__vantel.listen, window.__vantel.invoke('ritmo_vigilante', { activa: true }) instanceof Promise];`);
+      assert.deepEqual(r, ['function', true]);
+    });
+  });
+
+  describe('la política de contenido rechaza', () => {
+    const casos = [
+      [
+        'un script en línea',
+        `const s = document.createElement('script'); s.textContent = 'window.__enLinea = 1'; document.head.appendChild(s);
+         await new Promise((r) => setTimeout(r, 200)); return window.__enLinea === undefined;`,
+        'script-src',
+      ],
+      [
+        'eval',
+        `try { eval('1'); return false; } catch (e) { return e instanceof EvalError; }`,
+        'script-src',
+      ],
+      [
+        'un atributo onclick',
+        `const b = document.createElement('button'); b.setAttribute('onclick', 'window.__clic = 1'); document.body.appendChild(b);
+         b.click(); b.remove(); return window.__clic === undefined;`,
+        'script-src',
+      ],
+      [
+        'una conexión a otro origen',
+        `try { await fetch(arguments[0]); return false; } catch { return true; }`,
+        'connect-src',
+      ],
+      [
+        'una imagen de otro origen',
+        `const i = new Image(); const fin = new Promise((r) => { i.onload = () => r(false); i.onerror = () => r(true); });
+         i.src = arguments[0] + 'imagen.png'; return await fin;`,
+        'img-src',
+      ],
+    ];
+    for (const [nombre, cuerpo, directiva] of casos) {
+      test(nombre, async () => {
+        const antes = testigo.pedidos.length;
+        const r = await s.ejecutarAsync(
+          `const violaciones = [];
+           const anotar = (e) => violaciones.push(e.effectiveDirective || e.violatedDirective);
+           document.addEventListener('securitypolicyviolation', anotar);
+           const rechazado = await (async () => { ${cuerpo} })();
+           await new Promise((r) => setTimeout(r, 50));
+           document.removeEventListener('securitypolicyviolation', anotar);
+           listo({ rechazado, violaciones });`,
+          testigo.url,
+        );
+        assert.equal(r.rechazado, true, JSON.stringify(r));
+        assert.ok(r.violaciones.some((v) => v.startsWith(directiva)), JSON.stringify(r));
+        assert.equal(testigo.pedidos.length, antes, 'nada debe llegar al servidor de afuera');
+      });
+    }
+  });
+
+  describe('la ventana no sale de la página', () => {
+    const casos = [
+      ['ir a otra dirección', `location.href = arguments[0];`],
+      ['un enlace a otro sitio', `const a = document.createElement('a'); a.href = arguments[0]; document.body.appendChild(a); a.click(); a.remove();`],
+      ['un enlace a una ventana nueva', `const a = document.createElement('a'); a.href = arguments[0]; a.target = '_blank'; document.body.appendChild(a); a.click(); a.remove();`],
+      ['window.open', `return window.open(arguments[0]) === null;`],
+      ['un marco con otra dirección', `const f = document.createElement('iframe'); f.src = arguments[0]; document.body.appendChild(f);`],
+    ];
+    for (const [nombre, cuerpo] of casos) {
+      test(nombre, async () => {
+        const antes = testigo.pedidos.length;
+        await s.ejecutar(`${cuerpo}; return true;`, testigo.url);
+        await dormir(500);
+        assert.equal(await s.orden('GET', '/url'), 'vantel://app/index.html');
+        assert.equal((await s.orden('GET', '/window/handles')).length, 1);
+        assert.equal(await s.ejecutar('return !!window.__vantel && !window.__afuera;'), true);
+        assert.equal(testigo.pedidos.length, antes, 'nada debe llegar al servidor de afuera');
+        await s.ejecutar(`document.querySelectorAll('iframe').forEach((f) => f.remove()); return true;`);
+      });
+    }
+  });
+});
+
+describe('cerrar', () => {
+  test('el botón Cerrar de la barra cierra la ventana y termina el programa', async () => {
+    const s = await Sesion.abrir();
+    try {
+      const programa = s.programa();
+      assert.ok(programa, 'el programa debería estar corriendo');
+      // Clicked after the script returns: the window goes away with the command's answer otherwise.
+      await s.ejecutar(`setTimeout(() => document.querySelector('button[title="Cerrar"]').click(), 100); return true;`);
+      await s.esperar(() => !s.programa(), 10_000);
+    } finally {
+      await s.cerrar();
+    }
+  });
+});
+
+describe('sin pantalla', () => {
+  test('el programa avisa que no pudo abrir su ventana y termina con 1', async () => {
+    const entorno = { ...process.env };
+    delete entorno.DISPLAY;
+    delete entorno.WAYLAND_DISPLAY;
+    const hijo = spawn(binario, ['--sin-vigilante'], { env: entorno, stdio: ['ignore', 'pipe', 'pipe'] });
+    let error = '';
+    hijo.stderr.on('data', (d) => (error += d));
+    const estado = await new Promise((r) => hijo.on('exit', (codigo) => r(codigo)));
+    assert.equal(estado, 1);
+    assert.ok(error.startsWith('Vantel no pudo abrir su ventana.\n\nGTK no pudo abrir la pantalla gráfica'), error);
+    // Not a web-engine problem: no hint about installing it.
+    assert.ok(!error.includes('Falta WebKitGTK'), error);
+  });
+});
