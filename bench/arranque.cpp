@@ -1,0 +1,272 @@
+// Start-up of the whole program, measured from outside as an operator sees it:
+//  - headless: from process start to the first reply on standard output;
+//  - window: from process start to the page's first bridge call (the shell reports it on
+//    standard error when VANTEL_TRAZA_ARRANQUE is set), and the peak resident memory of the
+//    window process plus its web-engine processes.
+// Baseline named in the ratios: starting /bin/true (the cost of any process start here), and,
+// for the window, the headless start. The window benchmarks need a display: run
+// bench/arranque.sh, which provides a virtual one when there is none.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Reloj = std::chrono::steady_clock;
+
+// Benchmarks never touch the user's folders.
+const fs::path& carpeta_temporal() {
+  static const fs::path c = [] {
+    std::string plantilla = (fs::temp_directory_path() / "vantel-banco-XXXXXX").string();
+    char* hecha = mkdtemp(plantilla.data());
+    fs::path p = hecha ? fs::path(hecha) : fs::temp_directory_path();
+    for (const char* sub : {"config", "datos", "descargas", "cache"}) fs::create_directories(p / sub);
+    return p;
+  }();
+  return c;
+}
+
+std::vector<std::string> entorno(const std::vector<std::string>& extra) {
+  std::vector<std::string> e;
+  const fs::path& c = carpeta_temporal();
+  std::map<std::string, std::string> propias{
+      {"XDG_CONFIG_HOME", (c / "config").string()},
+      {"XDG_DATA_HOME", (c / "datos").string()},
+      {"XDG_DOWNLOAD_DIR", (c / "descargas").string()},
+      {"XDG_CACHE_HOME", (c / "cache").string()},
+  };
+  for (char** v = environ; *v; ++v) {
+    std::string s = *v;
+    if (!propias.contains(s.substr(0, s.find('=')))) e.push_back(s);
+  }
+  for (const auto& [k, v] : propias) e.push_back(k + "=" + v);
+  for (const auto& x : extra) e.push_back(x);
+  return e;
+}
+
+struct Proceso {
+  pid_t pid = -1;
+  int entrada = -1;  // its standard input
+  int salida = -1;   // its standard output
+  int errores = -1;  // its standard error
+};
+
+Proceso lanzar(const std::vector<std::string>& argv, const std::vector<std::string>& extra_entorno) {
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) return {};
+  posix_spawn_file_actions_t acciones;
+  posix_spawn_file_actions_init(&acciones);
+  posix_spawn_file_actions_adddup2(&acciones, in[0], 0);
+  posix_spawn_file_actions_adddup2(&acciones, out[1], 1);
+  posix_spawn_file_actions_adddup2(&acciones, err[1], 2);
+  posix_spawnattr_t atributos;
+  posix_spawnattr_init(&atributos);
+  posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETPGROUP);  // its own group, ended as one
+  posix_spawnattr_setpgroup(&atributos, 0);
+  std::vector<char*> a;
+  for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+  a.push_back(nullptr);
+  auto e_textos = entorno(extra_entorno);
+  std::vector<char*> e;
+  for (auto& s : e_textos) e.push_back(s.data());
+  e.push_back(nullptr);
+  Proceso p;
+  if (posix_spawn(&p.pid, a[0], &acciones, &atributos, a.data(), e.data()) != 0) p.pid = -1;
+  posix_spawn_file_actions_destroy(&acciones);
+  posix_spawnattr_destroy(&atributos);
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  p.entrada = in[1];
+  p.salida = out[0];
+  p.errores = err[0];
+  return p;
+}
+
+void terminar(Proceso& p) {
+  if (p.pid > 0) {
+    kill(-p.pid, SIGKILL);
+    waitpid(p.pid, nullptr, 0);
+  }
+  for (int fd : {p.entrada, p.salida, p.errores})
+    if (fd >= 0) close(fd);
+  p = {};
+}
+
+// Reads `fd` until a line containing `buscado` arrives; false on end of stream or time-out.
+bool esperar_linea(int fd, const std::string& buscado, std::chrono::seconds limite) {
+  std::string leido;
+  auto fin = Reloj::now() + limite;
+  char buf[4096];
+  while (Reloj::now() < fin) {
+    pollfd pf{fd, POLLIN, 0};
+    int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(fin - Reloj::now()).count());
+    if (poll(&pf, 1, ms) <= 0) return false;
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return false;
+    leido.append(buf, static_cast<size_t>(n));
+    if (leido.find(buscado) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Peak resident set (VmHWM) of `pid` and of every process below it, in KiB.
+long memoria_pico_kib(pid_t raiz) {
+  std::map<pid_t, std::vector<pid_t>> hijos;
+  if (DIR* d = opendir("/proc")) {
+    while (dirent* e = readdir(d)) {
+      pid_t pid = static_cast<pid_t>(std::atol(e->d_name));
+      if (pid <= 0) continue;
+      std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
+      std::string linea;
+      std::getline(stat, linea);
+      auto fin = linea.rfind(')');
+      if (fin == std::string::npos) continue;
+      char estado = 0;
+      int padre = 0;
+      if (std::sscanf(linea.c_str() + fin + 2, "%c %d", &estado, &padre) == 2) hijos[padre].push_back(pid);
+    }
+    closedir(d);
+  }
+  long total = 0;
+  std::vector<pid_t> pendientes{raiz};
+  while (!pendientes.empty()) {
+    pid_t pid = pendientes.back();
+    pendientes.pop_back();
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string l; std::getline(status, l);) {
+      if (l.rfind("VmHWM:", 0) == 0) total += std::atol(l.c_str() + 6);
+    }
+    for (pid_t h : hijos[pid]) pendientes.push_back(h);
+  }
+  return total;
+}
+
+double segundos(Reloj::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double medir_true() {
+  auto t0 = Reloj::now();
+  Proceso p = lanzar({"/bin/true"}, {});
+  if (p.pid > 0) waitpid(p.pid, nullptr, 0);
+  auto d = Reloj::now() - t0;
+  p.pid = -1;
+  terminar(p);
+  return segundos(d);
+}
+
+std::optional<double> medir_sin_ventana() {
+  auto t0 = Reloj::now();
+  Proceso p = lanzar({VANTEL_BINARIO, "--sin-ventana", "--sin-vigilante"}, {});
+  if (p.pid <= 0) return std::nullopt;
+  const std::string pedido = R"({"id":1,"comando":"ritmo_vigilante","argumentos":{"activa":true}})" "\n";
+  bool ok = write(p.entrada, pedido.data(), pedido.size()) == static_cast<ssize_t>(pedido.size()) &&
+            esperar_linea(p.salida, R"("id":1)", std::chrono::seconds(20));
+  auto d = Reloj::now() - t0;
+  terminar(p);
+  if (!ok) return std::nullopt;
+  return segundos(d);
+}
+
+struct MedidaVentana {
+  double primera_llamada;
+  long memoria_kib;
+};
+
+std::optional<MedidaVentana> medir_ventana() {
+  auto t0 = Reloj::now();
+  Proceso p = lanzar({VANTEL_BINARIO, "--sin-vigilante"}, {"VANTEL_TRAZA_ARRANQUE=1"});
+  if (p.pid <= 0) return std::nullopt;
+  bool ok = esperar_linea(p.errores, "vantel: traza primera-llamada", std::chrono::seconds(60));
+  auto d = Reloj::now() - t0;
+  std::optional<MedidaVentana> m;
+  if (ok) {
+    // The page is up; let it settle (fonts, first paint) before reading the peaks.
+    usleep(1500 * 1000);
+    m = MedidaVentana{segundos(d), memoria_pico_kib(p.pid)};
+  }
+  terminar(p);
+  return m;
+}
+
+double base_true() {
+  static const double b = [] {
+    double suma = 0;
+    for (int i = 0; i < 20; ++i) suma += medir_true();
+    return suma / 20;
+  }();
+  return b;
+}
+
+double base_sin_ventana = 0;
+
+void BM_PrimeraRespuestaSinVentana(benchmark::State& state) {
+  double suma = 0;
+  for (auto _ : state) {
+    auto s = medir_sin_ventana();
+    if (!s) {
+      state.SkipWithError("el programa no contestó");
+      return;
+    }
+    state.SetIterationTime(*s);
+    suma += *s;
+  }
+  double media = suma / static_cast<double>(state.iterations());
+  base_sin_ventana = media;
+  state.counters["ms"] = media * 1000;
+  state.counters["x_bin_true"] = media / base_true();
+}
+BENCHMARK(BM_PrimeraRespuestaSinVentana)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_PrimeraLlamadaDelPuente(benchmark::State& state) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    state.SkipWithError("sin pantalla: correr bench/arranque.sh");
+    return;
+  }
+  double suma = 0;
+  long pico = 0;
+  for (auto _ : state) {
+    auto m = medir_ventana();
+    if (!m) {
+      state.SkipWithError("la página no llamó al puente");
+      return;
+    }
+    state.SetIterationTime(m->primera_llamada);
+    suma += m->primera_llamada;
+    pico = std::max(pico, m->memoria_kib);
+  }
+  double media = suma / static_cast<double>(state.iterations());
+  state.counters["ms"] = media * 1000;
+  if (base_sin_ventana > 0) state.counters["x_sin_ventana"] = media / base_sin_ventana;
+  state.counters["memoria_pico_MiB"] = static_cast<double>(pico) / 1024.0;
+}
+BENCHMARK(BM_PrimeraLlamadaDelPuente)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code e;
+  fs::remove_all(carpeta_temporal(), e);
+  return 0;
+}

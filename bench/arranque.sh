@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Start-up benchmarks of the whole program (bench/arranque.cpp), under a virtual display when
+# there is none. Usage: bench/arranque.sh [build folder, default build/] [benchmark options]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+carpeta=${1:-build}
+shift || true
+banco="$carpeta/bench/bench_arranque"
+[ -x "$banco" ] || { echo "arranque: falta $banco (cmake --build $carpeta)"; exit 1; }
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$banco" "$@"
+fi
+exec xvfb-run -a -s "-screen 0 1280x800x24" "$banco" "$@"
