@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "adb/adb_simulado_apoyo.h"
 #include "apoyo/sin_ventana.h"
 #include "lib/texto.h"
 
@@ -177,6 +178,96 @@ TEST(PaqueteAgente, LaConstruccionDejaUnAgenteValidoJuntoAlPrograma) {
   auto r = verificar_agente(fs::path(VANTEL_CARPETA_BUILD), "/nonexistent-cwd");
   ASSERT_TRUE(r.has_value()) << r.error();
   EXPECT_EQ(r->versionCode, 100u);
+}
+
+
+// ---- The shipped package as the program sees it (headless, with the simulated adb) ----
+
+// A copy of the program in `carpeta`, so the files beside it are the test's own.
+std::string copia_del_programa(const fs::path& carpeta) {
+  fs::path destino = carpeta / "vantel";
+  std::error_code ec;
+  fs::create_hard_link(VANTEL_BINARIO, destino, ec);
+  if (ec) fs::copy_file(VANTEL_BINARIO, destino);
+  return destino.string();
+}
+
+const Json telefono_nuestro_90 = {
+    {"telefonos",
+     {{{"serial", "NUESTRO90"},
+       {"propiedades", {{"ro.product.model", "SM-A145M"}}},
+       {"agente", {{"instalado", true}, {"version", 90}, {"dueno", true}}}}}}};
+
+// `listar_telefonos` of a program at `programa` started in the folder `carpeta_actual`.
+Json listar_con(const std::string& programa, const prueba::AdbSimulado& adb, const fs::path& carpeta_actual) {
+  // The child inherits the current folder at its start.
+  fs::path antes = fs::current_path();
+  fs::current_path(carpeta_actual);
+  prueba::ProcesoSinVentana vantel({"--sin-vigilante"}, adb.entorno(), programa);
+  fs::current_path(antes);
+  Json r = vantel.llamar("listar_telefonos");
+  EXPECT_TRUE(r.contains("resultado")) << r.dump();
+  vantel.cerrar();
+  return r.value("resultado", Json::array());
+}
+
+TEST(PaqueteAgenteEnElPrograma, VersionIncluidaEnLaLista) {
+  const std::string sha = digesto_de(contenido_apk);
+  std::string otro_apk = contenido_apk;
+  otro_apk.back() ^= 1;
+  struct Caso {
+    const char* nombre;
+    std::string apk;
+    std::string registro;
+    std::optional<std::uint64_t> incluida;
+  };
+  const std::vector<Caso> casos = {
+      {"version 100", contenido_apk, registro("100", sha, "\"work.dolvar.vantel\""), 100},
+      {"digesto en mayusculas con salto final", contenido_apk,
+       registro("130", texto::mayusculas(sha) + "\\n", "\"work.dolvar.vantel\""), 130},
+      {"version 99", contenido_apk, registro("99", sha, "\"work.dolvar.vantel\""), std::nullopt},
+      {"sin applicationId", contenido_apk, registro("100", sha, ""), std::nullopt},
+      {"un byte distinto", otro_apk, registro("100", sha, "\"work.dolvar.vantel\""), std::nullopt},
+      {"version ilegible", contenido_apk, "{\"versionCode\": \"cien\"", std::nullopt},
+  };
+  prueba::AdbSimulado adb(telefono_nuestro_90);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    prueba::CarpetaTemporal carpeta;
+    escribir(fs::path(carpeta.ruta()) / "agente.apk", c.apk);
+    escribir(fs::path(carpeta.ruta()) / "agente-version.json", c.registro);
+    Json lista = listar_con(copia_del_programa(carpeta.ruta()), adb, "/");
+    ASSERT_EQ(lista.size(), 1u);
+    EXPECT_EQ(lista[0]["versionAgenteIncluida"], c.incluida ? Json(*c.incluida) : Json(nullptr));
+    EXPECT_EQ(lista[0]["versionAgente"], 90);
+    EXPECT_EQ(lista[0]["actualizacionPendiente"], c.incluida.has_value());
+  }
+}
+
+TEST(PaqueteAgenteEnElPrograma, ArchivosEnLaCarpetaActualYUnaSolaLectura) {
+  const std::string sha = digesto_de(contenido_apk);
+  prueba::AdbSimulado adb(telefono_nuestro_90);
+  prueba::CarpetaTemporal programa, actual;
+  escribir(fs::path(actual.ruta()) / "agente.apk", contenido_apk);
+  escribir(fs::path(actual.ruta()) / "agente-version.json", registro("140", sha, "\"work.dolvar.vantel\""));
+  std::string copia = copia_del_programa(programa.ruta());
+
+  fs::path antes = fs::current_path();
+  fs::current_path(actual.ruta());
+  prueba::ProcesoSinVentana vantel({"--sin-vigilante"}, adb.entorno(), copia);
+  fs::current_path(antes);
+  Json r = vantel.llamar("listar_telefonos");
+  ASSERT_TRUE(r.contains("resultado")) << r.dump();
+  EXPECT_EQ(r["resultado"][0]["versionAgenteIncluida"], 140);
+  // Replaced while the program runs: no effect until the next start.
+  escribir(fs::path(actual.ruta()) / "agente-version.json", registro("99", sha, "\"work.dolvar.vantel\""));
+  r = vantel.llamar("listar_telefonos");
+  EXPECT_EQ(r["resultado"][0]["versionAgenteIncluida"], 140);
+  vantel.cerrar();
+
+  // Without the files anywhere: null.
+  Json lista = listar_con(copia, adb, programa.ruta());
+  EXPECT_TRUE(lista[0]["versionAgenteIncluida"].is_null());
 }
 
 }  // namespace

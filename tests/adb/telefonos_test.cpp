@@ -521,5 +521,48 @@ TEST(ListarTelefonos, SondeaVariosALaVezSinPasarDeOchoYRespetaElOrden) {
   EXPECT_GT(noveno, primera_bateria);
 }
 
+
+// ---- Through the program's command surface (headless) ----
+
+TEST(ListarTelefonosSinVentana, CableVariado) {
+  prueba::AdbSimulado adb(prueba::leer_escenario("cable_variado.json"));
+  prueba::ProcesoSinVentana vantel({"--sin-vigilante"}, adb.entorno());
+  Json r = vantel.llamar("listar_telefonos");
+  ASSERT_TRUE(r.contains("resultado")) << r.dump();
+  // The program carries the development agent the build placed beside it (version 100).
+  revisar_cable_variado(r["resultado"], 100);
+  EXPECT_EQ(vantel.cerrar(), 0);
+}
+
+TEST(ListarTelefonosSinVentana, CadaDosSegundosContraUnCableQuietoUnSoloDevices) {
+  prueba::AdbSimulado adb(prueba::leer_escenario("cable_variado.json"));
+  prueba::ProcesoSinVentana vantel({"--sin-vigilante"}, adb.entorno());
+  ASSERT_TRUE(vantel.llamar("listar_telefonos").contains("resultado"));
+  std::size_t tras_la_primera = adb.llamadas().size();
+  EXPECT_GT(tras_la_primera, 10u);
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(2s);
+    Json r = vantel.llamar("listar_telefonos");
+    ASSERT_TRUE(r.contains("resultado"));
+    EXPECT_EQ(r["resultado"].size(), cable_variado().size());
+  }
+  auto llamadas = adb.llamadas();
+  ASSERT_EQ(llamadas.size(), tras_la_primera + 3);
+  for (std::size_t i = tras_la_primera; i < llamadas.size(); ++i)
+    EXPECT_EQ(llamadas[i], (std::vector<std::string>{"devices", "-l"}));
+  vantel.cerrar();
+}
+
+TEST(ListarTelefonosSinVentana, FalloDeAdbEsElTextoParaElOperador) {
+  prueba::AdbSimulado adb(Json{{"comandos", {{{"args", {"devices", "-l"}}, {"colgar", false}, {"codigo", 1}}}}});
+  prueba::ProcesoSinVentana vantel({"--sin-vigilante"}, adb.entorno());
+  Json r = vantel.llamar("listar_telefonos");
+  ASSERT_TRUE(r.contains("fallo")) << r.dump();
+  EXPECT_EQ(r["fallo"],
+            "La herramienta que se comunica por cable devolvió un error.\n\nDesconectá y volvé a conectar el cable y "
+            "tocá Reintentar. Si sigue igual, cerrá Vantel y volvé a abrirlo.");
+  vantel.cerrar();
+}
+
 }  // namespace
 }  // namespace vantel::adb
