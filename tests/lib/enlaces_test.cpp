@@ -374,8 +374,10 @@ TEST(EnlacesSinVentana, AbreConUnSoloArgumentoYSinInterprete) {
     ASSERT_TRUE(respuesta.contains("fallo")) << respuesta.dump();
     EXPECT_NE(respuesta["fallo"].get<std::string>().find(e.argumento), std::string::npos) << respuesta.dump();
   }
+  // An opener started by a refusal would have been started before this one, and be seen by now.
+  abre("abrir_enlace", {{"url", "tel:999"}}, "tel:999");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(abridor.llamadas_hechas(), antes);
+  EXPECT_EQ(abridor.llamadas_hechas(), antes + 1);
   EXPECT_EQ(p.cerrar(), 0);
 }
 
