@@ -1,0 +1,113 @@
+// What the adb runner adds to a run: `ejecutar_adb` of a program that exits at once, against a
+// bare spawn-and-wait of the same program. Prints the ratio and the microseconds added
+// (`comparacion`: medians of the two run in turn).
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+#include <string>
+
+#include "adb/ejecutor.h"
+
+extern char** environ;
+
+namespace {
+
+// `adb` is /bin/true, first on PATH, so both sides run the same program found the same way; both
+// call it without arguments (with one, GNU true sets up its locale, which costs more than the
+// runner does).
+struct Preparacion {
+  std::filesystem::path carpeta;
+  Preparacion() {
+    std::string plantilla = (std::filesystem::temp_directory_path() / "vantel-banco-XXXXXX").string();
+    if (!::mkdtemp(plantilla.data())) std::abort();
+    carpeta = plantilla;
+    std::filesystem::create_symlink("/bin/true", carpeta / "adb");
+    std::string path = carpeta.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+    ::setenv("PATH", path.c_str(), 1);
+  }
+  ~Preparacion() {
+    std::error_code ec;
+    std::filesystem::remove_all(carpeta, ec);
+  }
+};
+
+void BM_EspawnYEspera(benchmark::State& state) {
+  char nombre[] = "adb";
+  char* argv[] = {nombre, nullptr};
+  for (auto _ : state) {
+    pid_t pid;
+    if (::posix_spawnp(&pid, "adb", nullptr, nullptr, argv, environ) != 0) {
+      state.SkipWithError("posix_spawnp");
+      break;
+    }
+    int estado;
+    ::waitpid(pid, &estado, 0);
+  }
+}
+BENCHMARK(BM_EspawnYEspera)->Name("base/lanzar_y_esperar")->UseRealTime()->MinTime(1.0);
+
+void BM_EjecutarAdb(benchmark::State& state) {
+  for (auto _ : state) {
+    auto r = vantel::adb::ejecutar_adb({}, 12);
+    if (!r) {
+      state.SkipWithError(vantel::adb::texto_de_error(r.error()).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_EjecutarAdb)->Name("ejecutar_adb")->UseRealTime()->MinTime(1.0);
+
+// Both sides in turn, each iteration one of each, so a machine whose load changes while the
+// benchmark runs weighs on both alike; medians leave out the odd slow start.
+void BM_Comparacion(benchmark::State& state) {
+  char nombre[] = "adb";
+  char* argv[] = {nombre, nullptr};
+  std::vector<double> base, medido;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid;
+    if (::posix_spawnp(&pid, "adb", nullptr, nullptr, argv, environ) != 0) {
+      state.SkipWithError("posix_spawnp");
+      break;
+    }
+    int estado;
+    ::waitpid(pid, &estado, 0);
+    auto t1 = std::chrono::steady_clock::now();
+    auto r = vantel::adb::ejecutar_adb({}, 12);
+    auto t2 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(r);
+    base.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    medido.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+  }
+  if (base.empty()) return;
+  auto mediana = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  double b = mediana(base), m = mediana(medido);
+  state.counters["base_us"] = b;
+  state.counters["ejecutar_adb_us"] = m;
+  state.counters["agregado_us"] = m - b;
+  state.counters["proporcion"] = m / b;
+  std::printf("ejecutar_adb / lanzar_y_esperar (medianas): %.2fx, %.1f us agregados por corrida\n", m / b, m - b);
+}
+BENCHMARK(BM_Comparacion)->Name("comparacion")->Iterations(1000)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Preparacion preparacion;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
