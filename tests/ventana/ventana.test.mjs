@@ -142,6 +142,26 @@ describe('la ventana del programa', () => {
       assert.equal(r[40], 'el comando `no_existe` no existe');
     });
 
+    test('los eventos que emite una tarea llegan enteros a quienes escuchan', async () => {
+      // Exporting without a saved session tells the page its session is over, from a worker.
+      const r = await s.ejecutarAsync(`
+        const recibidos = [];
+        const v = window.__vantel;
+        const bajas = [
+          v.listen('sesion-vencida', (d) => recibidos.push(['a', d])),
+          v.listen('sesion-vencida', () => { recibidos.push(['b']); throw new Error('un oyente roto no corta a los demás'); }),
+          v.listen('sesion-vencida', () => recibidos.push(['c'])),
+          v.listen('otro-evento', () => recibidos.push(['otro'])),
+        ];
+        bajas[2]();
+        const fallo = await v.invoke('exportar_a_descargas', { ruta: '/api/empleados', nombre: 'empleados.csv' }).then(() => null, (f) => f);
+        await new Promise((r) => setTimeout(r, 300));
+        bajas.forEach((baja) => baja());
+        listo({ recibidos, fallo });`);
+      assert.match(r.fallo, /sin_sesion/);
+      assert.deepEqual(r.recibidos, [['a', null], ['b']]);
+    });
+
     test('el objeto del puente no se puede reemplazar desde la página', async () => {
       const r = await s.ejecutar(`
         try { window.__vantel = { invoke: () => 'falso' }; } catch {}
