@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "adb/adb_simulado_apoyo.h"
 #include "adb/sondas.h"
 #include "adb/sondas_lectura.h"
 #include "diario/bitacora.h"
@@ -468,6 +469,48 @@ TEST(PermisoDeUso, LineasDeBitacoraDelControl) {
     EXPECT_NE(bitacora_reciente().find("  permiso_uso.get sin_linea salida=No operations. marca-sin-linea-5e1\n"),
               std::string::npos);
   }
+}
+
+// ---- End to end: the real runner against simulated phones ----
+
+TEST(SondasConAdbSimulado, TelefonosReales) {
+  prueba::AdbSimulado adb(Json::parse(R"json({
+    "telefonos": [
+      {"serial": "SIM1", "estado": "device",
+       "propiedades": {"ro.product.manufacturer": "samsung", "ro.product.model": "SM-A546E",
+                       "ro.product.marketname": "Galaxy A54 5G", "ro.build.version.release": "14"},
+       "bateria": 64, "agente": {"instalado": true, "version": 57, "dueno": true},
+       "oem_desbloqueo": "0", "appops": {"nombres": ["GET_USAGE_STATS"]}, "lista_blanca": false},
+      {"serial": "SIM2", "estado": "device", "propiedades": {"ro.product.model": "moto g(60)"},
+       "agente": {"instalado": false}, "dueno_ajeno": "com.other.mdm", "oem_desbloqueo": "1",
+       "appops": {"modo_uid": "ignore"}},
+      {"serial": "SIM3", "estado": "offline"}
+    ]})json"));
+
+  EXPECT_TRUE(contesta("SIM1"));
+  EXPECT_EQ(leer_propiedad("SIM1", "ro.product.manufacturer"), "samsung");
+  EXPECT_EQ(leer_modelo("SIM1"), "Galaxy A54 5G");
+  EXPECT_EQ(estado_del_agente("SIM1"), EstadoAgente(Nuestro{}));
+  EXPECT_EQ(version_del_agente_instalada("SIM1"), 57u);
+  EXPECT_EQ(leer_bateria("SIM1"), 64);
+  EXPECT_FALSE(oem_desbloqueo_permitido("SIM1"));
+  // This Android knows only the second name of the operation.
+  EXPECT_TRUE(conceder_permiso_de_uso("SIM1"));
+  EXPECT_EQ(adb.contar({"-s", "SIM1", "shell", "appops", "set", "work.dolvar.vantel", "GET_USAGE_STATS", "allow"}), 1u);
+  EXPECT_EQ(adb.contar({"-s", "SIM1", "shell", "appops", "get", "work.dolvar.vantel", "GET_USAGE_STATS"}), 1u);
+  EXPECT_TRUE(exentar_de_ahorro("SIM1"));
+
+  EXPECT_EQ(leer_modelo("SIM2"), "moto g(60)");
+  EXPECT_EQ(estado_del_agente("SIM2"), EstadoAgente(Ajeno{"com.other.mdm"}));
+  EXPECT_EQ(version_del_agente_instalada("SIM2"), std::nullopt);
+  EXPECT_TRUE(oem_desbloqueo_permitido("SIM2"));
+  EXPECT_FALSE(conceder_permiso_de_uso("SIM2"));  // the uid mode holds it back
+
+  EXPECT_FALSE(contesta("SIM3"));
+  EXPECT_EQ(leer_propiedad("SIM3", "ro.product.model"), "");
+  EXPECT_EQ(estado_del_agente("SIM3"), EstadoAgente(Desconocido{}));
+  EXPECT_EQ(leer_bateria("SIM3"), std::nullopt);
+  EXPECT_FALSE(exentar_de_ahorro("SIM3"));
 }
 
 }  // namespace
