@@ -39,17 +39,23 @@ struct Preparacion {
   }
 };
 
-void BM_EspawnYEspera(benchmark::State& state) {
+// The baseline: start the program and wait for it, nothing else.
+bool lanzar_y_esperar() {
   char nombre[] = "adb";
   char* argv[] = {nombre, nullptr};
+  pid_t pid;
+  if (::posix_spawnp(&pid, "adb", nullptr, nullptr, argv, environ) != 0) return false;
+  int estado;
+  ::waitpid(pid, &estado, 0);
+  return true;
+}
+
+void BM_EspawnYEspera(benchmark::State& state) {
   for (auto _ : state) {
-    pid_t pid;
-    if (::posix_spawnp(&pid, "adb", nullptr, nullptr, argv, environ) != 0) {
+    if (!lanzar_y_esperar()) {
       state.SkipWithError("posix_spawnp");
       break;
     }
-    int estado;
-    ::waitpid(pid, &estado, 0);
   }
 }
 BENCHMARK(BM_EspawnYEspera)->Name("base/lanzar_y_esperar")->UseRealTime()->MinTime(1.0);
@@ -69,18 +75,13 @@ BENCHMARK(BM_EjecutarAdb)->Name("ejecutar_adb")->UseRealTime()->MinTime(1.0);
 // Both sides in turn, each iteration one of each, so a machine whose load changes while the
 // benchmark runs weighs on both alike; medians leave out the odd slow start.
 void BM_Comparacion(benchmark::State& state) {
-  char nombre[] = "adb";
-  char* argv[] = {nombre, nullptr};
   std::vector<double> base, medido;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    pid_t pid;
-    if (::posix_spawnp(&pid, "adb", nullptr, nullptr, argv, environ) != 0) {
+    if (!lanzar_y_esperar()) {
       state.SkipWithError("posix_spawnp");
       break;
     }
-    int estado;
-    ::waitpid(pid, &estado, 0);
     auto t1 = std::chrono::steady_clock::now();
     auto r = vantel::adb::ejecutar_adb({}, 12);
     auto t2 = std::chrono::steady_clock::now();
