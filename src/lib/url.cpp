@@ -35,7 +35,8 @@ bool es_esquema_especial(std::string_view esquema) {
   return esquema == "file" || puerto_predeterminado(esquema).has_value();
 }
 
-// The percent-encode sets, each a superset of the one before it (except where noted).
+// The percent-encode sets. Each holds the C0 controls and every byte above 0x7E (so all of a
+// non-ASCII code point is encoded), and some printable ASCII besides.
 enum class Conjunto { control, fragmento, consulta, consulta_especial, ruta, usuario };
 
 bool en_conjunto(unsigned char b, Conjunto conjunto) {
