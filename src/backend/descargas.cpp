@@ -6,6 +6,7 @@
 
 #include "backend/cliente.h"
 #include "backend/configuracion.h"
+#include "backend/relevo.h"
 #include "diario/diario.h"
 #include "diario/nucleo.h"
 #include "lib/texto.h"
@@ -17,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using reloj = std::chrono::steady_clock;
 constexpr std::size_t kLargoRaiz = 120;
 constexpr std::size_t kLargoExtension = 10;
 constexpr int kIntentosDeNombre = 200;
@@ -154,25 +154,10 @@ Respuesta exportar_a_descargas(std::string_view ruta, std::string_view nombre, c
   peticion.token = sesion->token;
   peticion.tiempo_limite = kLimiteExportacion;
   peticion.tope_respuesta = kTopeExportacion;
-  auto inicio = reloj::now();
-  ResultadoBackend resultado = enviar(peticion);
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(reloj::now() - inicio).count();
-
-  // Every call is accounted, answered or not.
-  auto contar = [&](bool respondio, int estado, const std::optional<std::string>& error) {
-    contar_llamada_api("GET", std::string(ruta), respondio, estado, ms, error);
-  };
-  if (const auto* local = std::get_if<FalloLocal>(&resultado)) {
-    contar(false, 0, local->descripcion);
-    return unexpected(error_exportacion_grande.respuesta());
-  }
-  if (const auto* conexion = std::get_if<FalloDeConexion>(&resultado)) {
-    contar(false, 0, conexion->descripcion);
-    return unexpected(std::string(sin_conexion));
-  }
+  auto [resultado, ms] = enviar_y_contar(peticion, ruta, app);
+  if (std::holds_alternative<FalloLocal>(resultado)) return unexpected(error_exportacion_grande.respuesta());
+  if (std::holds_alternative<FalloDeConexion>(resultado)) return unexpected(std::string(sin_conexion));
   const auto& respuesta = std::get<RespuestaBackend>(resultado);
-  contar(true, respuesta.estado, std::nullopt);
-  if (respuesta.estado == 401) sesion_vencida(app, peticion.token);
   if (respuesta.estado < 200 || respuesta.estado > 299) return unexpected(respuesta_de_estado(respuesta.estado, respuesta.cuerpo));
 
   auto guardado = guardar_sin_pisar(descargas, *limpio, respuesta.cuerpo);

@@ -116,25 +116,10 @@ Respuesta peticion_api(const Argumentos& a, const ManejadorAplicacion& app) {
   peticion.tope_respuesta = kTopeRelevo;
   if (const auto& sesion = ubicada->configuracion.sesion) peticion.token = sesion->token;
 
-  auto inicio = reloj::now();
-  ResultadoBackend resultado = enviar(peticion);
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(reloj::now() - inicio).count();
-
-  // Every call is accounted, answered or not.
-  auto contar = [&](bool respondio, int estado, const std::optional<std::string>& error) {
-    contar_llamada_api(metodo, ruta, respondio, estado, ms, error);
-  };
-  if (const auto* local = std::get_if<FalloLocal>(&resultado)) {
-    contar(false, 0, local->descripcion);
-    return unexpected(error_peticion_local.respuesta());
-  }
-  if (const auto* conexion = std::get_if<FalloDeConexion>(&resultado)) {
-    contar(false, 0, conexion->descripcion);
-    return unexpected(std::string(sin_conexion));
-  }
+  auto [resultado, ms] = enviar_y_contar(peticion, ruta, app);
+  if (std::holds_alternative<FalloLocal>(resultado)) return unexpected(error_peticion_local.respuesta());
+  if (std::holds_alternative<FalloDeConexion>(resultado)) return unexpected(std::string(sin_conexion));
   const auto& respuesta = std::get<RespuestaBackend>(resultado);
-  contar(true, respuesta.estado, std::nullopt);
-  if (respuesta.estado == 401) sesion_vencida(app, peticion.token);
   Json r = Json::object();
   r["estado"] = respuesta.estado;
   r["cuerpo"] = texto::utf8_con_reemplazo(respuesta.cuerpo);
@@ -142,6 +127,22 @@ Respuesta peticion_api(const Argumentos& a, const ManejadorAplicacion& app) {
 }
 
 }  // namespace
+
+EnvioContado enviar_y_contar(const PeticionBackend& peticion, std::string_view ruta, const ManejadorAplicacion& app) {
+  auto inicio = reloj::now();
+  EnvioContado e{enviar(peticion), 0};
+  e.ms = std::chrono::duration_cast<std::chrono::milliseconds>(reloj::now() - inicio).count();
+  if (const auto* respuesta = std::get_if<RespuestaBackend>(&e.resultado)) {
+    contar_llamada_api(peticion.metodo, ruta, true, respuesta->estado, e.ms);
+    if (respuesta->estado == 401) sesion_vencida(app, peticion.token);
+  } else {
+    const std::string& descripcion = std::holds_alternative<FalloLocal>(e.resultado)
+                                         ? std::get<FalloLocal>(e.resultado).descripcion
+                                         : std::get<FalloDeConexion>(e.resultado).descripcion;
+    contar_llamada_api(peticion.metodo, ruta, false, 0, e.ms, descripcion);
+  }
+  return e;
+}
 
 bool es_ruta_reservada(std::string_view ruta) {
   // A backend decodes percent-escapes and dot segments before routing; so must the check.

@@ -3,8 +3,10 @@
 // that hand out tokens, applies time-outs and size limits, accounts every call in the journal and
 // notices an expired session.
 #pragma once
+#include <cstdint>
 #include <string_view>
 
+#include "backend/cliente.h"
 #include "lib/comandos.h"
 
 namespace vantel {
@@ -13,6 +15,15 @@ namespace vantel {
 // commands may call: `/api/registro`, `/api/auth/entrar`, `/api/auth/cambiar-negocio`, whatever
 // the letter case, trailing `/`, percent-encoding or dot segments.
 bool es_ruta_reservada(std::string_view ruta);
+
+// One call of the relay or the export: sent, timed from just before sending, accounted in the
+// journal whether answered or not (`ruta` as the page asked for it), and on a 401 the
+// expired-session handling run with the token that was sent.
+struct EnvioContado {
+  ResultadoBackend resultado;
+  std::int64_t ms = 0;
+};
+EnvioContado enviar_y_contar(const PeticionBackend& peticion, std::string_view ruta, const ManejadorAplicacion& app);
 
 // `peticion_api` and `exportar_a_descargas`.
 void registrar_comandos_api(Despachador& despachador);
