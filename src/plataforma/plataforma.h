@@ -65,6 +65,10 @@ Resultado<FinProceso, FalloProceso> ejecutar_proceso(
     const std::vector<std::pair<std::string, std::string>>& entorno, std::chrono::milliseconds limite,
     std::chrono::milliseconds gracia);
 
+// Kernels without pidfd (before 5.3) get a helper thread per run that tells when the child has
+// exited; `true` takes that way even where pidfd exists (tests run it so).
+void esperar_hijos_sin_pidfd(bool si);
+
 // Who listens for TCP connections on `puerto` (any local address, IPv4 or IPv6). nullopt: nobody.
 // `pid` 0 and `programa` empty when the listener belongs to a process we cannot see.
 struct EscuchaTcp {

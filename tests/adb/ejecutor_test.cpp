@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "adb/adb_de_prueba.h"
+#include "plataforma/plataforma.h"
 
 namespace vantel::adb {
 namespace {
@@ -155,6 +156,35 @@ TEST(EjecutarAdb, CorridasSimultaneasNoSeQuedanConTuberiasAjenas) {
   }
   for (auto& h : hilos) h.join();
   EXPECT_EQ(mal.load(), 0);
+}
+
+// Where the kernel has no pidfd a helper thread waits for the child: the same outcomes.
+TEST(EjecutarAdb, SinPidfdLosMismosDesenlaces) {
+  plataforma::esperar_hijos_sin_pidfd(true);
+  struct Restaurar {
+    ~Restaurar() { plataforma::esperar_hijos_sin_pidfd(false); }
+  } restaurar;
+
+  CarpetaConAdb adb(
+      "case \"$1\" in\n"
+      "  corto) echo hecho; echo aviso >&2; exit 2 ;;\n"
+      "  colgado) echo $$ > \"$(dirname \"$0\")/pid\"; exec sleep 30 ;;\n"
+      "  servidor) sleep 30 & echo $! > \"$(dirname \"$0\")/nieto\"; exit 0 ;;\n"
+      "esac");
+  auto corto = con_guion(adb, {"corto"});
+  ASSERT_FALSE(corto.has_value());
+  EXPECT_EQ(texto_de_error(corto.error()), "hecho\n aviso");
+
+  auto colgado = con_guion(adb, {"colgado"}, 1);
+  ASSERT_FALSE(colgado.has_value());
+  EXPECT_TRUE(std::holds_alternative<SinRespuesta>(colgado.error()));
+  EXPECT_FALSE(vive(leer_pid(adb, "pid")));
+
+  auto servidor = con_guion(adb, {"servidor"});
+  pid_t nieto = leer_pid(adb, "nieto");
+  EXPECT_TRUE(vive(nieto));
+  EXPECT_TRUE(servidor.has_value());
+  ::kill(nieto, SIGKILL);
 }
 
 TEST(RutaAdb, JuntoAlProgramaAntesQueEnElPath) {

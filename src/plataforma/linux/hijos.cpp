@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -20,6 +21,8 @@ namespace vantel::plataforma {
 namespace {
 
 using reloj = std::chrono::steady_clock;
+
+std::atomic<bool> sin_pidfd{false};
 
 class Descriptor {
  public:
@@ -75,7 +78,7 @@ std::vector<std::string> entorno_del_hijo(const std::vector<std::pair<std::strin
 class Espera {
  public:
   explicit Espera(pid_t pid) : pid_(pid) {
-    int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    int fd = sin_pidfd ? -1 : static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (fd >= 0) {
       aviso_ = Descriptor(fd);
       return;
@@ -148,6 +151,8 @@ int milisegundos_hasta(reloj::time_point fin) {
 }
 
 }  // namespace
+
+void esperar_hijos_sin_pidfd(bool si) { sin_pidfd = si; }
 
 Resultado<FinProceso, FalloProceso> ejecutar_proceso(
     const std::string& programa, const std::vector<std::string>& argumentos,
