@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "lib/texto.h"
+#include "plataforma/archivos.h"
 #include "plataforma/fallas.h"
 
 namespace vantel::diario {
@@ -19,13 +20,20 @@ std::chrono::seconds siguiente_demora(std::chrono::seconds actual, ResultadoDeIn
 
 std::string texto_de_registro(std::uint64_t seq, std::int64_t t, Nivel nivel, std::string_view evento,
                               const Json& datos) {
-  Json r = Json::object();
-  r["seq"] = seq;
-  r["t"] = t < 0 ? 0 : t;
-  r["nivel"] = std::string(nombre_nivel(nivel));
-  r["evento"] = std::string(evento);
-  r["datos"] = datos;
-  return escribir_json(r);
+  // Written out directly rather than through a record object: the data is serialised where it
+  // is, with no copy of it.
+  std::string r = "{\"seq\":";
+  r += std::to_string(seq);
+  r += ",\"t\":";
+  r += std::to_string(t < 0 ? 0 : t);
+  r += ",\"nivel\":\"";
+  r += nombre_nivel(nivel);
+  r += "\",\"evento\":";
+  r += escribir_json(Json(std::string(evento)));
+  r += ",\"datos\":";
+  r += escribir_json(datos);
+  r += '}';
+  return r;
 }
 
 Json sobre_de_envio(std::int64_t t_envio, const DatosDeEnvio& d, const std::vector<Json>& lineas) {
@@ -71,21 +79,12 @@ std::vector<std::string_view> lineas_de(std::string_view texto) {
 bool reemplazar(const fs::path& ruta, std::string_view contenido) {
   fs::path temporal = ruta;
   temporal += ".tmp";
-  {
-    std::FILE* f = std::fopen(temporal.c_str(), "wb");
-    if (f == nullptr) return false;
-    bool bien = std::fwrite(contenido.data(), 1, contenido.size(), f) == contenido.size();
-    bien = std::fclose(f) == 0 && bien;
-    if (!bien) {
-      std::error_code ec;
-      fs::remove(temporal, ec);
-      return false;
-    }
+  if (plataforma::escribir_archivo_a_disco(temporal, contenido) && plataforma::reemplazar_archivo(temporal, ruta)) {
+    return true;
   }
   std::error_code ec;
-  fs::rename(temporal, ruta, ec);
-  if (ec) fs::remove(temporal, ec);
-  return !ec;
+  fs::remove(temporal, ec);
+  return false;
 }
 
 }  // namespace
@@ -100,6 +99,7 @@ Diario::Diario(ConfiguracionDiario c)
     pendiente_ = carpeta_ / nombre_pendiente;
     enviando_ = carpeta_ / nombre_enviando;
     pendiente_c_ = pendiente_.string();
+    archivo_ = std::make_unique<plataforma::ArchivoDeAgregado>(pendiente_);
   }
   if (credencial_.empty()) activo_.store(false);
 }
@@ -126,13 +126,16 @@ void Diario::registrar(Nivel nivel, std::string_view evento, const Json& datos) 
 void Diario::agregar_linea(const std::string& linea) {
   std::lock_guard cerrojo(cerrojo_);
   if (!activo()) return;  // turned off while this record was being built: the files are gone
+  auto tamanio = archivo_->revisar();
+  if (tamanio && *tamanio > tope_pendiente) {
+    rotar_pendiente();
+    archivo_->soltar();
+  }
+  if (archivo_->agregar(linea)) return;
   std::error_code ec;
-  auto tamanio = fs::file_size(pendiente_, ec);
-  if (!ec && tamanio > tope_pendiente) rotar_pendiente();
-  if (plataforma::agregar_de_una_vez(pendiente_c_.c_str(), linea.data(), linea.size())) return;
   if (fs::exists(carpeta_, ec)) return;  // a disk error: the record is lost
   fs::create_directories(carpeta_, ec);
-  plataforma::agregar_de_una_vez(pendiente_c_.c_str(), linea.data(), linea.size());
+  archivo_->agregar(linea);
 }
 
 void Diario::rotar_pendiente() {
@@ -174,6 +177,7 @@ ResultadoDeIntento Diario::intentar_envio() noexcept {
       if (!fs::exists(enviando_, ec)) {
         auto tamanio = fs::file_size(pendiente_, ec);
         if (ec || tamanio == 0) return ResultadoDeIntento::nada;
+        archivo_->soltar();
         fs::rename(pendiente_, enviando_, ec);
         if (ec) return fallo("no se pudo apartar el lote: " + ec.message());
         ++generacion_lote_;
@@ -234,6 +238,7 @@ ResultadoDeIntento Diario::intentar_envio() noexcept {
       fallo("credencial del diario rechazada (" + std::to_string(*r.estado) + ")");
       std::lock_guard cerrojo(cerrojo_);
       apagar();
+      archivo_->soltar();
       std::error_code ec;
       fs::remove(pendiente_, ec);
       fs::remove(enviando_, ec);

@@ -19,6 +19,7 @@
 #include "diario/nivel.h"
 #include "diario/reloj.h"
 #include "lib/json.h"
+#include "plataforma/agregado.h"
 
 namespace vantel::diario {
 
@@ -146,6 +147,7 @@ class Diario {
 
   // The journal lock: rotation and append of the pending file, the sender's file moves.
   std::mutex cerrojo_;
+  std::unique_ptr<plataforma::ArchivoDeAgregado> archivo_;  // the pending file, under the lock
   // Bumped under the lock whenever the batch file is made, rewritten or removed, so an attempt
   // that finishes late never acts on a batch another attempt has already settled.
   std::uint64_t generacion_lote_ = 0;
