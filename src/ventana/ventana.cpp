@@ -32,7 +32,6 @@ struct Ventana {
   Despachador* despachador = nullptr;
   OpcionesDeVentana opciones;
   GtkWidget* ventana = nullptr;
-  GtkWidget* marco = nullptr;  // the resize band around the view
   WebKitWebView* vista = nullptr;
   WebKitWebContext* contexto = nullptr;
   std::unique_ptr<Puente> puente;
@@ -145,13 +144,13 @@ gboolean al_cambiar_estado(GtkWidget*, GdkEventWindowState* e, gpointer datos) {
   auto& v = *static_cast<Ventana*>(datos);
   v.maximizada = (e->new_window_state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) != 0;
   // A maximised window has no edge to resize from.
-  gtk_container_set_border_width(GTK_CONTAINER(v.marco), v.maximizada ? 0 : borde);
+  gtk_container_set_border_width(GTK_CONTAINER(v.ventana), v.maximizada ? 0 : borde);
   return FALSE;
 }
 
-std::optional<GdkWindowEdge> borde_en(GtkWidget* marco, double x, double y) {
-  int ancho = gtk_widget_get_allocated_width(marco);
-  int alto = gtk_widget_get_allocated_height(marco);
+std::optional<GdkWindowEdge> borde_en(GtkWidget* ventana, double x, double y) {
+  int ancho = gtk_widget_get_allocated_width(ventana);
+  int alto = gtk_widget_get_allocated_height(ventana);
   const int esquina = borde * 4;  // corners are easier to grab than the thin band
   bool izq = x < borde, der = x >= ancho - borde, arr = y < borde, aba = y >= alto - borde;
   bool izq_e = x < esquina, der_e = x >= ancho - esquina, arr_e = y < esquina, aba_e = y >= alto - esquina;
@@ -180,19 +179,23 @@ const char* cursor_de(GdkWindowEdge b) {
   return "default";
 }
 
-gboolean al_mover_en_el_borde(GtkWidget* marco, GdkEventMotion* e, gpointer) {
-  auto b = borde_en(marco, e->x, e->y);
-  GdkWindow* w = gtk_widget_get_window(marco);
-  GdkCursor* cursor = b ? gdk_cursor_new_from_name(gtk_widget_get_display(marco), cursor_de(*b)) : nullptr;
+// The band is the window's own surface around the view: events there are the window's, not
+// ones the page let through.
+gboolean al_mover_en_el_borde(GtkWidget* ventana, GdkEventMotion* e, gpointer) {
+  GdkWindow* w = gtk_widget_get_window(ventana);
+  if (e->window != w) return FALSE;
+  auto b = borde_en(ventana, e->x, e->y);
+  GdkCursor* cursor = b ? gdk_cursor_new_from_name(gtk_widget_get_display(ventana), cursor_de(*b)) : nullptr;
   gdk_window_set_cursor(w, cursor);
   if (cursor) g_object_unref(cursor);
   return FALSE;
 }
 
-gboolean al_presionar_el_borde(GtkWidget* marco, GdkEventButton* e, gpointer datos) {
+gboolean al_presionar_el_borde(GtkWidget* ventana, GdkEventButton* e, gpointer datos) {
   auto& v = *static_cast<Ventana*>(datos);
+  if (e->window != gtk_widget_get_window(ventana)) return FALSE;
   if (e->type != GDK_BUTTON_PRESS || e->button != GDK_BUTTON_PRIMARY || v.maximizada) return FALSE;
-  auto b = borde_en(marco, e->x, e->y);
+  auto b = borde_en(ventana, e->x, e->y);
   if (!b) return FALSE;
   gtk_window_begin_resize_drag(GTK_WINDOW(v.ventana), *b, static_cast<gint>(e->button), static_cast<gint>(e->x_root),
                                static_cast<gint>(e->y_root), e->time);
@@ -226,10 +229,10 @@ void poner_icono(GtkWindow* ventana) {
   g_object_unref(lector);
 }
 
-void aplicar_estilo(GtkWidget* marco) {
+void aplicar_estilo(GtkWidget* ventana) {
   GtkCssProvider* css = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(css, "#vantel-marco { background-color: #D9E1DF; }", -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(marco), GTK_STYLE_PROVIDER(css),
+  gtk_css_provider_load_from_data(css, "window { background-color: #D9E1DF; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(ventana), GTK_STYLE_PROVIDER(css),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(css);
 }
@@ -319,15 +322,13 @@ void construir(Ventana& v) {
   gtk_window_set_position(w, GTK_WIN_POS_CENTER);
   poner_icono(w);
 
-  v.marco = gtk_event_box_new();
-  gtk_widget_set_name(v.marco, "vantel-marco");
-  aplicar_estilo(v.marco);
-  gtk_container_set_border_width(GTK_CONTAINER(v.marco), borde);
-  gtk_widget_add_events(v.marco, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
-  g_signal_connect(v.marco, "motion-notify-event", G_CALLBACK(al_mover_en_el_borde), &v);
-  g_signal_connect(v.marco, "button-press-event", G_CALLBACK(al_presionar_el_borde), &v);
-  gtk_container_add(GTK_CONTAINER(v.marco), GTK_WIDGET(v.vista));
-  gtk_container_add(GTK_CONTAINER(v.ventana), v.marco);
+  // The resize band: the window's own surface, in the border colour, around the view.
+  aplicar_estilo(v.ventana);
+  gtk_container_set_border_width(GTK_CONTAINER(v.ventana), borde);
+  gtk_widget_add_events(v.ventana, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
+  g_signal_connect(v.ventana, "motion-notify-event", G_CALLBACK(al_mover_en_el_borde), &v);
+  g_signal_connect(v.ventana, "button-press-event", G_CALLBACK(al_presionar_el_borde), &v);
+  gtk_container_add(GTK_CONTAINER(v.ventana), GTK_WIDGET(v.vista));
 
   g_signal_connect(v.ventana, "window-state-event", G_CALLBACK(al_cambiar_estado), &v);
   g_signal_connect(v.ventana, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer datos) {

@@ -1,7 +1,7 @@
 // The real program window under a virtual display, driven through WebKitWebDriver: the page
 // from the program's own scheme, the bridge, the content-security policy and the refusals.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import http from 'node:http';
 import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
@@ -242,6 +242,94 @@ describe('la ventana del programa', () => {
         await s.ejecutar(`document.querySelectorAll('iframe').forEach((f) => f.remove()); return true;`);
       });
     }
+  });
+});
+
+// The window's own controls need a window manager to act on the window, as on a desktop.
+describe('con un gestor de ventanas', () => {
+  let gestor;
+  let s;
+  let ventanaX;
+  const xdotool = (...args) => execFileSync('xdotool', args.map(String), { encoding: 'utf8' }).trim();
+  const geometria = () => {
+    const g = Object.fromEntries(
+      xdotool('getwindowgeometry', '--shell', ventanaX)
+        .split('\n')
+        .map((l) => l.split('='))
+        .map(([k, v]) => [k, Number(v)]),
+    );
+    return { x: g.X, y: g.Y, ancho: g.WIDTH, alto: g.HEIGHT };
+  };
+  // Presses at (x, y), moves the pointer by (dx, dy) in steps, and lets go.
+  const arrastrarDesde = async (x, y, dx, dy) => {
+    xdotool('mousemove', x, y, 'mousedown', 1);
+    await dormir(300);
+    for (let i = 1; i <= 4; i++) {
+      xdotool('mousemove', x + (dx * i) / 4, y + (dy * i) / 4);
+      await dormir(100);
+    }
+    xdotool('mouseup', 1);
+    await dormir(400);
+  };
+
+  before(async () => {
+    gestor = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
+    await dormir(800);
+    s = await Sesion.abrir();
+    const programa = s.programa();
+    ventanaX = await s.esperar(() => {
+      try {
+        return xdotool('search', '--onlyvisible', '--pid', programa.pid, '--name', '^Vantel$').split('\n')[0];
+      } catch {
+        return null;
+      }
+    });
+  });
+  after(async () => {
+    await s?.cerrar();
+    gestor?.kill();
+  });
+
+  test('la barra de título mueve la ventana', async () => {
+    const antes = geometria();
+    await arrastrarDesde(antes.x + 400, antes.y + 20, 60, 40);
+    const despues = geometria();
+    assert.ok(Math.abs(despues.x - antes.x - 60) <= 8 && Math.abs(despues.y - antes.y - 40) <= 8, JSON.stringify({ antes, despues }));
+    assert.deepEqual([despues.ancho, despues.alto], [antes.ancho, antes.alto]);
+  });
+
+  test('el borde de la ventana la agranda y la achica, nunca por debajo de 900 × 600', async () => {
+    const antes = geometria();
+    await arrastrarDesde(antes.x + antes.ancho - 2, antes.y + antes.alto - 2, -40, -30);
+    const chica = geometria();
+    assert.ok(Math.abs(chica.ancho - (antes.ancho - 40)) <= 8 && Math.abs(chica.alto - (antes.alto - 30)) <= 8, JSON.stringify({ antes, chica }));
+    await arrastrarDesde(chica.x + 1, chica.y + chica.alto / 2, 500, 0);
+    const minima = geometria();
+    assert.equal(minima.ancho, 900, JSON.stringify(minima));
+    assert.equal(await s.ejecutar('return document.querySelector("h1").textContent'), 'Vantel');
+  });
+
+  test('Maximizar la agranda a toda la pantalla y otra vez la restaura', async () => {
+    const antes = geometria();
+    const boton = () => s.ejecutar('document.querySelector(\'button[title="Maximizar"]\').click(); return true;');
+    const maximizada = () => s.ejecutarAsync('listo(await window.__vantel.ventana.maximizada())');
+    assert.equal(await maximizada(), false);
+    await boton();
+    await s.esperar(async () => (await maximizada()) === true);
+    const grande = geometria();
+    assert.deepEqual([grande.ancho, grande.alto], [1280, 800]);
+    await boton();
+    await s.esperar(async () => (await maximizada()) === false);
+    await s.esperar(() => geometria().ancho === antes.ancho);
+    assert.deepEqual(geometria(), antes);
+  });
+
+  test('Minimizar la oculta y la página pasa a no visible', async () => {
+    assert.equal(await s.ejecutar('return document.visibilityState'), 'visible');
+    await s.ejecutar('document.querySelector(\'button[title="Minimizar"]\').click(); return true;');
+    await s.esperar(async () => (await s.ejecutar('return document.visibilityState')) === 'hidden');
+    xdotool('windowactivate', '--sync', ventanaX);
+    await s.esperar(async () => (await s.ejecutar('return document.visibilityState')) === 'visible');
   });
 });
 
