@@ -92,7 +92,7 @@ gboolean al_pedir_permiso(WebKitWebView*, WebKitPermissionRequest* pedido, gpoin
 
 void al_cargar(WebKitWebView*, WebKitLoadEvent evento, gpointer datos) {
   auto& v = *static_cast<Ventana*>(datos);
-  if (evento != WEBKIT_LOAD_FINISHED || v.cargada) return;
+  if (evento != WEBKIT_LOAD_FINISHED) return;
   v.cargada = true;
   if (v.trazar) {
     std::fputs("vantel: traza pagina-cargada\n", stderr);

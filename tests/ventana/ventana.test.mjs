@@ -8,7 +8,15 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { binario, dormir, Sesion } from './webdriver.mjs';
+import { binario, descendientes, dormir, Sesion } from './webdriver.mjs';
+
+async function esperarQue(condicion, ms = 15_000) {
+  const fin = Date.now() + ms;
+  while (!condicion()) {
+    if (Date.now() > fin) throw new Error('se agotó la espera');
+    await dormir(100);
+  }
+}
 
 const POLITICA =
   "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; " +
@@ -344,6 +352,30 @@ describe('cerrar', () => {
       await s.esperar(() => !s.programa(), 10_000);
     } finally {
       await s.cerrar();
+    }
+  });
+});
+
+describe('si el proceso de la página se cae', () => {
+  test('la ventana vuelve a cargar la página', async () => {
+    const hijo = spawn(binario, ['--sin-vigilante'], {
+      env: { ...process.env, VANTEL_TRAZA_ARRANQUE: '1' },
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
+    let error = '';
+    hijo.stderr.on('data', (d) => (error += d));
+    const cargas = () => error.split('vantel: traza pagina-cargada').length - 1;
+    const procesoDeLaPagina = () => descendientes(hijo.pid).find((p) => p.nombre.startsWith('WebKitWebProces'));
+    try {
+      await esperarQue(() => cargas() === 1 && procesoDeLaPagina());
+      const caido = procesoDeLaPagina();
+      process.kill(caido.pid, 'SIGKILL');
+      await esperarQue(() => cargas() === 2);
+      assert.notEqual(procesoDeLaPagina()?.pid, caido.pid);
+      assert.equal(hijo.exitCode, null, 'el programa sigue abierto');
+    } finally {
+      hijo.kill('SIGKILL');
+      await new Promise((r) => (hijo.exitCode !== null || hijo.signalCode !== null ? r() : hijo.on('exit', r)));
     }
   });
 });
