@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 
 #include "apoyo/backend_simulado.h"
 #include "apoyo/sin_ventana.h"
@@ -243,6 +244,34 @@ TEST(DiarioEnvio, UnRegistroDeErrorDespiertaAlRemitente) {
             (std::vector<std::string>{"prueba.antes", "prueba.aviso", "prueba.error"}));
   ASSERT_TRUE(e.reloj->esperar_espera(2));
   EXPECT_EQ(e.reloj->esperas(), (std::vector<std::chrono::milliseconds>{30s, 30s}));
+}
+
+TEST(DiarioEnvio, UnIntentoQueTerminaTardeNoTocaElLoteQueOtroYaResolvio) {
+  // The panic capture may run an attempt while the sender's is still waiting for its answer.
+  std::promise<void> entro, seguir;
+  std::atomic<int> llamadas{0};
+  Envio e([] { return datos_para("http://127.0.0.1:9"); },
+          [&](const std::string&, const std::string& cuerpo, const std::string&) {
+            int n = ++llamadas;
+            if (n == 1) {
+              entro.set_value();
+              seguir.get_future().wait();
+              return diario::RespuestaDeSubida{200, {}};
+            }
+            if (n == 2) return diario::RespuestaDeSubida{200, {}};
+            EXPECT_NE(cuerpo.find("prueba.segundo"), std::string::npos);
+            return diario::RespuestaDeSubida{503, {}};
+          });
+  e.d->registrar(Nivel::info, "prueba.primero", nullptr);
+  std::thread lento([&] { EXPECT_EQ(e.d->intentar_envio(), ResultadoDeIntento::enviado); });
+  entro.get_future().wait();
+  EXPECT_EQ(e.d->intentar_envio(), ResultadoDeIntento::enviado);  // the same batch, settled first
+  e.d->registrar(Nivel::info, "prueba.segundo", nullptr);
+  EXPECT_EQ(e.d->intentar_envio(), ResultadoDeIntento::fallido);  // a new batch, left for later
+  seguir.set_value();
+  lento.join();
+  ASSERT_TRUE(fs::exists(e.enviando()));
+  EXPECT_EQ(prueba::eventos_de(prueba::registros_de(e.enviando())), std::vector<std::string>{"prueba.segundo"});
 }
 
 TEST(DiarioEnvio, LasLineasQueNoSonJsonSeDescartan) {

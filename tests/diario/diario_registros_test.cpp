@@ -100,6 +100,31 @@ TEST(DiarioRegistros, LaRotacionDejaLaMitadMasNuevaSoloPorEncimaDe512KiB) {
   }
 }
 
+TEST(DiarioRegistros, SiElArchivoPendienteDesapareceElSiguienteRegistroLoVuelveACrear) {
+  // The pending file stays open between records; whatever happens to the path, records land in
+  // the file that is there.
+  Journal j;
+  auto eventos = [&](const fs::path& p) { return prueba::eventos_de(prueba::registros_de(p)); };
+  using V = std::vector<std::string>;
+  j.d->registrar(Nivel::info, "uno", nullptr);
+  fs::rename(j.pendiente(), j.carpeta / "apartado.ndjson");
+  j.d->registrar(Nivel::info, "dos", nullptr);
+  EXPECT_EQ(eventos(j.carpeta / "apartado.ndjson"), V{"uno"});
+  EXPECT_EQ(eventos(j.pendiente()), V{"dos"});
+  fs::remove(j.pendiente());
+  j.d->registrar(Nivel::info, "tres", nullptr);
+  EXPECT_EQ(eventos(j.pendiente()), V{"tres"});
+  fs::remove_all(j.carpeta);
+  j.d->registrar(Nivel::info, "cuatro", nullptr);
+  EXPECT_EQ(eventos(j.pendiente()), V{"cuatro"});
+  // Replaced by another file (a second program, a hand edit saved by an editor).
+  fs::path otro = j.carpeta / "otro";
+  { std::ofstream(otro) << "{\"evento\":\"ajeno\"}\n"; }
+  fs::rename(otro, j.pendiente());
+  j.d->registrar(Nivel::info, "cinco", nullptr);
+  EXPECT_EQ(eventos(j.pendiente()), (V{"ajeno", "cinco"}));
+}
+
 TEST(DiarioRegistros, DieciseisHilosNoPierdenNiMezclanRegistrosMientrasSeEnvia) {
   // Sixteen thousand records do not fit under the rotation limit, so an uploader drains the
   // files while the writers write (the writers only wait when the pending file nears the limit,
