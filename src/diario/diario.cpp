@@ -65,15 +65,20 @@ void usar_diario_del_proceso(std::shared_ptr<diario::Diario> d) { actual().store
 
 void iniciar_diario(const ManejadorAplicacion&) {
   if (!diario_habilitado()) return;  // no credential: no records, no hook, no sender
+  diario::ConfiguracionDiario c;
+  c.credencial = std::string(texto::recortar(ajustes::credencial_diario));
+  c.carpeta = plataforma::carpeta_de_registros();
+  c.reloj = diario::reloj_del_sistema();
+  c.datos_de_envio = datos_de_envio_del_programa;
+  c.subir = subir_lote_al_backend;
+  iniciar_diario_con(std::move(c));
+}
+
+void iniciar_diario_con(diario::ConfiguracionDiario configuracion) {
+  if (texto::recortar(configuracion.credencial).empty()) return;
   static std::once_flag una_vez;
-  std::call_once(una_vez, [] {
-    diario::ConfiguracionDiario c;
-    c.credencial = std::string(texto::recortar(ajustes::credencial_diario));
-    c.carpeta = plataforma::carpeta_de_registros();
-    c.reloj = diario::reloj_del_sistema();
-    c.datos_de_envio = datos_de_envio_del_programa;
-    c.subir = subir_lote_al_backend;
-    auto d = std::make_shared<diario::Diario>(std::move(c));
+  std::call_once(una_vez, [&] {
+    auto d = std::make_shared<diario::Diario>(std::move(configuracion));
     usar_diario_del_proceso(d);
     d->registrar(Nivel::info, "app.arranque", nullptr);
     diario::instalar_captura_de_panicos(d);

@@ -17,6 +17,7 @@ class Despachador;
 namespace diario {
 class Diario;
 struct DatosDeEnvio;
+struct ConfiguracionDiario;
 struct RespuestaDeSubida;
 }
 
@@ -27,6 +28,10 @@ bool diario_habilitado();
 // file). Otherwise it records `app.arranque`, installs the crash capture and starts the sender.
 // Only the first call counts.
 void iniciar_diario(const ManejadorAplicacion& app);
+// The same steps with a given credential, folder, clock and uploader (`iniciar_diario` passes the
+// build's); an empty credential starts nothing. Process-wide and once per run: tests call it only
+// in a child process.
+void iniciar_diario_con(diario::ConfiguracionDiario configuracion);
 
 // Records one journal event (`registrar_en_diario`); does nothing while the journal is off.
 // Never fails, never waits for the network.

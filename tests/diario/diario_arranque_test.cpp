@@ -1,12 +1,20 @@
-// A build without a journal credential (the default build): the journal never starts. No record,
-// no hook, no sender thread, no `diario-*` file, and `diario_registrar` still answers null.
+// Start-up of the journal. A build without a journal credential (the default build): the journal
+// never starts. No record, no hook, no sender thread, no `diario-*` file, and `diario_registrar`
+// still answers null. With a credential: `app.arranque`, the crash hooks, and a sender that
+// uploads to the backend.
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <exception>
+#include <sys/wait.h>
 
+#include <exception>
+#include <fstream>
+#include <thread>
+
+#include "apoyo/backend_simulado.h"
 #include "apoyo/sin_ventana.h"
 #include "diario/diario.h"
+#include "diario/nucleo.h"
 #include "lib/arranque.h"
 
 namespace vantel {
@@ -74,6 +82,64 @@ TEST(DiarioSinCredencial, ElProgramaContestaNullYNoEscribeArchivosDelDiario) {
   EXPECT_FALSE(programa.llamar("diario_registrar", Json{{"evento", "x"}}).contains("resultado"));
   EXPECT_EQ(programa.cerrar(), 0);
   EXPECT_TRUE(archivos_del_diario(base.ruta()).empty());
+}
+
+TEST(DiarioConCredencial, ElArranqueRegistraInstalaLosGanchosYElRemitenteSube) {
+  // Process-wide and once per run: the start runs in a child process, against the backend
+  // stand-in that keeps serving in this one.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  prueba::BackendSimulado backend;
+  prueba::RespuestaSimulada bien;
+  bien.cuerpo = "{}";
+  backend.fijar("POST", "/api/diario", bien);
+  prueba::CarpetaTemporal base;
+  fs::path carpeta = fs::path(base.ruta()) / "logs";
+  const std::string credencial = "3a7bd3e2360a3d29eea436fcfb7e44c735d117c42d1c1835420b6b9942dd4f1b";
+
+  auto hijo = [&] {
+    diario::ConfiguracionDiario c;
+    c.credencial = credencial;
+    c.carpeta = carpeta;
+    c.datos_de_envio = [&] {
+      return diario::DatosDeEnvio{backend.url(), "n-ana", "van_0123456789ab", "s_0123456789abcdef", "1.0.0", "b", "so"};
+    };
+    c.subir = subir_lote_al_backend;
+    std::terminate_handler terminar_antes = std::get_terminate();
+    struct sigaction segv_antes {};
+    sigaction(SIGSEGV, nullptr, &segv_antes);
+    iniciar_diario_con(c);
+    struct sigaction segv {};
+    sigaction(SIGSEGV, nullptr, &segv);
+    bool ganchos = std::get_terminate() != terminar_antes && segv.sa_sigaction != segv_antes.sa_sigaction;
+    // The sender waits 30 s; an error record wakes it at once.
+    diario_registrar(Nivel::error, "prueba.error", Json{{"x", 1}});
+    auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((fs::exists(carpeta / diario::nombre_pendiente) || fs::exists(carpeta / diario::nombre_enviando)) &&
+           std::chrono::steady_clock::now() < fin) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    bool enviado = !fs::exists(carpeta / diario::nombre_pendiente) && !fs::exists(carpeta / diario::nombre_enviando);
+    std::_Exit(!ganchos ? 2 : !enviado ? 3 : 0);
+  };
+  EXPECT_EXIT(hijo(), ::testing::ExitedWithCode(0), "");
+
+  auto pedidos = backend.pedidos_a("POST", "/api/diario");
+  ASSERT_EQ(pedidos.size(), 1u);
+  Json lineas = pedidos[0].json()["lineas"];
+  ASSERT_EQ(lineas.size(), 2u);
+  EXPECT_EQ(lineas[0].dump().substr(0, 10), R"({"seq":0,")");
+  EXPECT_EQ(lineas[0]["evento"], "app.arranque");
+  EXPECT_EQ(lineas[0]["nivel"], "info");
+  EXPECT_TRUE(lineas[0]["datos"].is_null());
+  EXPECT_EQ(lineas[1]["evento"], "prueba.error");
+  EXPECT_EQ(pedidos[0].token(), credencial);
+  for (const auto& e : fs::recursive_directory_iterator(base.ruta())) {
+    if (e.is_regular_file()) {
+      std::ifstream f(e.path());
+      std::string contenido((std::istreambuf_iterator<char>(f)), {});
+      EXPECT_EQ(contenido.find(credencial), std::string::npos) << e.path();
+    }
+  }
 }
 
 }  // namespace
