@@ -564,5 +564,35 @@ TEST(ListarTelefonosSinVentana, FalloDeAdbEsElTextoParaElOperador) {
   vantel.cerrar();
 }
 
+
+TEST(EstadoDeConexion, SerialExactoYFallos) {
+  prueba::AdbSimulado adb(Json{{"telefonos",
+                                {{{"serial", "A10"}, {"estado", "offline"}},
+                                 {{"serial", "A1"}, {"estado", "unauthorized"}},
+                                 {{"serial", "emulator-5554"}, {"estado", "device"}}}}});
+  EXPECT_EQ(estado_de_conexion("A1"), "unauthorized");
+  EXPECT_EQ(estado_de_conexion("A10"), "offline");
+  EXPECT_EQ(estado_de_conexion("emulator-5554"), "device");  // asked by name, not filtered
+  EXPECT_FALSE(estado_de_conexion("A"));
+  EXPECT_EQ(adb.contar({"devices"}), 4u);
+  EXPECT_EQ(adb.contar({"devices", "-l"}), 0u);
+  adb.escribir_escenario(Json{{"comandos", {{{"args", {"devices"}}, {"codigo", 1}, {"errores", "error: closed"}}}}});
+  EXPECT_FALSE(estado_de_conexion("A1"));
+}
+
+TEST(EsperarTelefono, VuelveOSeAcabaElTiempo) {
+  prueba::ConRelojManual reloj;
+  // Offline for the first three `devices` runs, then back.
+  prueba::AdbSimulado adb(Json{{"telefonos", {{{"serial", "A1"}, {"estado", "offline"}}}},
+                               {"linea_de_tiempo", {{{"tras_llamadas", 3}, {"serial", "A1"}, {"cambios", {{"estado", "device"}}}}}}});
+  auto antes = reloj->ahora();
+  EXPECT_TRUE(esperar_telefono("A1", 30));
+  EXPECT_EQ(adb.contar({"devices"}), 4u);
+  EXPECT_EQ(reloj->ahora() - antes, 3 * 800ms + 1200ms);  // three short waits, then time to settle
+  // A limit of zero asks nothing.
+  EXPECT_FALSE(esperar_telefono("A1", 0));
+  EXPECT_EQ(adb.contar({"devices"}), 4u);
+}
+
 }  // namespace
 }  // namespace vantel::adb
