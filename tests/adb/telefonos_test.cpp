@@ -594,5 +594,20 @@ TEST(EsperarTelefono, VuelveOSeAcabaElTiempo) {
   EXPECT_EQ(adb.contar({"devices"}), 4u);
 }
 
+
+TEST(ListarTelefonosSinVentana, ReintentarAdbVuelveASondearTodo) {
+  prueba::AdbSimulado adb(Json{{"telefonos", {{{"serial", "OK1"}, {"propiedades", {{"ro.product.model", "A1"}}}}}}});
+  prueba::ProcesoSinVentana vantel({"--sin-vigilante"}, adb.entorno());
+  ASSERT_TRUE(vantel.llamar("listar_telefonos").contains("resultado"));
+  ASSERT_TRUE(vantel.llamar("listar_telefonos").contains("resultado"));
+  EXPECT_EQ(adb.contar({"-s", "OK1", "shell", "echo", "ok"}), 1u);
+  Json r = vantel.llamar("reintentar_adb");
+  ASSERT_TRUE(r.contains("resultado")) << r.dump();
+  ASSERT_TRUE(vantel.llamar("listar_telefonos").contains("resultado"));
+  EXPECT_EQ(adb.contar({"-s", "OK1", "shell", "echo", "ok"}), 2u);
+  EXPECT_EQ(adb.contar({"kill-server"}), 1u);
+  vantel.cerrar();
+}
+
 }  // namespace
 }  // namespace vantel::adb
