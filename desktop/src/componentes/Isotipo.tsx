@@ -13,7 +13,7 @@ export function Isotipo({ tamano = 15, titulo }: { tamano?: number; titulo?: str
       focusable="false"
     >
       <rect width="24" height="24" rx="6" fill="var(--acento)" />
-      <rect x="3.5" y="9.5" width="17" height="5" rx="2.5" fill="#FFFFFF" transform="rotate(-45 12 12)" />
+      <rect x="3.5" y="9.5" width="17" height="5" rx="2.5" fill="var(--superficie)" transform="rotate(-45 12 12)" />
     </svg>
   );
 }
