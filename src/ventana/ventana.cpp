@@ -83,6 +83,52 @@ GtkWidget* al_crear(WebKitWebView*, WebKitNavigationAction*, gpointer) { return 
 
 void al_descargar(WebKitWebContext*, WebKitDownload* descarga, gpointer) { webkit_download_cancel(descarga); }
 
+// The page's right-click menu keeps only editing and copying: no going back, reloading,
+// opening or saving elsewhere, which would take the operator out of the program's own flow.
+bool queda_en_el_menu(WebKitContextMenuAction accion) {
+  switch (accion) {
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+    case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT:
+    case WEBKIT_CONTEXT_MENU_ACTION_DELETE:
+    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
+    case WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS:
+    case WEBKIT_CONTEXT_MENU_ACTION_UNICODE:
+    case WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI:
+    case WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS:
+    case WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND:
+    case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING:
+    case WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING:
+    case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_GRAMMAR:
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD:
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD:
+      return true;
+    default:
+      return false;
+  }
+}
+
+gboolean al_abrir_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+  bool separar = false;  // a separator is kept only between two kept items
+  for (GList* i = items; i != nullptr; i = i->next) {
+    auto* item = static_cast<WebKitContextMenuItem*>(i->data);
+    if (webkit_context_menu_item_is_separator(item)) {
+      webkit_context_menu_remove(menu, item);
+      separar = webkit_context_menu_get_n_items(menu) > 0;
+    } else if (!queda_en_el_menu(webkit_context_menu_item_get_stock_action(item))) {
+      webkit_context_menu_remove(menu, item);
+    } else if (separar) {
+      webkit_context_menu_insert(menu, webkit_context_menu_item_new_separator(),
+                                 static_cast<gint>(g_list_index(webkit_context_menu_get_items(menu), item)));
+      separar = false;
+    }
+  }
+  g_list_free(items);
+  return webkit_context_menu_get_n_items(menu) == 0;  // nothing left: no menu at all
+}
+
 gboolean al_pedir_permiso(WebKitWebView*, WebKitPermissionRequest* pedido, gpointer) {
   webkit_permission_request_deny(pedido);
   return TRUE;
@@ -302,6 +348,7 @@ void construir(Ventana& v) {
 
   g_signal_connect(v.vista, "decide-policy", G_CALLBACK(al_decidir), &v);
   g_signal_connect(v.vista, "create", G_CALLBACK(al_crear), &v);
+  g_signal_connect(v.vista, "context-menu", G_CALLBACK(al_abrir_menu), &v);
   g_signal_connect(v.vista, "permission-request", G_CALLBACK(al_pedir_permiso), &v);
   g_signal_connect(v.vista, "load-changed", G_CALLBACK(al_cargar), &v);
   g_signal_connect(v.vista, "web-process-terminated", G_CALLBACK(al_caer_el_motor), &v);

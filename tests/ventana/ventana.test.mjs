@@ -258,7 +258,8 @@ describe('con un gestor de ventanas', () => {
   let gestor;
   let s;
   let ventanaX;
-  const xdotool = (...args) => execFileSync('xdotool', args.map(String), { encoding: 'utf8' }).trim();
+  const xdotool = (...args) =>
+    execFileSync('xdotool', args.map(String), { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim();
   const geometria = () => {
     const g = Object.fromEntries(
       xdotool('getwindowgeometry', '--shell', ventanaX)
@@ -330,6 +331,25 @@ describe('con un gestor de ventanas', () => {
     await s.esperar(async () => (await maximizada()) === false);
     await s.esperar(() => geometria().ancho === antes.ancho);
     assert.deepEqual(geometria(), antes);
+  });
+
+  test('el menú del botón derecho solo ofrece editar y copiar', async () => {
+    const ventanasVisibles = () => xdotool('search', '--onlyvisible', '--pid', s.programa().pid, '.*').split('\n').length;
+    const { x, y, alto } = geometria();
+    const base = ventanasVisibles();
+    // On the background the whole menu would be back, forward, stop and reload: none at all.
+    xdotool('mousemove', x + 200, y + alto - 100, 'click', 3);
+    await dormir(700);
+    assert.equal(ventanasVisibles(), base);
+    xdotool('key', 'Escape');
+    // On selected text: copy.
+    await s.ejecutar(`const r = document.createRange(); r.selectNodeContents(document.querySelector('h1'));
+      getSelection().removeAllRanges(); getSelection().addRange(r); return true;`);
+    const h1 = await s.ejecutar(`const r = document.querySelector('h1').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];`);
+    xdotool('mousemove', x + 4 + Math.round(h1[0]), y + 4 + Math.round(h1[1]), 'click', 3);
+    await s.esperar(() => ventanasVisibles() > base);
+    xdotool('key', 'Escape');
+    await s.esperar(() => ventanasVisibles() === base);
   });
 
   test('Minimizar la oculta y la página pasa a no visible', async () => {
