@@ -1,5 +1,6 @@
 #include "lib/registro.h"
 
+#include "actualizacion/identidad.h"
 #include "adb/servidor.h"
 #include "adb/telefonos.h"
 #include "backend/relevo.h"
@@ -12,6 +13,7 @@ namespace vantel {
 
 void registrar_comandos(Despachador& d) {
   registrar_comandos_nucleo(d);
+  registrar_comandos_identidad(d);
   registrar_comandos_enlaces(d);
   adb::registrar_comandos_servidor_adb(d);
   adb::registrar_comandos_telefonos(d);
