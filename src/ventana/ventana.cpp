@@ -42,9 +42,16 @@ struct Ventana {
   std::deque<std::chrono::steady_clock::time_point> caidas;
 };
 
+// Called from the view's own signals: the window goes once they have returned.
 void terminar_con_error(Ventana& v, std::string error) {
   if (!v.error) v.error = std::move(error);
-  if (v.ventana) gtk_widget_destroy(v.ventana);
+  g_idle_add(
+      [](gpointer datos) -> gboolean {
+        auto& v = *static_cast<Ventana*>(datos);
+        if (v.ventana) gtk_widget_destroy(v.ventana);
+        return G_SOURCE_REMOVE;
+      },
+      &v);
 }
 
 // --- Navigation: the window only ever shows the page -------------------------------------
@@ -144,6 +151,17 @@ void al_cargar(WebKitWebView*, WebKitLoadEvent evento, gpointer datos) {
     std::fputs("vantel: traza pagina-cargada\n", stderr);
     std::fflush(stderr);
   }
+}
+
+gboolean al_fallar_la_carga(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer datos) {
+  auto& v = *static_cast<Ventana*>(datos);
+  // A load cut short by another one, or by the refusal of an outside address, is no failure.
+  if (v.cargada || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+    return FALSE;
+  }
+  terminar_con_error(v, std::string("WebKitGTK no pudo cargar la página (") + (uri ? uri : "") + "): " + error->message);
+  return TRUE;
 }
 
 void al_caer_el_motor(WebKitWebView* vista, WebKitWebProcessTerminationReason razon, gpointer datos) {
@@ -351,6 +369,7 @@ void construir(Ventana& v) {
   g_signal_connect(v.vista, "context-menu", G_CALLBACK(al_abrir_menu), &v);
   g_signal_connect(v.vista, "permission-request", G_CALLBACK(al_pedir_permiso), &v);
   g_signal_connect(v.vista, "load-changed", G_CALLBACK(al_cargar), &v);
+  g_signal_connect(v.vista, "load-failed", G_CALLBACK(al_fallar_la_carga), &v);
   g_signal_connect(v.vista, "web-process-terminated", G_CALLBACK(al_caer_el_motor), &v);
   g_signal_connect(v.vista, "notify::title", G_CALLBACK(al_cambiar_titulo), &v);
   g_signal_connect(v.vista, "close", G_CALLBACK(al_cerrar_la_vista), &v);
