@@ -2,6 +2,14 @@
 // sends one request with the program's fixed headers, a total time-out, no redirects and a cap on
 // the answer, and sorts the outcome into three classes. Also the two reply shapes that
 // backend-facing commands fail with, the shared error codes and the expired-session handling.
+//
+// What the program relies on from the backend: one base address (https; plain http only on this
+// computer) that passes `validar_url_backend`; every route under `/api/`; the headers below on
+// every request and the saved session's bearer token once signed in; 2xx is success, 401 means the
+// token is no longer accepted, any other status goes to the page with its body. The core's own
+// routes are the session ones (`/api/auth/entrar`, `/api/registro`, `/api/auth/cambiar-negocio`,
+// `/api/auth/yo`, `/api/auth/salir`), `/api/diario` and `/api/escritorio/actualizacion`; every
+// other route is the page's, through the relay.
 #pragma once
 #include <chrono>
 #include <cstddef>
@@ -33,10 +41,12 @@ struct PeticionBackend {
   bool con_agente_de_usuario = true;
 };
 
-// The backend answered, whatever the status.
+// The backend answered, whatever the status (2xx success, 401 token refused).
 struct RespuestaBackend {
   std::uint16_t estado = 0;
-  std::string cuerpo;  // the body bytes as received
+  std::string cuerpo;  // the body bytes as received; read as text with texto::utf8_con_reemplazo
+
+  bool exito() const { return estado >= 200 && estado <= 299; }
 };
 // The request was refused here: bad method, client not prepared, answer over the cap.
 struct FalloLocal {
@@ -57,8 +67,10 @@ inline constexpr std::string_view texto_respuesta_grande = "la respuesta del ser
 // under `/api/` on the same scheme, host and port.
 Resultado<std::string> url_de_ruta(std::string_view base, std::string_view ruta);
 
-// Performs one request; blocks the calling task until the outcome. Never throws. Safe from any
-// number of threads at once; no lock is taken.
+// Performs one request; blocks the calling task (commands that call it run on the task pool)
+// until the outcome. Never throws. Safe from any number of threads at once; no lock is taken.
+// Certificates are always verified; plain http is refused (a local failure) unless the host is
+// this computer. Connections are kept per thread and reused between calls.
 ResultadoBackend enviar(const PeticionBackend& peticion);
 
 // The program version header values: "Vantel-Escritorio/<version>" and the version itself.
