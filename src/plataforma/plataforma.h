@@ -69,7 +69,8 @@ Resultado<FinProceso, FalloProceso> ejecutar_proceso(
 // exited; `true` takes that way even where pidfd exists (tests run it so).
 void esperar_hijos_sin_pidfd(bool si);
 
-// Who listens for TCP connections on `puerto` (any local address, IPv4 or IPv6). nullopt: nobody.
+// Who listens for TCP connections on `puerto` where a client on this computer connecting to the
+// loopback address would reach it (a loopback or wildcard address, IPv4 or IPv6). nullopt: nobody.
 // `pid` 0 and `programa` empty when the listener belongs to a process we cannot see.
 struct EscuchaTcp {
   int pid = 0;
@@ -103,5 +104,59 @@ void mostrar_error(std::string_view titulo, std::string_view texto);
 
 // The system's text for an errno value.
 std::string texto_de_error(int numero);
+
+// ---- TCP on the loopback interface ----
+
+// One accepted TCP connection; closed when destroyed.
+class ConexionTcp {
+ public:
+  ConexionTcp() = default;
+  explicit ConexionTcp(std::intptr_t descriptor) : descriptor_(descriptor) {}
+  ~ConexionTcp();
+  ConexionTcp(ConexionTcp&& otra) noexcept;
+  ConexionTcp& operator=(ConexionTcp&& otra) noexcept;
+  ConexionTcp(const ConexionTcp&) = delete;
+  ConexionTcp& operator=(const ConexionTcp&) = delete;
+
+  // Blocking mode, a read that waits longer than `espera` failing.
+  Hecho bloqueante(std::chrono::milliseconds espera);
+  // Reads until a line feed has arrived, `tope` bytes have been read or the peer has finished
+  // sending; returns what was read (the line feed included, and possibly bytes after it).
+  Resultado<std::string> leer_linea(std::size_t tope);
+  // Sends all of `bytes`.
+  Hecho enviar(std::string_view bytes);
+  // Ends the sending side, reads and drops what the peer still sends until it closes or `espera`
+  // has passed, then closes: the peer then sees the answer and an orderly close, not a reset
+  // for the request bytes that were never read.
+  void cerrar(std::chrono::milliseconds espera);
+
+ private:
+  std::intptr_t descriptor_ = -1;
+};
+
+// A TCP listener on 127.0.0.1 at a port the system picks; closed when destroyed.
+class EscuchaLoopback {
+ public:
+  // The error is the system's text.
+  static Resultado<EscuchaLoopback> abrir(int cola);
+  ~EscuchaLoopback();
+  EscuchaLoopback(EscuchaLoopback&& otra) noexcept;
+  EscuchaLoopback& operator=(EscuchaLoopback&& otra) noexcept;
+  EscuchaLoopback(const EscuchaLoopback&) = delete;
+  EscuchaLoopback& operator=(const EscuchaLoopback&) = delete;
+
+  std::uint16_t puerto() const { return puerto_; }
+  // Accepting no longer waits for a connection.
+  Hecho sin_bloqueo();
+  // The next pending connection; nullopt when none is waiting (in non-blocking mode). Errors the
+  // system reports for a connection that broke before it was accepted count as none waiting.
+  Resultado<std::optional<ConexionTcp>> aceptar();
+  void cerrar();
+
+ private:
+  EscuchaLoopback(std::intptr_t descriptor, std::uint16_t puerto) : descriptor_(descriptor), puerto_(puerto) {}
+  std::intptr_t descriptor_ = -1;
+  std::uint16_t puerto_ = 0;
+};
 
 }  // namespace vantel::plataforma
