@@ -6,6 +6,7 @@
 #include "backend/relevo.h"
 #include "diario/bitacora.h"
 #include "diario/diario.h"
+#include "google/conexion.h"
 #include "lib/alta.h"
 #include "lib/enlaces.h"
 #include "sesion/sesion.h"
@@ -23,6 +24,7 @@ void registrar_comandos(Despachador& d) {
   registrar_comandos_api(d);
   registrar_comandos_diario(d);
   registrar_comandos_alta(d);
+  registrar_comandos_google(d);
 }
 
 }  // namespace vantel
