@@ -133,7 +133,7 @@ void olvidar_telefono(std::string_view serial);
 // Drops every entry (the adb server was restarted).
 void olvidar_todos_los_telefonos();
 
-// `listar_telefonos`.
+// `listar_telefonos`; also connects `reintentar_adb` to the emptying of the cache.
 void registrar_comandos_telefonos(Despachador& despachador);
 
 }  // namespace vantel::adb
