@@ -8,6 +8,8 @@
 
 #include "apoyo/servidor_http.h"
 #include "backend/carpeta_de_configuracion.h"
+#include "diario/diario.h"
+#include "diario/diario_apoyo.h"
 #include "backend/configuracion.h"
 #include "lib/json.h"
 #include "lib/texto.h"
@@ -371,6 +373,11 @@ TEST_F(SesionVencida, ForgetsOnlyTheRefusedTokenAndAlwaysTellsThePage) {
 
   auto grabador = std::make_shared<Grabador>();
   auto app = std::make_shared<Aplicacion>(grabador);
+  diario::ConfiguracionDiario cd;
+  cd.credencial = "credencial-de-prueba";
+  cd.carpeta = raiz() / "logs";
+  auto diario = std::make_shared<diario::Diario>(std::move(cd));
+  usar_diario_del_proceso(diario);
 
   sesion_vencida(app, std::string("tok-viejo"));
   EXPECT_EQ(prueba::contenido_de(ruta), antes);
@@ -385,6 +392,14 @@ TEST_F(SesionVencida, ForgetsOnlyTheRefusedTokenAndAlwaysTellsThePage) {
   for (const auto& [nombre, datos] : grabador->eventos) {
     EXPECT_EQ(nombre, "sesion-vencida");
     EXPECT_TRUE(datos.is_null());
+  }
+  usar_diario_del_proceso(nullptr);
+  auto registros = prueba::registros_de(diario->ruta_pendiente());
+  ASSERT_EQ(registros.size(), 3u);
+  for (const Json& r : registros) {
+    EXPECT_EQ(r["evento"], "sesion.vencida");
+    EXPECT_EQ(r["nivel"], "warn");
+    EXPECT_TRUE(r["datos"].is_null());
   }
   sesion_vencida(nullptr, std::nullopt);  // no page to tell: nothing breaks
 }
