@@ -72,8 +72,10 @@ TEST(DescripcionDelSistema, Forms) {
 
 // The command, through the real program: the same identifier across runs, kept in the user's folder.
 TEST(VersionDelPrograma, AnswersTheIdentityAndKeepsTheInstallation) {
-  prueba::CarpetaTemporal config;
-  std::map<std::string, std::string> entorno = {{"XDG_CONFIG_HOME", config.ruta()}};
+  prueba::CarpetaTemporal config, datos;
+  std::map<std::string, std::string> entorno = {{"XDG_CONFIG_HOME", config.ruta()},
+                                                {"XDG_DATA_HOME", datos.ruta()},
+                                                {"XDG_DOWNLOAD_DIR", datos.ruta()}};
   std::string instalacion;
   for (int corrida = 0; corrida < 2; ++corrida) {
     prueba::ProcesoSinVentana vantel({"--sin-vigilante"}, entorno);
