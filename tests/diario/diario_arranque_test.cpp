@@ -84,10 +84,8 @@ TEST(DiarioSinCredencial, ElProgramaContestaNullYNoEscribeArchivosDelDiario) {
   EXPECT_TRUE(archivos_del_diario(base.ruta()).empty());
 }
 
-TEST(DiarioConCredencial, ElArranqueRegistraInstalaLosGanchosYElRemitenteSube) {
-  // Process-wide and once per run: the start runs in a child process, against the backend
-  // stand-in that keeps serving in this one.
-  GTEST_FLAG_SET(death_test_style, "fast");
+// The child's checks; its exit status says which failed (0: none).
+int arranque_con_credencial() {
   prueba::BackendSimulado backend;
   prueba::RespuestaSimulada bien;
   bien.cuerpo = "{}";
@@ -96,50 +94,52 @@ TEST(DiarioConCredencial, ElArranqueRegistraInstalaLosGanchosYElRemitenteSube) {
   fs::path carpeta = fs::path(base.ruta()) / "logs";
   const std::string credencial = "3a7bd3e2360a3d29eea436fcfb7e44c735d117c42d1c1835420b6b9942dd4f1b";
 
-  auto hijo = [&] {
-    diario::ConfiguracionDiario c;
-    c.credencial = credencial;
-    c.carpeta = carpeta;
-    c.datos_de_envio = [&] {
-      return diario::DatosDeEnvio{backend.url(), "n-ana", "van_0123456789ab", "s_0123456789abcdef", "1.0.0", "b", "so"};
-    };
-    c.subir = subir_lote_al_backend;
-    std::terminate_handler terminar_antes = std::get_terminate();
-    struct sigaction segv_antes {};
-    sigaction(SIGSEGV, nullptr, &segv_antes);
-    iniciar_diario_con(c);
-    struct sigaction segv {};
-    sigaction(SIGSEGV, nullptr, &segv);
-    bool ganchos = std::get_terminate() != terminar_antes && segv.sa_sigaction != segv_antes.sa_sigaction;
-    // The sender waits 30 s; an error record wakes it at once.
-    diario_registrar(Nivel::error, "prueba.error", Json{{"x", 1}});
-    auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((fs::exists(carpeta / diario::nombre_pendiente) || fs::exists(carpeta / diario::nombre_enviando)) &&
-           std::chrono::steady_clock::now() < fin) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    bool enviado = !fs::exists(carpeta / diario::nombre_pendiente) && !fs::exists(carpeta / diario::nombre_enviando);
-    std::_Exit(!ganchos ? 2 : !enviado ? 3 : 0);
+  diario::ConfiguracionDiario c;
+  c.credencial = credencial;
+  c.carpeta = carpeta;
+  c.datos_de_envio = [&] {
+    return diario::DatosDeEnvio{backend.url(), "n-ana", "van_0123456789ab", "s_0123456789abcdef", "1.0.0", "b", "so"};
   };
-  EXPECT_EXIT(hijo(), ::testing::ExitedWithCode(0), "");
+  c.subir = subir_lote_al_backend;
+  std::terminate_handler terminar_antes = std::get_terminate();
+  struct sigaction segv_antes {};
+  sigaction(SIGSEGV, nullptr, &segv_antes);
+  iniciar_diario_con(c);
+  struct sigaction segv {};
+  sigaction(SIGSEGV, nullptr, &segv);
+  if (std::get_terminate() == terminar_antes || segv.sa_sigaction == segv_antes.sa_sigaction) return 2;
 
-  auto pedidos = backend.pedidos_a("POST", "/api/diario");
-  ASSERT_EQ(pedidos.size(), 1u);
-  Json lineas = pedidos[0].json()["lineas"];
-  ASSERT_EQ(lineas.size(), 2u);
-  EXPECT_EQ(lineas[0].dump().substr(0, 10), R"({"seq":0,")");
-  EXPECT_EQ(lineas[0]["evento"], "app.arranque");
-  EXPECT_EQ(lineas[0]["nivel"], "info");
-  EXPECT_TRUE(lineas[0]["datos"].is_null());
-  EXPECT_EQ(lineas[1]["evento"], "prueba.error");
-  EXPECT_EQ(pedidos[0].token(), credencial);
-  for (const auto& e : fs::recursive_directory_iterator(base.ruta())) {
-    if (e.is_regular_file()) {
-      std::ifstream f(e.path());
-      std::string contenido((std::istreambuf_iterator<char>(f)), {});
-      EXPECT_EQ(contenido.find(credencial), std::string::npos) << e.path();
-    }
+  // The sender waits 30 s; an error record wakes it at once.
+  diario_registrar(Nivel::error, "prueba.error", Json{{"x", 1}});
+  auto pedido = backend.esperar_pedido("POST", "/api/diario", std::chrono::seconds(20));
+  if (!pedido) return 3;
+  Json lineas = pedido->json()["lineas"];
+  if (lineas.size() != 2 || lineas[0]["seq"] != 0 || lineas[0]["evento"] != "app.arranque" ||
+      lineas[0]["nivel"] != "info" || !lineas[0]["datos"].is_null() || lineas[1]["evento"] != "prueba.error") {
+    return 4;
   }
+  if (pedido->token() != credencial) return 5;
+  if (!backend.esperar_respondido("POST", "/api/diario")) return 6;
+  auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (fs::exists(carpeta / diario::nombre_enviando) && std::chrono::steady_clock::now() < fin) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (fs::exists(carpeta / diario::nombre_enviando) || fs::exists(carpeta / diario::nombre_pendiente)) return 7;
+  diario_registrar(Nivel::info, "prueba.despues", nullptr);
+  for (const auto& e : fs::recursive_directory_iterator(base.ruta())) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream f(e.path());
+    std::string contenido((std::istreambuf_iterator<char>(f)), {});
+    if (contenido.find(credencial) != std::string::npos) return 8;
+  }
+  return 0;
+}
+
+TEST(DiarioConCredencial, ElArranqueRegistraInstalaLosGanchosYElRemitenteSube) {
+  // Process-wide and once per run: the start runs in a child process, a fresh run of the test
+  // program (forking this many-threaded one could inherit a held lock).
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(arranque_con_credencial()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Crash capture: fatal signals, an exception nobody caught, and an exception caught by the
 // command dispatcher all leave a `panico` record. The hooks are process-wide, so every case runs
-// in a child process (a death test) and the parent reads what the child left in the folder.
+// in a child process (a death test) and the parent reads what the child left in the folder. The
+// child is a fresh run of the test program (a bare fork of this many-threaded process could
+// inherit a lock some other thread held), told the folder through the environment.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -24,9 +27,23 @@ namespace fs = std::filesystem;
 // Any end but a clean exit: killed by the signal, or a sanitizer's report and its exit status.
 bool murio(int estado) { return !(WIFEXITED(estado) && WEXITSTATUS(estado) == 0); }
 
+constexpr const char* variable_carpeta = "VANTEL_PRUEBA_DIARIO_CARPETA";
+
 class DiarioPanico : public ::testing::Test {
  protected:
-  void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (const char* heredada = std::getenv(variable_carpeta)) {
+      carpeta = heredada;  // the child: the parent's folder
+      return;
+    }
+    base = std::make_unique<prueba::CarpetaTemporal>();
+    carpeta = fs::path(base->ruta()) / "logs";
+    setenv(variable_carpeta, carpeta.c_str(), 1);
+  }
+  void TearDown() override {
+    if (base) unsetenv(variable_carpeta);
+  }
 
   // Runs in the child: a journal on the test's folder with the capture installed.
   std::shared_ptr<diario::Diario> journal_con_captura() {
@@ -49,45 +66,52 @@ class DiarioPanico : public ::testing::Test {
     return fs::exists(p) ? prueba::registros_de(p) : std::vector<Json>{};
   }
 
-  prueba::CarpetaTemporal base;
-  fs::path carpeta = fs::path(base.ruta()) / "logs";
+  std::unique_ptr<prueba::CarpetaTemporal> base;
+  fs::path carpeta;
 };
 
-[[gnu::noinline]] void escribir_en(int* p) {
-  int* volatile destino = p;  // the compiler cannot tell it is null
-  *destino = 1;
+// A write to a page that allows no access: a real fault, raised by the hardware (and not a null
+// store, which the undefined-behaviour sanitizer would stop before it happens).
+void escribir_en_pagina_vedada() {
+  void* pagina = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pagina == MAP_FAILED) std::_Exit(90);
+  *static_cast<volatile int*>(pagina) = 1;
 }
 
-TEST_F(DiarioPanico, UnaSenalFatalDejaSuRegistroYTerminaComoAntes) {
-  struct Caso {
-    const char* nombre;
-    std::function<void()> provocar;
-  } casos[] = {
-      {"SIGSEGV", [] { escribir_en(nullptr); }},  // a real fault, raised by the hardware
-      {"SIGSEGV", [] { std::raise(SIGSEGV); }},
-      {"SIGABRT", [] { std::abort(); }},
-      {"SIGBUS", [] { std::raise(SIGBUS); }},
-      {"SIGFPE", [] { std::raise(SIGFPE); }},
-      {"SIGILL", [] { std::raise(SIGILL); }},
-  };
-  for (const auto& caso : casos) {
-    fs::remove_all(carpeta);
-    EXPECT_EXIT(
-        {
-          auto d = journal_con_captura();
-          caso.provocar();
-        },
-        murio, "")
-        << caso.nombre;
-    auto r = pendientes();
-    ASSERT_EQ(r.size(), 2u) << caso.nombre;
-    EXPECT_EQ(r[1]["seq"], 1);
-    EXPECT_EQ(r[1]["nivel"], "error");
-    EXPECT_EQ(r[1]["evento"], "panico");
-    EXPECT_EQ(r[1]["datos"].dump(), Json({{"donde", "desconocido"}, {"que", std::string("señal ") + caso.nombre}}).dump());
-    EXPECT_GT(r[1]["t"].get<std::int64_t>(), 1700000000000);
-  }
+struct Falla {
+  const char* nombre;
+  const char* como;
+  void (*provocar)();
+};
+
+class DiarioPanicoPorSenal : public DiarioPanico, public ::testing::WithParamInterface<Falla> {};
+
+TEST_P(DiarioPanicoPorSenal, DejaSuRegistroYTerminaComoAntes) {
+  const Falla& falla = GetParam();
+  EXPECT_EXIT(
+      {
+        auto d = journal_con_captura();
+        falla.provocar();
+      },
+      murio, "");
+  auto r = pendientes();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[1]["seq"], 1);
+  EXPECT_EQ(r[1]["nivel"], "error");
+  EXPECT_EQ(r[1]["evento"], "panico");
+  EXPECT_EQ(r[1]["datos"].dump(), Json({{"donde", "desconocido"}, {"que", std::string("señal ") + falla.nombre}}).dump());
+  EXPECT_GT(r[1]["t"].get<std::int64_t>(), 1700000000000);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    DiarioSenales, DiarioPanicoPorSenal,
+    ::testing::Values(Falla{"SIGSEGV", "falla_real", escribir_en_pagina_vedada},
+                      Falla{"SIGSEGV", "enviada", [] { std::raise(SIGSEGV); }},
+                      Falla{"SIGABRT", "abort", [] { std::abort(); }},
+                      Falla{"SIGBUS", "enviada", [] { std::raise(SIGBUS); }},
+                      Falla{"SIGFPE", "enviada", [] { std::raise(SIGFPE); }},
+                      Falla{"SIGILL", "enviada", [] { std::raise(SIGILL); }}),
+    [](const ::testing::TestParamInfo<Falla>& i) { return std::string(i.param.nombre) + "_" + i.param.como; });
 
 TEST_F(DiarioPanico, UnaExcepcionSinAtraparSeRegistraYSeSubeAntesDelManejadorAnterior) {
   // The handler that was there before (the runtime's) still speaks: its words are on stderr.
