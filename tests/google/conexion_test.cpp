@@ -597,6 +597,8 @@ TEST_F(ConexionGoogle, SinHablarConGoogle) {
 }
 
 TEST(ConexionGoogleSinVentana, LaCompilacionSinIdentificadorLoDiceEnSeguida) {
+  // A build that carries an identifier would open the real browser.
+  if (!cliente_de_la_compilacion().id.empty()) GTEST_SKIP() << "compilado con identificador de cliente";
   prueba::ProcesoSinVentana p;
   Json r = p.llamar("conectar_cuenta_google", Json::object());
   EXPECT_EQ(r["fallo"], textos::sin_credenciales) << r.dump();
