@@ -1,0 +1,205 @@
+#include "actualizacion/actualizacion.h"
+
+#include "actualizacion/actualizador.h"
+#include "actualizacion/pendiente.h"
+#include "backend/cliente.h"
+#include "backend/configuracion.h"
+#include "diario/diario.h"
+#include "lib/estado.h"
+#include "lib/texto.h"
+#include "plataforma/actualizacion.h"
+#include "vantel/ajustes.h"
+
+namespace vantel {
+
+namespace fs = std::filesystem;
+
+std::string ErrorDeActualizacion::respuesta() const { return respuesta_de_error(codigo, mensaje); }
+
+namespace {
+
+std::string version_actual() { return std::string(ajustes::version); }
+
+// The request to the updater could not be prepared.
+Respuesta fallo_al_preparar(const std::string& error) {
+  diario_registrar(Nivel::warn, "actualizacion.preparar", Json{{"error", error}});
+  return unexpected(error_buscar_sin_conexion.respuesta());
+}
+
+// The manifest's release notes when they are a list of complete entries; otherwise none.
+Json novedades_de(const Json& manifiesto) {
+  Json lista = Json::array();
+  auto n = manifiesto.find("novedades");
+  if (n == manifiesto.end() || !n->is_array()) return lista;
+  for (const Json& entrada : *n) {
+    if (!entrada.is_object()) return Json::array();
+    Json novedad = Json::object();
+    for (const char* campo : {"version", "fecha", "notas"}) {
+      auto v = entrada.find(campo);
+      if (v == entrada.end() || !v->is_string()) return Json::array();
+      novedad[campo] = *v;
+    }
+    lista.push_back(std::move(novedad));
+  }
+  return lista;
+}
+
+// Clears the installing flag on every way out.
+struct FinDeInstalacion {
+  ~FinDeInstalacion() { instalando_actualizacion.store(false); }
+};
+
+}  // namespace
+
+EntornoDeActualizacion entorno_del_programa() {
+  EntornoDeActualizacion e;
+  e.clave_publica = std::string(ajustes::clave_publica_actualizacion);
+  return e;
+}
+
+std::string_view variante_del_programa() { return ajustes::variante_motor ? "motor" : "normal"; }
+
+Resultado<std::string> direccion_del_manifiesto(std::string_view base) {
+  auto direccion = url_de_ruta(base, ruta_actualizacion);
+  if (!direccion) return unexpected(direccion.error());
+  auto codificado = [](std::string_view marcador) {
+    std::string s;
+    for (char c : marcador) s += c == '{' ? "%7B" : (c == '}' ? "%7D" : std::string(1, c));
+    return s;
+  };
+  return *direccion + "?version=" + codificado(actualizacion::marcador_version) + "&variante=" +
+         std::string(variante_del_programa()) + "&target=" + codificado(actualizacion::marcador_sistema) +
+         "&arch=" + codificado(actualizacion::marcador_arquitectura);
+}
+
+std::optional<Json> ContadorDeProgreso::recibir(std::size_t trozo, std::optional<std::uint64_t> total) {
+  bajado_ += trozo;
+  bool paso = bajado_ - avisado_ >= paso_de_progreso;
+  bool completo = total && bajado_ == *total && avisado_ != bajado_;
+  if (!paso && !completo) return std::nullopt;
+  avisado_ = bajado_;
+  Json datos = Json::object();
+  datos["bajado"] = bajado_;
+  datos["total"] = total ? Json(*total) : Json(nullptr);
+  return datos;
+}
+
+Respuesta buscar_actualizacion(const ManejadorAplicacion& app, const EntornoDeActualizacion& entorno) {
+  // 1. The configuration; only a folder that cannot be located fails the command itself.
+  auto ubicada = ubicar_y_leer_configuracion();
+  if (!ubicada) return unexpected(ubicada.error());
+  // 2. No check over a plain-text address.
+  const std::string& base = ubicada->configuracion.urlBackend;
+  if (!texto::minusculas(base).starts_with("https://")) return Json(nullptr);
+
+  // 3.-4. The endpoint and the updater's settings.
+  auto destino = direccion_del_manifiesto(base);
+  if (!destino) return fallo_al_preparar(destino.error());
+  actualizacion::Ajustes a;
+  a.destino = *destino;
+  a.cabeceras = {{"X-Vantel-Version", version_actual()}};
+  a.clave_publica = entorno.clave_publica;
+  a.version_actual = version_actual();
+  a.sistema = actualizacion::sistema_actual();
+  a.arquitectura = actualizacion::arquitectura_actual();
+  a.certificados = entorno.certificados;
+  if (entorno.instalado) {
+    a.instalado = *entorno.instalado;
+  } else if (auto propio = plataforma::archivo_del_programa()) {
+    a.instalado = *propio;
+  } else {
+    return fallo_al_preparar("no se pudo saber cual es el archivo del programa");
+  }
+  auto actualizador = actualizacion::Actualizador::configurar(std::move(a));
+  if (!actualizador) return fallo_al_preparar(actualizador.error());
+
+  // 5. The check.
+  auto encontrada = actualizador->buscar();
+  if (!encontrada) {
+    diario_registrar(Nivel::warn, "actualizacion.buscar", Json{{"error", encontrada.error()}});
+    return unexpected(error_buscar_sin_conexion.respuesta());
+  }
+  auto pendiente = app ? app->estado<Pendiente>() : nullptr;
+  if (!pendiente) return unexpected(error_buscar_sin_conexion.respuesta());
+
+  // 6. Nothing newer.
+  if (!*encontrada) {
+    std::lock_guard cerrojo(pendiente->cerrojo);
+    pendiente->actualizacion.reset();
+    return Json(nullptr);
+  }
+
+  // 7. An update.
+  const Json& manifiesto = (*encontrada)->manifiesto;
+  auto o = manifiesto.find("obligatoria");
+  bool obligatoria = o != manifiesto.end() && o->is_boolean() && o->get<bool>();
+  Json respuesta = Json::object();
+  respuesta["version"] = (*encontrada)->version;
+  respuesta["obligatoria"] = obligatoria;
+  respuesta["novedades"] = novedades_de(manifiesto);
+  Json datos = Json::object();
+  datos["actual"] = version_actual();
+  datos["nueva"] = (*encontrada)->version;
+  datos["obligatoria"] = obligatoria;
+  diario_registrar(Nivel::info, "actualizacion.disponible", datos);
+  {
+    std::lock_guard cerrojo(pendiente->cerrojo);
+    pendiente->actualizacion = std::move(**encontrada);
+  }
+  return respuesta;
+}
+
+Respuesta instalar_actualizacion(const ManejadorAplicacion& app, const EntornoDeActualizacion& entorno) {
+  // 1. A restart would cut an enrollment short.
+  if (alta_en_curso()) return unexpected(error_alta_en_curso.respuesta());
+
+  // 2. The offer of the last check.
+  std::optional<actualizacion::Actualizacion> tomada;
+  if (auto pendiente = app ? app->estado<Pendiente>() : nullptr) {
+    std::lock_guard cerrojo(pendiente->cerrojo);
+    tomada = std::move(pendiente->actualizacion);
+    pendiente->actualizacion.reset();
+  }
+  if (!tomada) return unexpected(error_sin_actualizacion.respuesta());
+
+  // 3. One installation at a time; the offer just taken is dropped.
+  if (instalando_actualizacion.exchange(true)) return unexpected(error_instalando.respuesta());
+  FinDeInstalacion fin;
+
+  // 4.
+  Json datos = Json::object();
+  datos["actual"] = version_actual();
+  datos["nueva"] = tomada->version;
+  diario_registrar(Nivel::info, "actualizacion.instalar", datos);
+
+  // 5.-6. Download, verification and installation.
+  ContadorDeProgreso contador;
+  auto instalada = tomada->descargar_e_instalar([&](std::size_t trozo, std::optional<std::uint64_t> total) {
+    if (auto evento = contador.recibir(trozo, total); evento && app) app->emitir("actualizacion-progreso", *evento);
+  });
+  auto fallo = [](const std::string& error) -> Respuesta {
+    diario_registrar(Nivel::error, "actualizacion.fallo", Json{{"error", error}});
+    return unexpected(error_actualizacion_fallo.respuesta());
+  };
+  if (!instalada) return fallo(instalada.error());
+
+  // 7. Into the new version.
+  instalando_actualizacion.store(false);
+  const fs::path& programa = tomada->ajustes->instalado;
+  auto reiniciado = entorno.reiniciar ? entorno.reiniciar(programa) : actualizacion::reiniciar_programa(programa);
+  if (!reiniciado) return fallo(reiniciado.error());
+  return Json(nullptr);
+}
+
+void registrar_comandos_actualizacion(Despachador& d) {
+  d.registrar(Comando{"buscar_actualizacion", Hilo::tarea, {},
+                      [](const Argumentos&, const ManejadorAplicacion& app) -> Respuesta {
+                        return buscar_actualizacion(app, entorno_del_programa());
+                      }});
+  d.registrar(Comando{"instalar_actualizacion", Hilo::tarea, {},
+                      [](const Argumentos&, const ManejadorAplicacion& app) -> Respuesta {
+                        return instalar_actualizacion(app, entorno_del_programa());
+                      }});
+}
+
+}  // namespace vantel

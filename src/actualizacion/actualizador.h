@@ -1,0 +1,108 @@
+// The program updater: asks the backend's manifest whether a newer version exists, downloads the
+// package it names for this platform, checks the package's signature against the build's public
+// key and puts it in place of the installed program in one step, then restarts into it.
+//
+// The manifest (JSON, answered with 200; 204 or a version not newer than the running one means no
+// update):
+//   {"version": "1.2.0",                       required, semantic version ("v" prefix allowed)
+//    "obligatoria": true, "novedades": [...],   the program's own fields, read by the commands
+//    "plataformas": {"linux-x86_64": {"url": "https://…/vantel",    the package
+//                                     "firma": "<Base64 of its signature file>"}}}
+// The package for Linux is the program's executable itself. It is downloaded next to the
+// installed file under a hidden name, verified, given the installed file's permissions and then
+// renamed over it; until that rename the installed program is untouched, and any failure removes
+// the staged copy.
+#pragma once
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "actualizacion/firma.h"
+#include "lib/json.h"
+#include "lib/resultado.h"
+
+namespace vantel::actualizacion {
+
+// Placeholders the manifest address may carry, plain or percent-encoded; filled in at check time.
+inline constexpr std::string_view marcador_version = "{{current_version}}";
+inline constexpr std::string_view marcador_sistema = "{{target}}";
+inline constexpr std::string_view marcador_arquitectura = "{{arch}}";
+
+// The status text of a download answered outside 200-299 ("{}" = the status).
+inline constexpr std::string_view texto_descarga_fallida = "Download request failed with status: ";
+
+// Largest manifest and largest package accepted.
+inline constexpr std::size_t tope_manifiesto = 1048576;
+inline constexpr std::uint64_t tope_paquete = 512ull * 1048576;
+
+struct Ajustes {
+  std::string destino;  // the manifest address, with placeholders
+  std::vector<std::pair<std::string, std::string>> cabeceras;  // extra request headers
+  std::string clave_publica;     // Base64 of the public key file
+  std::string version_actual;    // the running version, e.g. "1.0.0"
+  std::string sistema;           // "linux"
+  std::string arquitectura;      // "x86_64"
+  std::filesystem::path instalado;  // the program file a package replaces
+  // Trust anchors (a PEM file) instead of the system's; only tests set it.
+  std::optional<std::filesystem::path> certificados;
+  std::chrono::milliseconds tiempo_busqueda{std::chrono::seconds(30)};
+};
+
+// This build's platform key in the manifest: "<sistema>-<arquitectura>".
+std::string sistema_actual();        // "linux"
+std::string arquitectura_actual();   // "x86_64", "aarch64", ...
+
+// Orders semantic versions ("1.2.3", "1.2.3-beta.1", build metadata ignored). nullopt when
+// either is not one.
+std::optional<int> comparar_versiones(std::string_view a, std::string_view b);
+
+// Bytes just received and the download's announced size (nullopt when none was announced).
+using Progreso = std::function<void(std::size_t trozo, std::optional<std::uint64_t> total)>;
+
+// An offered update, as the check found it. It carries the settings it was found with, so it
+// installs on its own.
+struct Actualizacion {
+  std::string version;
+  std::string direccion;  // the package's address
+  std::string firma;      // Base64 of the package's signature file
+  Json manifiesto;        // the manifest as received
+  std::shared_ptr<const Ajustes> ajustes;
+  ClavePublica clave;
+
+  // Downloads the package (progress per received chunk), verifies it and puts it in place of
+  // `ajustes->instalado`. On any failure the installed program is as it was.
+  Hecho descargar_e_instalar(const Progreso& progreso) const;
+};
+
+class Actualizador {
+ public:
+  // Checks the settings: the public key must read, the address must be https (plain http only to
+  // this computer), the running version a semantic version, the installed file named.
+  static Resultado<Actualizador> configurar(Ajustes ajustes);
+
+  // The manifest address with the placeholders filled in.
+  std::string direccion_de_busqueda() const;
+
+  // One check: nothing, an update, or the reason the check failed.
+  Resultado<std::optional<Actualizacion>> buscar() const;
+
+ private:
+  Actualizador(std::shared_ptr<const Ajustes> ajustes, ClavePublica clave)
+      : ajustes_(std::move(ajustes)), clave_(clave) {}
+  std::shared_ptr<const Ajustes> ajustes_;
+  ClavePublica clave_;
+};
+
+// Replaces this process with `programa`, started with this process's own arguments. Returns only
+// when that failed.
+Hecho reiniciar_programa(const std::filesystem::path& programa);
+
+}  // namespace vantel::actualizacion

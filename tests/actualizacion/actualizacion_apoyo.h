@@ -1,0 +1,174 @@
+// Test support for program updates: an Ed25519 key pair made at test time with the updater's key
+// and signature file formats, and an HTTPS server on loopback whose self-signed certificate the
+// test hands to the updater as its only trust anchor.
+#pragma once
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <openssl/pem.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "actualizacion/firma.h"
+#include "apoyo/sin_ventana.h"
+
+namespace vantel::prueba {
+
+class ParDeClaves {
+ public:
+  ParDeClaves() {
+    EVP_PKEY_CTX* c = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+    if (c == nullptr || EVP_PKEY_keygen_init(c) != 1 || EVP_PKEY_keygen(c, &clave_) != 1) {
+      throw std::runtime_error("no se pudo crear la clave de prueba");
+    }
+    EVP_PKEY_CTX_free(c);
+    RAND_bytes(id_.data(), static_cast<int>(id_.size()));
+  }
+  ~ParDeClaves() { EVP_PKEY_free(clave_); }
+  ParDeClaves(const ParDeClaves&) = delete;
+  ParDeClaves& operator=(const ParDeClaves&) = delete;
+
+  // Another key that claims this one's key id (a forger's).
+  void usar_id(const std::array<unsigned char, 8>& id) { id_ = id; }
+  const std::array<unsigned char, 8>& id() const { return id_; }
+
+  // The public key file's two lines, and the Base64 of that file (the build setting's form).
+  std::string archivo_publico() const {
+    std::array<unsigned char, 32> pub{};
+    std::size_t largo = pub.size();
+    EVP_PKEY_get_raw_public_key(clave_, pub.data(), &largo);
+    std::string linea = "Ed" + bytes(id_) + bytes(pub);
+    return "untrusted comment: minisign public key " + id_hex() + "\n" + actualizacion::codificar_base64(linea) + "\n";
+  }
+  std::string publica() const { return actualizacion::codificar_base64(archivo_publico()); }
+
+  // The signature file of `datos`: prehashed ("ED", BLAKE2b-512) or over the bytes ("Ed").
+  std::string archivo_de_firma(const std::string& datos, bool prehash = true,
+                               const std::string& comentario = "timestamp:1767225600\tfile:vantel") const {
+    std::string mensaje = prehash ? blake2b(datos) : datos;
+    std::string firma = firmar(mensaje);
+    std::string global = firmar(firma + comentario);
+    return "untrusted comment: signature from minisign secret key\n" +
+           actualizacion::codificar_base64(std::string(prehash ? "ED" : "Ed") + bytes(id_) + firma) + "\n" +
+           "trusted comment: " + comentario + "\n" + actualizacion::codificar_base64(global) + "\n";
+  }
+  std::string firma(const std::string& datos, bool prehash = true) const {
+    return actualizacion::codificar_base64(archivo_de_firma(datos, prehash));
+  }
+
+ private:
+  template <std::size_t N>
+  static std::string bytes(const std::array<unsigned char, N>& a) {
+    return std::string(reinterpret_cast<const char*>(a.data()), N);
+  }
+  std::string id_hex() const {
+    static constexpr char cifras[] = "0123456789ABCDEF";
+    std::string s;
+    for (auto it = id_.rbegin(); it != id_.rend(); ++it) {
+      s.push_back(cifras[*it >> 4]);
+      s.push_back(cifras[*it & 15]);
+    }
+    return s;
+  }
+  std::string firmar(const std::string& mensaje) const {
+    EVP_MD_CTX* c = EVP_MD_CTX_new();
+    std::string firma(64, '\0');
+    std::size_t largo = firma.size();
+    if (EVP_DigestSignInit(c, nullptr, nullptr, nullptr, clave_) != 1 ||
+        EVP_DigestSign(c, reinterpret_cast<unsigned char*>(firma.data()), &largo,
+                       reinterpret_cast<const unsigned char*>(mensaje.data()), mensaje.size()) != 1) {
+      throw std::runtime_error("no se pudo firmar");
+    }
+    EVP_MD_CTX_free(c);
+    return firma;
+  }
+  static std::string blake2b(const std::string& datos) {
+    std::string resumen(64, '\0');
+    unsigned int largo = 0;
+    EVP_Digest(datos.data(), datos.size(), reinterpret_cast<unsigned char*>(resumen.data()), &largo, EVP_blake2b512(),
+               nullptr);
+    return resumen;
+  }
+
+  EVP_PKEY* clave_ = nullptr;
+  std::array<unsigned char, 8> id_{};
+};
+
+// cpp-httplib's TLS server on 127.0.0.1 with a certificate for that address made at start.
+class ServidorHttps {
+ public:
+  ServidorHttps() {
+    EVP_PKEY_CTX* c = EVP_PKEY_CTX_new_id(EVP_PKEY_EC, nullptr);
+    if (c == nullptr || EVP_PKEY_keygen_init(c) != 1 ||
+        EVP_PKEY_CTX_set_ec_paramgen_curve_nid(c, NID_X9_62_prime256v1) != 1 || EVP_PKEY_keygen(c, &clave_) != 1) {
+      throw std::runtime_error("no se pudo crear la clave TLS de prueba");
+    }
+    EVP_PKEY_CTX_free(c);
+    certificado_ = X509_new();
+    X509_set_version(certificado_, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(certificado_), 1);
+    X509_gmtime_adj(X509_getm_notBefore(certificado_), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(certificado_), 86400);
+    X509_set_pubkey(certificado_, clave_);
+    X509_NAME* nombre = X509_get_subject_name(certificado_);
+    X509_NAME_add_entry_by_txt(nombre, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(certificado_, nombre);
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, certificado_, certificado_, nullptr, nullptr, 0);
+    for (auto [nid, valor] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"}, std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+      X509_EXTENSION* e = X509V3_EXT_conf_nid(nullptr, &ctx, nid, valor);
+      X509_add_ext(certificado_, e, -1);
+      X509_EXTENSION_free(e);
+    }
+    X509_sign(certificado_, clave_, EVP_sha256());
+
+    pem_ = std::filesystem::path(carpeta_.ruta()) / "autoridad.pem";
+    FILE* f = std::fopen(pem_.c_str(), "w");
+    PEM_write_X509(f, certificado_);
+    std::fclose(f);
+
+    servidor_ = std::make_unique<httplib::SSLServer>(certificado_, clave_);
+    servidor_->set_keep_alive_max_count(1);
+    puerto_ = servidor_->bind_to_any_port("127.0.0.1");
+    if (puerto_ <= 0) throw std::runtime_error("no se pudo abrir un puerto de prueba");
+  }
+  ~ServidorHttps() {
+    if (!hilo_.joinable()) iniciar();
+    servidor_->stop();
+    hilo_.join();
+    X509_free(certificado_);
+    EVP_PKEY_free(clave_);
+  }
+  ServidorHttps(const ServidorHttps&) = delete;
+  ServidorHttps& operator=(const ServidorHttps&) = delete;
+
+  httplib::Server& rutas() { return *servidor_; }
+  void iniciar() {
+    hilo_ = std::thread([this] { servidor_->listen_after_bind(); });
+    while (!servidor_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::string base() const { return "https://127.0.0.1:" + std::to_string(puerto_); }
+  // The certificate as a PEM file, the trust anchor for the updater.
+  const std::filesystem::path& autoridad() const { return pem_; }
+
+ private:
+  CarpetaTemporal carpeta_;
+  EVP_PKEY* clave_ = nullptr;
+  X509* certificado_ = nullptr;
+  std::filesystem::path pem_;
+  std::unique_ptr<httplib::SSLServer> servidor_;
+  std::thread hilo_;
+  int puerto_ = -1;
+};
+
+}  // namespace vantel::prueba
