@@ -1,5 +1,6 @@
 #include "lib/registro.h"
 
+#include "actualizacion/actualizacion.h"
 #include "actualizacion/identidad.h"
 #include "adb/servidor.h"
 #include "adb/telefonos.h"
@@ -25,6 +26,7 @@ void registrar_comandos(Despachador& d) {
   registrar_comandos_diario(d);
   registrar_comandos_alta(d);
   registrar_comandos_google(d);
+  registrar_comandos_actualizacion(d);
 }
 
 }  // namespace vantel
