@@ -23,7 +23,7 @@ namespace vantel::prueba {
 
 // Every sleep of the phone link moves this clock on at once and takes a fiftieth of it in real
 // time. So a 90 s cable wait lasts about 2 s, and a phone that the
-// simulated adb brings back after one real second is always back before 50 s of this clock.
+// simulated adb brings back after 1.5 s of real time is always back before 75 s of this clock.
 class RelojAcelerado final : public adb::Reloj {
  public:
   static constexpr int factor = 50;

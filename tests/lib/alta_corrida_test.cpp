@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "adb/telefonos.h"
@@ -340,6 +342,31 @@ TEST(CorridaDeAlta, TransicionesDeEtapas) {
   for (const auto& c : casos) comprobar(c);
   EXPECT_EQ(diario.registros().find(boleto_de_prueba), std::string::npos);
   EXPECT_NE(diario.registros().find("alta.boleto"), std::string::npos);
+
+  // The level of each kind of entry, as the journal recorded it.
+  const std::map<std::string, std::string> niveles = {
+      {"alta.inicio", "info"},       {"alta.varios", "info"},      {"alta.ajeno", "warn"},
+      {"alta.oem_unlock", "warn"},   {"alta.limpieza", "info"},    {"alta.equipo", "info"},
+      {"alta.instalacion", "warn"},  {"alta.dueno", "warn"},       {"alta.deshacer", "info"},
+      {"alta.verificacion", "warn"}, {"alta.ahorro_energia", "info"}, {"alta.permiso_uso", "info"},
+      {"alta.ok", "info"},           {"alta.fallo", "error"},
+  };
+  std::map<std::string, std::size_t> vistos;
+  std::istringstream registros(diario.registros());
+  for (std::string linea; std::getline(registros, linea);) {
+    auto r = leer_json(linea);
+    ASSERT_TRUE(r && r->contains("evento")) << linea;
+    std::string evento = (*r)["evento"];
+    if (auto it = niveles.find(evento); it != niveles.end()) {
+      EXPECT_EQ((*r)["nivel"], it->second) << linea;
+      ++vistos[evento];
+    }
+    if (evento == "alta.retomar") {
+      bool falla = (*r)["datos"].contains("consulta_fallo");
+      EXPECT_EQ((*r)["nivel"], falla ? "warn" : "info") << linea;
+    }
+  }
+  EXPECT_EQ(vistos.size(), niveles.size());
 }
 
 TEST(CorridaDeAlta, RechazosAntesDeTocarElTelefono) {
