@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "actualizacion/identidad.h"
 #include "actualizacion/pendiente.h"
 #include "lib/arranque.h"
 #include "lib/registro.h"
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
       opciones_ventana.automatizacion = true;
     }
   }
+
+  // The core never calls the web engine; the shell tells it which version runs, in both modes.
+  fijar_version_del_motor(ventana::version_del_motor());
 
   // Replies and events go to standard output in headless mode; the window swaps in its own.
   auto salida = std::make_shared<SalidaPorLineas>(stdout);

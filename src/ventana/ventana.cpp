@@ -414,6 +414,11 @@ void construir(Ventana& v) {
 
 }  // namespace
 
+std::string version_del_motor() {
+  return std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) + "." +
+         std::to_string(webkit_get_micro_version());
+}
+
 Hecho ejecutar(Despachador& despachador, const OpcionesDeVentana& opciones, const std::function<void()>& preparar) {
   g_set_prgname("vantel");
   g_set_application_name("Vantel");

@@ -2,6 +2,7 @@
 // between the page and the dispatcher, and the events delivered on the GTK main thread.
 #pragma once
 #include <functional>
+#include <string>
 
 #include "lib/comandos.h"
 #include "lib/resultado.h"
@@ -19,6 +20,9 @@ struct OpcionesDeVentana {
 // the start-up failure message. With VANTEL_TRAZA_ARRANQUE set, the shell writes
 // "vantel: traza pagina-cargada" and "vantel: traza primera-llamada" to standard error when the
 // page has loaded and when it first calls the program (the start-up benchmark reads them).
+// The web engine's runtime version ("2.50.6"), for the installation's system description.
+std::string version_del_motor();
+
 Hecho ejecutar(Despachador& despachador, const OpcionesDeVentana& opciones, const std::function<void()>& preparar);
 
 }  // namespace vantel::ventana
