@@ -1,9 +1,9 @@
 // Cost of recording one journal record, from one thread and from sixteen at once (median of the
 // repetitions, per record). Baseline: the same line appended to a file under one mutex with
-// open/write/close and nothing else — the floor any journal that writes every record at once
-// stands on. The journal's extra cost is building the record (JSON), the size check for the
-// rotation, and the rotation itself, amortised (the pending file fills and is halved over and
-// over, as it would with the backend unreachable).
+// open/write/close and nothing else, the plain way to write every record at once. The journal
+// builds the record (JSON), looks at the path (it keeps the file open between records, so it
+// does not open and close it), writes, and rotates the file, amortised: the pending file fills
+// and is halved over and over, as it would with the backend unreachable.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
