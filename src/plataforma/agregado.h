@@ -2,7 +2,8 @@
 // one write instead of opening and closing the file each time. Before each write the path is
 // checked: when the file there is no longer the one held (renamed away, deleted, replaced) the
 // held one is let go and the path is opened afresh. Part of the platform layer; the Linux side is
-// linux/agregado.cpp. Not thread-safe: the owner serialises calls.
+// linux/agregado.cpp (a Windows side opens with FILE_SHARE_DELETE, so the held file can still be
+// moved or deleted by others). Not thread-safe: the owner serialises calls.
 #pragma once
 #include <cstdint>
 #include <filesystem>
