@@ -299,9 +299,11 @@ class ConexionGoogle : public ::testing::Test {
       EXPECT_EQ(t.find(s), std::string::npos) << s;
     }
     EXPECT_EQ(t.find(id_token_de_ana()), std::string::npos);
-    std::string verificador = google_.tokens().empty() ? std::string() : google_.tokens()[0].campos.find("code_verifier")->second;
-    if (!verificador.empty()) {
-      EXPECT_EQ(t.find(verificador), std::string::npos);
+    for (const auto& pedido : google_.tokens()) {
+      auto verificador = pedido.campos.find("code_verifier");
+      if (verificador != pedido.campos.end() && !verificador->second.empty()) {
+        EXPECT_EQ(t.find(verificador->second), std::string::npos);
+      }
     }
   }
 
