@@ -172,3 +172,169 @@ class ServidorHttps {
 };
 
 }  // namespace vantel::prueba
+
+// ---- the commands' fixture ----
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+#include "actualizacion/actualizacion.h"
+#include "actualizacion/pendiente.h"
+#include "backend/configuracion.h"
+#include "diario/diario.h"
+#include "diario/nucleo.h"
+#include "diario/diario_apoyo.h"
+
+namespace vantel::prueba {
+
+// Keeps what is emitted.
+class EventosGrabados final : public Emisor {
+ public:
+  void emitir(std::string_view evento, const Json& datos) noexcept override {
+    std::lock_guard l(mutex_);
+    eventos_.emplace_back(std::string(evento), datos);
+  }
+  std::vector<Json> de(const std::string& nombre) const {
+    std::lock_guard l(mutex_);
+    std::vector<Json> r;
+    for (const auto& [e, d] : eventos_) if (e == nombre) r.push_back(d);
+    return r;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::pair<std::string, Json>> eventos_;
+};
+
+// A test installation (a program file in a folder of its own), a key pair, an HTTPS stand-in for
+// the backend's manifest route and for the package, the configuration aimed at it, a journal and
+// an application handle with its `Pendiente`.
+class PruebaDeActualizacion : public ::testing::Test {
+ public:
+  static constexpr const char* ruta_manifiesto = "/api/escritorio/actualizacion";
+
+  void SetUp() override {
+    diario::ConfiguracionDiario c;
+    c.credencial = "credencial-de-prueba-del-diario";
+    c.carpeta = std::filesystem::path(registros_.ruta()) / "logs";
+    diario_ = std::make_shared<diario::Diario>(std::move(c));
+    usar_diario_del_proceso(diario_);
+
+    app_->registrar_estado(pendiente_);
+    instalacion_ = std::filesystem::path(carpeta_.ruta()) / "instalacion";
+    std::filesystem::create_directories(instalacion_);
+    instalado_ = instalacion_ / "vantel";
+    escribir_instalado("#!/bin/sh\necho version vieja\n");
+
+    servidor_.rutas().Get(ruta_manifiesto, [this](const httplib::Request& q, httplib::Response& r) {
+      std::lock_guard l(mutex_);
+      destinos_.push_back(q.target);
+      cabecera_version_.push_back(q.get_header_value("X-Vantel-Version"));
+      r.status = estado_manifiesto_;
+      if (estado_manifiesto_ == 200) r.set_content(manifiesto_.dump(), "application/json");
+    });
+    servidor_.rutas().Get("/paquetes/vantel", [this](const httplib::Request&, httplib::Response& r) {
+      std::lock_guard l(mutex_);
+      r.status = estado_paquete_;
+      r.set_content(paquete_servido_, "application/octet-stream");
+    });
+    servidor_.iniciar();
+    configurar_backend(servidor_.base());
+  }
+
+  void TearDown() override {
+    usar_diario_del_proceso(nullptr);
+    if (auto ruta = ubicar_configuracion()) std::filesystem::remove(*ruta);
+  }
+
+  void configurar_backend(const std::string& url) {
+    auto ruta = ubicar_configuracion();
+    ASSERT_TRUE(ruta) << ruta.error();
+    ASSERT_TRUE(guardar_configuracion(*ruta, Configuracion{url, std::nullopt}));
+  }
+
+  void escribir_instalado(const std::string& contenido) {
+    std::ofstream(instalado_, std::ios::binary | std::ios::trunc) << contenido;
+    std::filesystem::permissions(instalado_, std::filesystem::perms(0755));
+  }
+
+  // The manifest offering `version` with `paquete` signed by `firmante` (default: the build's key).
+  void ofrecer(const std::string& version, const std::string& paquete, const ParDeClaves* firmante = nullptr,
+               Json extra = Json::object()) {
+    Json m = Json::object();
+    m["version"] = version;
+    for (auto& [k, v] : extra.items()) m[k] = v;
+    m["plataformas"][actualizacion::sistema_actual() + "-" + actualizacion::arquitectura_actual()] =
+        Json{{"url", servidor_.base() + "/paquetes/vantel"}, {"firma", (firmante ? *firmante : par_).firma(paquete)}};
+    std::lock_guard l(mutex_);
+    manifiesto_ = m;
+    paquete_servido_ = paquete;
+  }
+
+  EntornoDeActualizacion entorno() {
+    EntornoDeActualizacion e;
+    e.clave_publica = par_.publica();
+    e.instalado = instalado_;
+    e.certificados = servidor_.autoridad();
+    e.reiniciar = [this](const std::filesystem::path& p) -> Hecho {
+      reinicios_.push_back(p);
+      return {};
+    };
+    return e;
+  }
+
+  Respuesta buscar() { return buscar_actualizacion(app_, entorno()); }
+  Respuesta instalar() { return instalar_actualizacion(app_, entorno()); }
+
+  std::optional<std::string> version_pendiente() {
+    std::lock_guard l(pendiente_->cerrojo);
+    if (!pendiente_->actualizacion) return std::nullopt;
+    return pendiente_->actualizacion->version;
+  }
+
+  // The journal's records (nivel, evento, datos) of the update events.
+  std::vector<Json> registros() const {
+    std::vector<Json> r;
+    if (!std::filesystem::exists(diario_->ruta_pendiente())) return r;
+    for (Json& j : registros_de(diario_->ruta_pendiente())) {
+      if (!j["evento"].get<std::string>().starts_with("actualizacion.")) continue;
+      r.push_back(Json{{"nivel", j["nivel"]}, {"evento", j["evento"]}, {"datos", j["datos"]}});
+    }
+    return r;
+  }
+
+  static std::string leer(const std::filesystem::path& ruta) {
+    std::ifstream f(ruta, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  }
+  std::vector<std::string> archivos_de_la_instalacion() const {
+    std::vector<std::string> n;
+    for (const auto& e : std::filesystem::directory_iterator(instalacion_)) n.push_back(e.path().filename().string());
+    return n;
+  }
+
+  CarpetaTemporal carpeta_;
+  CarpetaTemporal registros_;
+  std::shared_ptr<diario::Diario> diario_;
+  ParDeClaves par_;
+  // What the server answers; before the server, which must stop before these go.
+  std::mutex mutex_;
+  Json manifiesto_ = Json::object();
+  int estado_manifiesto_ = 200;
+  std::string paquete_servido_;
+  int estado_paquete_ = 200;
+  std::vector<std::string> destinos_;
+  std::vector<std::string> cabecera_version_;
+  ServidorHttps servidor_;
+  std::shared_ptr<EventosGrabados> eventos_ = std::make_shared<EventosGrabados>();
+  ManejadorAplicacion app_ = std::make_shared<Aplicacion>(eventos_);
+  std::shared_ptr<Pendiente> pendiente_ = std::make_shared<Pendiente>();
+  std::filesystem::path instalacion_;
+  std::filesystem::path instalado_;
+  std::vector<std::filesystem::path> reinicios_;
+
+};
+
+}  // namespace vantel::prueba

@@ -1,0 +1,117 @@
+// `buscar_actualizacion` against an HTTPS stand-in for the backend's manifest.
+#include <gtest/gtest.h>
+
+#include "actualizacion/actualizacion_apoyo.h"
+#include "apoyo/backend_simulado.h"
+
+namespace vantel {
+namespace {
+
+using prueba::PruebaDeActualizacion;
+
+class BuscarActualizacion : public PruebaDeActualizacion {};
+
+const std::string sin_conexion_buscar =
+    R"({"error":"sin-conexion","mensaje":"No se pudo buscar si hay una versión nueva."})";
+
+TEST_F(BuscarActualizacion, UnBackendHttpContestaNuloSinPedirNada) {
+  prueba::BackendSimulado http;
+  configurar_backend(http.url());
+  auto r = buscar();
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_TRUE(r->is_null());
+  EXPECT_TRUE(http.pedidos().empty());
+  EXPECT_TRUE(destinos_.empty());
+}
+
+TEST_F(BuscarActualizacion, PideLaConsultaConSusMarcadoresYGuardaLaOferta) {
+  ofrecer("1.1.0", "paquete", nullptr, Json{{"obligatoria", true}});
+  auto r = buscar();
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->dump(), R"({"version":"1.1.0","obligatoria":true,"novedades":[]})");
+  ASSERT_EQ(destinos_.size(), 1u);
+  EXPECT_EQ(destinos_[0], "/api/escritorio/actualizacion?version=1.0.0&variante=normal&target=" +
+                              actualizacion::sistema_actual() + "&arch=" + actualizacion::arquitectura_actual());
+  EXPECT_EQ(cabecera_version_[0], "1.0.0");
+  EXPECT_EQ(version_pendiente(), "1.1.0");
+  EXPECT_EQ(registros(), (std::vector<Json>{Json{{"nivel", "info"},
+                                                 {"evento", "actualizacion.disponible"},
+                                                 {"datos", {{"actual", "1.0.0"}, {"nueva", "1.1.0"}, {"obligatoria", true}}}}}));
+}
+
+TEST_F(BuscarActualizacion, LosCamposDelProgramaSeLeenSoloConSuTipo) {
+  Json entrada = {{"version", "1.1.0"}, {"fecha", "2026-03-01"}, {"notas", "Arreglos"}, {"extra", 1}};
+  Json incompleta = {{"version", "1.0.5"}, {"fecha", "2026-02-01"}};
+  struct Caso {
+    const char* nombre;
+    Json extra;
+    std::string respuesta;
+  };
+  const Caso casos[] = {
+      {"obligatoria como texto", {{"obligatoria", "true"}}, R"({"version":"1.1.0","obligatoria":false,"novedades":[]})"},
+      {"sin obligatoria ni novedades", Json::object(), R"({"version":"1.1.0","obligatoria":false,"novedades":[]})"},
+      {"novedades completas", {{"obligatoria", false}, {"novedades", {entrada}}},
+       R"({"version":"1.1.0","obligatoria":false,"novedades":[{"version":"1.1.0","fecha":"2026-03-01","notas":"Arreglos"}]})"},
+      {"novedades que no son lista", {{"novedades", "Arreglos"}}, R"({"version":"1.1.0","obligatoria":false,"novedades":[]})"},
+      {"una novedad incompleta", {{"novedades", {entrada, incompleta}}},
+       R"({"version":"1.1.0","obligatoria":false,"novedades":[]})"},
+  };
+  for (const Caso& c : casos) {
+    ofrecer("1.1.0", "paquete", nullptr, c.extra);
+    auto r = buscar();
+    ASSERT_TRUE(r) << c.nombre << ": " << r.error();
+    EXPECT_EQ(r->dump(), c.respuesta) << c.nombre;
+  }
+}
+
+TEST_F(BuscarActualizacion, SinVersionNuevaContestaNuloYVaciaLaOferta) {
+  for (auto [estado, version] : {std::pair{204, "2.0.0"}, std::pair{200, "1.0.0"}, std::pair{200, "1.0.0-rc.1"}}) {
+    ofrecer("1.1.0", "paquete");
+    ASSERT_TRUE(buscar());
+    ASSERT_EQ(version_pendiente(), "1.1.0");
+    ofrecer(version, "paquete");
+    estado_manifiesto_ = estado;
+    auto r = buscar();
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_TRUE(r->is_null()) << version;
+    EXPECT_EQ(version_pendiente(), std::nullopt) << version;
+    estado_manifiesto_ = 200;
+  }
+}
+
+TEST_F(BuscarActualizacion, UnaBusquedaFallidaEsSinConexionYElDiarioGuardaElMotivo) {
+  struct Caso {
+    const char* nombre;
+    std::function<void(BuscarActualizacion&, EntornoDeActualizacion&)> preparar;
+    const char* evento;
+    const char* motivo;
+  };
+  const Caso casos[] = {
+      {"estado 500", [](auto& t, auto&) { t.estado_manifiesto_ = 500; }, "actualizacion.buscar", "500"},
+      {"sin paquete para esta plataforma",
+       [](auto& t, auto&) { t.manifiesto_["plataformas"] = Json::object(); }, "actualizacion.buscar", "paquete"},
+      {"certificado del servidor no confiable", [](auto&, auto& e) { e.certificados.reset(); }, "actualizacion.buscar",
+       ""},
+      {"clave publica vacia", [](auto&, auto& e) { e.clave_publica.clear(); }, "actualizacion.preparar", ""},
+  };
+  for (const Caso& c : casos) {
+    ofrecer("1.1.0", "paquete");
+    ASSERT_TRUE(buscar());
+    EntornoDeActualizacion e = entorno();
+    c.preparar(*this, e);
+    std::size_t antes = registros().size();
+    auto r = buscar_actualizacion(app_, e);
+    ASSERT_FALSE(r) << c.nombre;
+    EXPECT_EQ(r.error(), sin_conexion_buscar) << c.nombre;
+    auto despues = registros();
+    ASSERT_EQ(despues.size(), antes + 1) << c.nombre;
+    EXPECT_EQ(despues.back()["nivel"], "warn") << c.nombre;
+    EXPECT_EQ(despues.back()["evento"], c.evento) << c.nombre;
+    EXPECT_NE(despues.back()["datos"]["error"].get<std::string>().find(c.motivo), std::string::npos)
+        << c.nombre << ": " << despues.back().dump();
+    estado_manifiesto_ = 200;
+  }
+}
+
+}  // namespace
+}  // namespace vantel
