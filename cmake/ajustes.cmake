@@ -20,7 +20,7 @@ set(VANTEL_GOOGLE_CLIENTE_ID "" CACHE STRING "Google OAuth client identifier")
 set(VANTEL_GOOGLE_CLIENTE_SECRETO "" CACHE STRING "Google OAuth client secret")
 set(VANTEL_GOOGLE_URL_AUTORIZACION "https://accounts.google.com/o/oauth2/v2/auth" CACHE STRING "Google authorization endpoint")
 set(VANTEL_GOOGLE_URL_TOKEN "https://oauth2.googleapis.com/token" CACHE STRING "Google token endpoint")
-set(VANTEL_CLAVE_PUBLICA_ACTUALIZACION "" CACHE STRING "Updater public key file, Base64 of its two lines")
+set(VANTEL_CLAVE_PUBLICA_ACTUALIZACION "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRUI3OTVCM0E0MzU0ODlFNQpSV1RsaVZSRE9sdDU2NjdvV1E2elNLdDcwajVHMkdBb3VpRGNsTXQwN2ZqMXFnTnhiRG10cDZRLwo=" CACHE STRING "Updater public key file, Base64 of its two lines (default: a development key whose private half was never kept, so nothing installs; release builds set their own)")
 set(VANTEL_BUILD "${_vantel_revision}" CACHE STRING "Build identifier")
 option(VANTEL_VARIANTE_MOTOR "Engine build variant" OFF)
 
