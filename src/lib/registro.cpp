@@ -8,6 +8,7 @@
 #include "diario/bitacora.h"
 #include "diario/diario.h"
 #include "google/conexion.h"
+#include "lib/actualizacion_agente.h"
 #include "lib/alta.h"
 #include "lib/enlaces.h"
 #include "sesion/sesion.h"
@@ -25,6 +26,7 @@ void registrar_comandos(Despachador& d) {
   registrar_comandos_api(d);
   registrar_comandos_diario(d);
   registrar_comandos_alta(d);
+  registrar_comandos_actualizacion_agente(d);
   registrar_comandos_google(d);
   registrar_comandos_actualizacion(d);
 }
