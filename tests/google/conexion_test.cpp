@@ -13,6 +13,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -392,6 +393,37 @@ TEST_F(ConexionGoogle, ElIconoRecibe404YLaVueltaConectaLaCuenta) {
     if (fd >= 0) ::close(fd);
     return fd < 0;
   }));
+}
+
+TEST_F(ConexionGoogle, DosIntentosALaVezNoSeMezclan) {
+  // B's browser only tells B's port; A's browser takes A's redirect to B's listener first.
+  std::promise<std::uint16_t> puerto_b;
+  std::future<std::uint16_t> futuro_b = puerto_b.get_future();
+  std::optional<Resultado<CuentaGoogle>> resultado_b;
+  std::thread b([&] {
+    resultado_b = conectar_cuenta_google(cliente(), [&](std::string_view d) -> Hecho {
+      const std::string marca = "redirect_uri=http%3A%2F%2F127.0.0.1%3A";
+      std::string_view resto = d.substr(d.find(marca) + marca.size());
+      puerto_b.set_value(static_cast<std::uint16_t>(std::stoi(std::string(resto.substr(0, resto.find('&'))))));
+      return {};
+    });
+  });
+  Navegador a(google_.base(), [&](Navegador& n, std::uint16_t p, const std::string& v) {
+    std::uint16_t pb = futuro_b.get();
+    EXPECT_NE(pb, p);
+    n.anteriores.push_back(pedir(pb, v));
+    n.pagina = pedir(p, v);
+  });
+  auto resultado_a = conectar_con(a);
+  b.join();
+  ASSERT_TRUE(resultado_a) << resultado_a.error();
+  EXPECT_EQ(resultado_a->numero, "110248495921238986420");
+  ASSERT_TRUE(resultado_b);
+  ASSERT_FALSE(*resultado_b);
+  EXPECT_EQ(resultado_b->error(), textos::no_coincide);
+  ASSERT_EQ(a.anteriores.size(), 1u);
+  EXPECT_EQ(a.anteriores[0].estado, 400);
+  EXPECT_EQ(google_.tokens().size(), 1u);
 }
 
 TEST_F(ConexionGoogle, EstadoAjenoOAusenteRecibe400YNoPideToken) {
