@@ -115,3 +115,22 @@ TEST_F(BuscarActualizacion, UnaBusquedaFallidaEsSinConexionYElDiarioGuardaElMoti
 
 }  // namespace
 }  // namespace vantel
+
+namespace vantel {
+namespace {
+
+// The commands as the page reaches them, in the real program.
+TEST(ActualizacionSinVentana, LosDosComandosResponden) {
+  prueba::BackendSimulado http;
+  prueba::EntornoDePrueba entorno;
+  entorno.configurar(http.url());
+  prueba::ProcesoSinVentana programa({"--sin-vigilante"}, entorno.variables());
+  EXPECT_EQ(programa.llamar("buscar_actualizacion")["resultado"], Json(nullptr));
+  EXPECT_EQ(programa.llamar("instalar_actualizacion")["fallo"],
+            R"({"error":"sin_actualizacion","mensaje":"No encontramos la versión nueva. Cerrá Vantel y volvé a abrirlo."})");
+  EXPECT_EQ(programa.cerrar(), 0);
+  EXPECT_TRUE(http.pedidos().empty());
+}
+
+}  // namespace
+}  // namespace vantel
