@@ -157,6 +157,20 @@ TEST(CorridaDeAlta, TransicionesDeEtapas) {
        "desde Ajustes > Aplicaciones > Equipo administrado, y volvé a intentar.",
        {},
        {}},
+      {"tres instalaciones que piden quitar la anterior",
+       [] {
+         // The incompatibility every time, and a removal that reports success every time.
+         Json e = escenario("version_incompatible_sin_quitar");
+         e["comandos"][0].erase("veces");
+         e["comandos"].push_back({{"args", {"-s", S, "uninstall", "**"}}, {"codigo", 0}, {"salida", "Success\n"}});
+         return e;
+       }(),
+       pedido(),
+       {"revisando 1", "instalando 1", "limpiando 1", "instalando 2", "limpiando 2", "instalando 3"},
+       "El teléfono tiene puesta otra versión de nuestra aplicación y no se deja reemplazar.\n\nDesinstalala a mano "
+       "desde Ajustes > Aplicaciones > Equipo administrado, y volvé a intentar.",
+       {},
+       {"alta.instalacion intento=3 error="}},
       {"admin desconocido una vez", escenario("admin_desconocido"), pedido(), completo, std::nullopt, {},
        {"alta.dueno intento=1 error=Exception occurred while executing 'set-device-owner': "
         "java.lang.IllegalArgumentException: Unknown admin"}},
