@@ -4,13 +4,13 @@
 #include <chrono>
 #include <exception>
 #include <set>
-#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "diario/bitacora.h"
 #include "lib/actualizacion_agente.h"
 #include "lib/estado.h"
+#include "lib/panico.h"
 
 namespace vantel {
 
@@ -170,26 +170,25 @@ void Vigilante::pausa(bool vacio) {
 void iniciar_vigilante(const ManejadorAplicacion& app) {
   auto correr = [app] {
     vigilante::Vigilante v(app);
-    try {
-      v.arrancar();
-    } catch (const std::exception& e) {
-      anotar(Nivel::error, std::string("vigilante.error ") + e.what());
-    }
-    // Nothing the watcher meets ends it: a cycle that throws is noted and the next one starts.
-    for (;;) {
+    // Nothing the watcher meets ends it: what throws is reported as a panic and it carries on.
+    auto sin_panico = [](auto&& paso) {
       try {
-        v.ciclo();
+        paso();
+        return true;
       } catch (const std::exception& e) {
-        anotar(Nivel::error, std::string("vigilante.error ") + e.what());
-        adb::reloj()->dormir(std::chrono::seconds(2));
+        informar_panico(e.what(), "vigilante");
+      } catch (...) {
+        informar_panico("excepción desconocida", "vigilante");
       }
+      return false;
+    };
+    sin_panico([&] { v.arrancar(); });
+    for (;;) {
+      if (!sin_panico([&] { v.ciclo(); })) adb::reloj()->dormir(std::chrono::seconds(2));
     }
   };
-  try {
-    std::thread(std::move(correr)).detach();
-  } catch (const std::system_error& e) {
-    anotar(Nivel::error, std::string("vigilante.error no se pudo empezar: ") + e.what());
-  }
+  // A watcher that cannot be started stops the program (the exception leaves the setup step).
+  std::thread(std::move(correr)).detach();
 }
 
 }  // namespace vantel

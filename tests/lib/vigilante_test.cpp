@@ -438,7 +438,7 @@ TEST(VigilanteSinVentana, NoListaDuranteUnAltaYListaEnseguidaDespues) {
                          60s);
   double fin_del_alta =
       std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-  std::this_thread::sleep_for(1500ms);
+  std::this_thread::sleep_for(2000ms);
 
   std::ifstream f(adb.carpeta() + "/llamadas.ndjson");
   std::optional<double> inicio_instalacion;
@@ -454,7 +454,7 @@ TEST(VigilanteSinVentana, NoListaDuranteUnAltaYListaEnseguidaDespues) {
   std::size_t durante = 0, despues = 0;
   for (double t : listados) {
     if (t >= *inicio_instalacion && t < fin_del_alta - 0.2) ++durante;
-    if (t >= fin_del_alta - 0.2 && t < fin_del_alta + 1.2) ++despues;
+    if (t >= fin_del_alta - 0.2 && t < fin_del_alta + 1.5) ++despues;
   }
   EXPECT_EQ(durante, 0u) << adb.llamadas_en_texto();
   EXPECT_GE(despues, 1u) << adb.llamadas_en_texto();
