@@ -1,6 +1,7 @@
 // The session commands, through the headless program against the loopback stand-in backend.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <thread>
 
@@ -399,22 +400,45 @@ TEST(Sesion, SinCarpetaDeConfiguracion) {
 TEST(Sesion, EntradasYSalidaALaVezNuncaMezclanSesiones) {
   Escena e;
   e.backend.agregar_usuario({"u-caro", "caro@ejemplo.com", "clave-caro", {{"n-caro", "Librería Caro"}}});
-  for (int vuelta = 0; vuelta < 8; ++vuelta) {
+
+  // Every state of the file, while the commands run and after each round, is either no session
+  // or one whole session as the backend issued it.
+  std::atomic<int> mezclas{0}, ilegibles{0}, lecturas{0};
+  auto revisar = [&](const std::optional<std::string>& texto) {
+    if (!texto) return;
+    auto c = leer_json(*texto);
+    if (!c) {
+      ++ilegibles;
+      return;
+    }
+    ++lecturas;
+    if (!c->contains("sesion")) return;
+    const Json& s = (*c)["sesion"];
+    auto duenio = e.backend.duenio_del_token(s.value("token", ""));
+    bool entera = duenio && s["usuarioId"] == duenio->first && s["negocioId"] == duenio->second &&
+                  s["correo"] == (duenio->first == "u-ana" ? "ana@ejemplo.com" : "caro@ejemplo.com");
+    if (!entera) ++mezclas;
+  };
+  std::atomic<bool> fin{false};
+  std::thread lector([&] {
+    while (!fin) revisar(e.entorno.texto_configuracion());
+  });
+
+  for (int vuelta = 0; vuelta < 10; ++vuelta) {
     int a = e.programa->pedir("iniciar_sesion", {{"correo", "ana@ejemplo.com"}, {"clave", "clave-ana"}});
     int c = e.programa->pedir("iniciar_sesion", {{"correo", "caro@ejemplo.com"}, {"clave", "clave-caro"}});
     int s = e.programa->pedir("cerrar_sesion");
     for (int id : {a, c, s}) {
       auto r = e.programa->respuesta(id);
-      ASSERT_TRUE(r && r->contains("resultado")) << (r ? r->dump() : "sin respuesta");
+      EXPECT_TRUE(r && r->contains("resultado")) << (r ? r->dump() : "sin respuesta");
     }
-    auto sesion = e.sesion_del_archivo();
-    if (!sesion) continue;
-    auto duenio = e.backend.duenio_del_token((*sesion)["token"]);
-    ASSERT_TRUE(duenio) << sesion->dump();
-    EXPECT_EQ((*sesion)["usuarioId"], duenio->first) << sesion->dump();
-    EXPECT_EQ((*sesion)["negocioId"], duenio->second) << sesion->dump();
-    EXPECT_EQ((*sesion)["correo"], duenio->first == "u-ana" ? "ana@ejemplo.com" : "caro@ejemplo.com");
+    revisar(e.entorno.texto_configuracion());
   }
+  fin = true;
+  lector.join();
+  EXPECT_EQ(mezclas.load(), 0);
+  EXPECT_EQ(ilegibles.load(), 0);
+  EXPECT_GT(lecturas.load(), 0);
 }
 
 }  // namespace
