@@ -92,6 +92,8 @@ bool Vigilante::pasada() {
     if (!t.actualizacionPendiente || !t.versionAgente || !t.versionAgenteIncluida) continue;
     auto it = intentos_.find(t.serial);
     if (it != intentos_.end() && it->second == *t.versionAgenteIncluida) continue;
+    // An enrollment that started during an earlier phone's install keeps the cable to itself.
+    if (alta_en_curso()) break;
     intentos_[t.serial] = *t.versionAgenteIncluida;
     if (actualizar_automaticamente(app_, t.serial, *t.versionAgente, *t.versionAgenteIncluida)) alguna_nueva = true;
   }
