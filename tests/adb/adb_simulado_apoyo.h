@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "adb/adb_de_prueba.h"
 #include "adb/telefonos.h"
 #include "apoyo/sin_ventana.h"
 #include "lib/json.h"
 
 namespace vantel::prueba {
-
-inline std::string ruta_adb_simulado() { return std::string(VANTEL_CARPETA_BUILD) + "/tools/adb-simulado/adb-simulado"; }
 
 inline Json leer_escenario(const std::string& nombre) {
   std::ifstream f(std::string(VANTEL_CARPETA_PRUEBAS) + "/fixtures/escenarios/" + nombre, std::ios::binary);
