@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "apoyo.h"
 #include "backend/cliente.h"
 
 namespace {
@@ -136,7 +137,7 @@ BENCHMARK(BM_Enviar)->Name("enviar")->UseRealTime()->MinTime(1.0)->Threads(1)->T
 void BM_Comparacion(benchmark::State& state) {
   std::string direccion = servidor->base() + "/api/eco";
   auto p = peticion();
-  std::vector<double> base, medido;
+  vantel::banco::Pares pares;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     bool a = curl_pelado(direccion);
@@ -147,20 +148,9 @@ void BM_Comparacion(benchmark::State& state) {
       state.SkipWithError("peticion fallida");
       break;
     }
-    base.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-    medido.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    pares.anotar(t0, t1, t2);
   }
-  if (base.empty()) return;
-  auto mediana = [](std::vector<double>& v) {
-    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
-  double b = mediana(base), m = mediana(medido);
-  state.counters["base_us"] = b;
-  state.counters["enviar_us"] = m;
-  state.counters["agregado_us"] = m - b;
-  state.counters["proporcion"] = m / b;
-  std::printf("enviar / curl_pelado (medianas): %.2fx, %.1f us agregados por peticion\n", m / b, m - b);
+  vantel::banco::informar_comparacion(state, pares, "enviar", "enviar / curl_pelado", "peticion");
 }
 BENCHMARK(BM_Comparacion)->Name("comparacion")->Iterations(3000)->UseRealTime();
 

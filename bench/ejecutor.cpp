@@ -15,6 +15,7 @@
 #include <string>
 
 #include "adb/ejecutor.h"
+#include "apoyo.h"
 
 extern char** environ;
 
@@ -75,7 +76,7 @@ BENCHMARK(BM_EjecutarAdb)->Name("ejecutar_adb")->UseRealTime()->MinTime(1.0);
 // Both sides in turn, each iteration one of each, so a machine whose load changes while the
 // benchmark runs weighs on both alike; medians leave out the odd slow start.
 void BM_Comparacion(benchmark::State& state) {
-  std::vector<double> base, medido;
+  vantel::banco::Pares pares;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     if (!lanzar_y_esperar()) {
@@ -86,20 +87,9 @@ void BM_Comparacion(benchmark::State& state) {
     auto r = vantel::adb::ejecutar_adb({}, 12);
     auto t2 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(r);
-    base.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-    medido.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    pares.anotar(t0, t1, t2);
   }
-  if (base.empty()) return;
-  auto mediana = [](std::vector<double>& v) {
-    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
-  double b = mediana(base), m = mediana(medido);
-  state.counters["base_us"] = b;
-  state.counters["ejecutar_adb_us"] = m;
-  state.counters["agregado_us"] = m - b;
-  state.counters["proporcion"] = m / b;
-  std::printf("ejecutar_adb / lanzar_y_esperar (medianas): %.2fx, %.1f us agregados por corrida\n", m / b, m - b);
+  vantel::banco::informar_comparacion(state, pares, "ejecutar_adb", "ejecutar_adb / lanzar_y_esperar", "corrida");
 }
 BENCHMARK(BM_Comparacion)->Name("comparacion")->Iterations(1000)->UseRealTime();
 
