@@ -4,9 +4,9 @@
 
 #include <array>
 #include <memory>
-#include <mutex>
 
 #include "backend/configuracion.h"
+#include "backend/curl_comun.h"
 #include "backend/url.h"
 #include "diario/diario.h"
 #include "lib/json.h"
@@ -34,22 +34,10 @@ bool ruta_aceptable(std::string_view ruta) {
 
 // ---- sending ----
 
-void iniciar_curl() {
-  static std::once_flag una_vez;
-  std::call_once(una_vez, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct LiberarCurl {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct LiberarLista {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-
 // One handle per thread, reset before each request: the options start afresh every time while
 // open connections to the backend are reused between calls.
 CURL* manija_del_hilo() {
-  thread_local std::unique_ptr<CURL, LiberarCurl> manija;
+  thread_local http::ManijaCurl manija;
   if (!manija) {
     manija.reset(curl_easy_init());
   } else {
@@ -112,7 +100,7 @@ std::string agente_de_usuario() { return "Vantel-Escritorio/" + std::string(ajus
 
 ResultadoBackend enviar(const PeticionBackend& p) {
   // 1. The client.
-  iniciar_curl();
+  http::iniciar_curl();
   CURL* c = manija_del_hilo();
   if (c == nullptr) return sin_preparar("no se pudo crear la conexion");
 
@@ -123,15 +111,14 @@ ResultadoBackend enviar(const PeticionBackend& p) {
 
   // Plain http only to this computer, and only http(s) at all; the address builder already keeps
   // to that, this guards callers that build the address themselves.
-  auto destino = analizar_url(p.direccion);
-  if (!destino) return sin_preparar("direccion invalida");
-  bool local = es_host_local(texto::minusculas(destino->host));
-  if (!(destino->esquema == "https" || (destino->esquema == "http" && local))) {
-    return sin_preparar("solo se habla https con el servidor");
+  auto destino = http::destino_permitido(p.direccion);
+  if (!destino) {
+    return sin_preparar(destino.error() == http::FalloDeDestino::invalida ? "direccion invalida"
+                                                                          : "solo se habla https con el servidor");
   }
   if (p.token && !valor_de_cabecera_aceptable(*p.token)) return sin_preparar("la credencial no es valida");
 
-  std::unique_ptr<curl_slist, LiberarLista> cabeceras;
+  http::ListaCurl cabeceras;
   auto agregar = [&](const std::string& linea) {
     curl_slist* nueva = curl_slist_append(cabeceras.get(), linea.c_str());
     if (nueva == nullptr) return false;
@@ -151,31 +138,19 @@ ResultadoBackend enviar(const PeticionBackend& p) {
   Recepcion recepcion;
   recepcion.tope = p.tope_respuesta;
   char error[CURL_ERROR_SIZE] = {0};
-  std::string direccion = destino->completa;
   long limite = static_cast<long>(p.tiempo_limite.count());
   if (limite <= 0) limite = 1;
 
-  CURLcode o = CURLE_OK;
+  CURLcode o = http::opciones_comunes(c, *destino, error, &recibir, static_cast<void*>(&recepcion));
   auto opcion = [&](CURLoption nombre, auto valor) {
     if (o == CURLE_OK) o = curl_easy_setopt(c, nombre, valor);
   };
-  opcion(CURLOPT_URL, direccion.c_str());
-  opcion(CURLOPT_PROTOCOLS_STR, "http,https");
-  opcion(CURLOPT_NOSIGNAL, 1L);
   opcion(CURLOPT_TIMEOUT_MS, limite);
-  opcion(CURLOPT_FOLLOWLOCATION, 0L);
-  opcion(CURLOPT_SSL_VERIFYPEER, 1L);
-  opcion(CURLOPT_SSL_VERIFYHOST, 2L);
-  opcion(CURLOPT_ERRORBUFFER, error);
-  opcion(CURLOPT_WRITEFUNCTION, &recibir);
-  opcion(CURLOPT_WRITEDATA, static_cast<void*>(&recepcion));
   opcion(CURLOPT_HTTPHEADER, cabeceras.get());
   if (p.con_agente_de_usuario) {
     std::string agente = agente_de_usuario();
     opcion(CURLOPT_USERAGENT, agente.c_str());  // copied by curl
   }
-  // The program's own computer is never reached through a proxy.
-  if (local) opcion(CURLOPT_PROXY, "");
   if (p.metodo == "GET" && !p.cuerpo) {
     opcion(CURLOPT_HTTPGET, 1L);
   } else {
@@ -197,8 +172,7 @@ ResultadoBackend enviar(const PeticionBackend& p) {
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
   if (recepcion.excedida) return FalloLocal{std::string(texto_respuesta_grande)};
   if (r != CURLE_OK) {
-    std::string descripcion = error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(r));
-    return FalloDeConexion{descripcion};
+    return FalloDeConexion{http::texto_de_fallo(r, error)};
   }
   long estado = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &estado);
