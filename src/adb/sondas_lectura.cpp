@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "adb/agente.h"
-#include "diario/bitacora.h"
 #include "lib/texto.h"
 
 namespace vantel::adb::lectura {
@@ -105,7 +104,7 @@ EstadoAgente estado_segun(bool instalado, std::optional<std::string_view> volcad
 
 std::optional<std::uint64_t> version_en_volcado(std::string_view volcado) {
   constexpr std::string_view marca = "versionCode=";
-  for (auto palabra : bitacora::palabras(volcado)) {
+  for (auto palabra : texto::palabras(volcado)) {
     if (palabra.size() < marca.size() || !palabra.starts_with(marca)) continue;
     std::string_view resto = palabra.substr(marca.size());
     resto = resto.substr(0, resto.find(':'));

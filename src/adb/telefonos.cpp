@@ -9,7 +9,6 @@
 
 #include "adb/ejecutor.h"
 #include "adb/paquete_agente.h"
-#include "diario/bitacora.h"
 #include "lib/texto.h"
 
 namespace vantel::adb {
@@ -64,7 +63,7 @@ std::optional<LineaDeDispositivo> leer_linea_de_dispositivos(std::string_view li
   std::string_view l = texto::recortar(linea);
   if (l.starts_with("List of devices") || l.starts_with("*")) return std::nullopt;
   // adb separates its columns with runs of white space.
-  auto t = bitacora::palabras(l);
+  auto t = texto::palabras(l);
   if (t.size() < 2) return std::nullopt;
   LineaDeDispositivo d;
   d.serial = std::string(t[0]);

@@ -36,23 +36,6 @@ bool es_caracter_de_clave(char c) {
 
 namespace bitacora {
 
-std::vector<std::string_view> palabras(std::string_view texto) {
-  std::vector<std::string_view> r;
-  std::size_t pos = 0, inicio = std::string_view::npos;
-  while (pos < texto.size()) {
-    std::size_t antes = pos;
-    char32_t c = texto::siguiente_punto(texto, pos);
-    if (texto::es_blanco(c)) {
-      if (inicio != std::string_view::npos) r.push_back(texto.substr(inicio, antes - inicio));
-      inicio = std::string_view::npos;
-    } else if (inicio == std::string_view::npos) {
-      inicio = antes;
-    }
-  }
-  if (inicio != std::string_view::npos) r.push_back(texto.substr(inicio));
-  return r;
-}
-
 std::string normalizar(std::string_view texto) {
   std::string r;
   r.reserve(texto.size());
@@ -82,7 +65,7 @@ bool es_par(std::string_view palabra) {
 
 EventoDeEntrada evento_de_entrada(std::string_view entrada) {
   std::string limpia = normalizar(entrada);
-  auto ps = palabras(limpia);
+  auto ps = texto::palabras(limpia);
   EventoDeEntrada e{ps.empty() ? std::string("sin-evento") : std::string(ps.front()), Json::object()};
   std::string libres;
   for (std::size_t i = 1; i < ps.size(); ++i) {

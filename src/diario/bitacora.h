@@ -10,6 +10,7 @@
 
 #include "diario/nivel.h"
 #include "lib/json.h"
+#include "lib/texto.h"
 
 namespace vantel {
 
@@ -25,8 +26,8 @@ inline constexpr std::string_view nombre_del_anterior = "vantel-cable.log.1";
 inline constexpr std::uintmax_t tope_de_bytes = 524288;
 inline constexpr std::uint64_t lineas_por_defecto = 200;
 
-// The words of a text, split on any run of Unicode white space.
-std::vector<std::string_view> palabras(std::string_view texto);
+// Kept under its old name for callers that have not moved to texto::palabras yet.
+using texto::palabras;
 
 // The text with every run of white space made one blank and both ends trimmed; invalid UTF-8
 // becomes U+FFFD, so the log stays UTF-8 text and an entry is always one line.

@@ -153,6 +153,23 @@ std::string mayusculas(std::string_view s) {
   return r;
 }
 
+std::vector<std::string_view> palabras(std::string_view s) {
+  std::vector<std::string_view> r;
+  std::size_t pos = 0, inicio = std::string_view::npos;
+  while (pos < s.size()) {
+    std::size_t antes = pos;
+    char32_t c = siguiente_punto(s, pos);
+    if (es_blanco(c)) {
+      if (inicio != std::string_view::npos) r.push_back(s.substr(inicio, antes - inicio));
+      inicio = std::string_view::npos;
+    } else if (inicio == std::string_view::npos) {
+      inicio = antes;
+    }
+  }
+  if (inicio != std::string_view::npos) r.push_back(s.substr(inicio));
+  return r;
+}
+
 bool es_control(char32_t c) { return c <= 31 || (c >= 127 && c <= 159); }
 
 bool tiene_control(std::string_view s) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantel::texto {
 
@@ -14,6 +15,9 @@ std::string_view recortar_final(std::string_view s);
 
 // True for the code points with the Unicode White_Space property.
 bool es_blanco(char32_t c);
+
+// The words of a text, split on any run of Unicode white space; views into `s`.
+std::vector<std::string_view> palabras(std::string_view s);
 
 // ASCII letters to lower (upper) case; every other byte stays as it is.
 std::string minusculas(std::string_view s);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace vantel::texto {
 namespace {
 
@@ -19,6 +22,21 @@ TEST(Texto, RecortaBlancosUnicode) {
       {"x\xff ", "x\xff"},                      // invalid bytes are not blanks
   };
   for (const auto& c : casos) EXPECT_EQ(recortar(c.entrada), c.esperado) << c.entrada;
+}
+
+TEST(Texto, PalabrasEntreBlancosUnicode) {
+  struct Caso {
+    std::string entrada;
+    std::vector<std::string_view> esperado;
+  } casos[] = {
+      {"  uno\tdos\n\ntres ", {"uno", "dos", "tres"}},
+      {"a\u00a0b\u3000c\u2028d", {"a", "b", "c", "d"}},  // no-break, ideographic, line separator
+      {"\u200bx", {"\u200bx"}},                          // zero-width space is not White_Space
+      {"x\xff y", {"x\xff", "y"}},                       // invalid bytes belong to their word
+      {" \t ", {}},
+      {"", {}},
+  };
+  for (const auto& c : casos) EXPECT_EQ(palabras(c.entrada), c.esperado) << c.entrada;
 }
 
 TEST(Texto, MinusculasSoloAscii) {
