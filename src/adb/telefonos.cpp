@@ -172,13 +172,6 @@ Situacion situacion_de(std::string_view serial, std::string_view estado, bool co
 
 // ---- Records ----
 
-namespace {
-template <class T>
-Json opcional(const std::optional<T>& v) {
-  return v ? Json(*v) : Json(nullptr);
-}
-}  // namespace
-
 Json a_json(const Telefono& t) {
   Json j = Json::object();
   j["serial"] = t.serial;
@@ -191,8 +184,8 @@ Json a_json(const Telefono& t) {
   j["queHacer"] = t.queHacer;
   j["segundosAsi"] = t.segundosAsi;
   j["yaConfigurado"] = t.yaConfigurado;
-  j["versionAgente"] = opcional(t.versionAgente);
-  j["versionAgenteIncluida"] = opcional(t.versionAgenteIncluida);
+  j["versionAgente"] = valor_o_nulo(t.versionAgente);
+  j["versionAgenteIncluida"] = valor_o_nulo(t.versionAgenteIncluida);
   j["actualizacionPendiente"] = t.actualizacionPendiente;
   j["agenteSuelto"] = t.agenteSuelto;
   j["otroAdministrador"] = t.otroAdministrador;

@@ -44,7 +44,7 @@ void Diario::contar_llamada_api(const LlamadaApi& llamada) noexcept {
       datos["ruta"] = ruta_para_el_diario(llamada.ruta);
       datos["estado"] = llamada.respondio ? Json(llamada.estado) : Json(nullptr);
       datos["ms"] = llamada.ms;
-      datos["error"] = llamada.error ? Json(*llamada.error) : Json(nullptr);
+      datos["error"] = valor_o_nulo(llamada.error);
       datos["lento"] = llamada.ms >= ms_lento;
       registrar(bien ? Nivel::info : Nivel::warn, "api", datos);
     }

@@ -18,11 +18,6 @@ namespace {
 
 constexpr unsigned limite_sonda = 12;
 
-template <class T>
-Json opcional(const std::optional<T>& v) {
-  return v ? Json(*v) : Json(nullptr);
-}
-
 // `1` true, `0` false, anything else (also nothing) unknown.
 std::optional<bool> interruptor(std::string_view parte) {
   if (parte == "1") return true;
@@ -70,11 +65,11 @@ Json a_json(const EstadoAsistente& e) {
   j["visible"] = e.visible;
   j["estado"] = e.estado;
   j["autorizado"] = e.autorizado;
-  j["setupTerminado"] = opcional(e.setupTerminado);
-  j["modoArchivos"] = opcional(e.modoArchivos);
-  j["instalarViaUsb"] = opcional(e.instalarViaUsb);
-  j["depuracionSeguridad"] = opcional(e.depuracionSeguridad);
-  j["cuentas"] = opcional(e.cuentas);
+  j["setupTerminado"] = valor_o_nulo(e.setupTerminado);
+  j["modoArchivos"] = valor_o_nulo(e.modoArchivos);
+  j["instalarViaUsb"] = valor_o_nulo(e.instalarViaUsb);
+  j["depuracionSeguridad"] = valor_o_nulo(e.depuracionSeguridad);
+  j["cuentas"] = valor_o_nulo(e.cuentas);
   return j;
 }
 

@@ -10,6 +10,12 @@ namespace vantel {
 
 using Json = nlohmann::ordered_json;
 
+// The value, or null when there is none.
+template <class T>
+Json valor_o_nulo(const std::optional<T>& v) {
+  return v ? Json(*v) : Json(nullptr);
+}
+
 // Parses without throwing; nullopt when the text is not JSON.
 std::optional<Json> leer_json(std::string_view texto);
 
