@@ -9,9 +9,8 @@
 
 #include "adb/adb_simulado_apoyo.h"
 #include "adb/agente.h"
+#include "apoyo/diario_de_prueba.h"
 #include "diario/bitacora.h"
-#include "diario/diario.h"
-#include "diario/nucleo.h"
 
 namespace vantel::adb {
 namespace {
@@ -271,30 +270,6 @@ TEST(HacerDueno, ExitoYFallos) {
   }
 }
 
-// A journal of its own for the test, so what the operations record can be read back.
-class ConDiario {
- public:
-  ConDiario() {
-    diario::ConfiguracionDiario c;
-    c.credencial = std::string(64, 'a');
-    c.carpeta = carpeta_.ruta();
-    c.subir = [](const std::string&, const std::string&, const std::string&) { return diario::RespuestaDeSubida{}; };
-    diario_ = std::make_shared<diario::Diario>(std::move(c));
-    usar_diario_del_proceso(diario_);
-  }
-  ~ConDiario() { usar_diario_del_proceso(nullptr); }
-  std::string registros() const {
-    std::ifstream f(diario_->ruta_pendiente());
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-
- private:
-  prueba::CarpetaTemporal carpeta_;
-  std::shared_ptr<diario::Diario> diario_;
-};
-
 std::string bitacora_entera() {
   if (!bitacora::ruta()) return "";
   std::ifstream f(*bitacora::ruta());
@@ -347,7 +322,7 @@ TEST(EntregarBoleto, Resultados) {
 }
 
 TEST(EntregarBoleto, CableCortadoYElBoletoNuncaEnLosRegistros) {
-  ConDiario diario;
+  prueba::DiarioDePrueba diario;
   prueba::ConRelojManual reloj;
   const Json difusion = {"-s", "R58M1", "shell", "am", "broadcast", "**"};
   {

@@ -14,9 +14,8 @@
 
 #include "adb/adb_simulado_apoyo.h"
 #include "adb/operaciones.h"
+#include "apoyo/diario_de_prueba.h"
 #include "diario/bitacora.h"
-#include "diario/diario.h"
-#include "diario/nucleo.h"
 #include "lib/alta.h"
 
 namespace vantel::prueba {
@@ -56,30 +55,6 @@ class ConRelojAcelerado {
 
  private:
   std::shared_ptr<RelojAcelerado> reloj_;
-};
-
-// A journal of the test's own, so what the run records can be read back.
-class DiarioDePrueba {
- public:
-  DiarioDePrueba() {
-    diario::ConfiguracionDiario c;
-    c.credencial = std::string(64, 'a');
-    c.carpeta = carpeta_.ruta();
-    c.subir = [](const std::string&, const std::string&, const std::string&) { return diario::RespuestaDeSubida{}; };
-    diario_ = std::make_shared<diario::Diario>(std::move(c));
-    usar_diario_del_proceso(diario_);
-  }
-  ~DiarioDePrueba() { usar_diario_del_proceso(nullptr); }
-  std::string registros() const {
-    std::ifstream f(diario_->ruta_pendiente());
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-
- private:
-  CarpetaTemporal carpeta_;
-  std::shared_ptr<diario::Diario> diario_;
 };
 
 // The cable-log text written after this object was made.
