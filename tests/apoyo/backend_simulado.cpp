@@ -7,17 +7,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "lib/texto.h"
+
 namespace vantel::prueba {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string minusculas(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 RespuestaSimulada json(int estado, const Json& cuerpo) {
   RespuestaSimulada r;
@@ -38,7 +34,7 @@ std::string texto_o_vacio(const Json& j, const char* clave) {
 }  // namespace
 
 std::optional<std::string> PedidoRecibido::cabecera(const std::string& nombre) const {
-  auto it = cabeceras.find(minusculas(nombre));
+  auto it = cabeceras.find(texto::minusculas(nombre));
   if (it == cabeceras.end()) return std::nullopt;
   return it->second;
 }
@@ -64,7 +60,7 @@ BackendSimulado::BackendSimulado() : servidor_(std::make_unique<httplib::Server>
     p.metodo = req.method;
     p.ruta = req.path;
     p.destino = req.target;
-    for (const auto& [k, v] : req.headers) p.cabeceras.emplace(minusculas(k), v);
+    for (const auto& [k, v] : req.headers) p.cabeceras.emplace(texto::minusculas(k), v);
     p.cuerpo = req.body;
     {
       std::lock_guard cerrojo(mutex_);
