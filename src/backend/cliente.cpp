@@ -83,8 +83,7 @@ Resultado<std::string> url_de_ruta(std::string_view base, std::string_view ruta)
   if (!ruta_aceptable(ruta)) return unexpected(std::string(ruta_invalida));
   auto valida = validar_url_backend(base);
   if (!valida) return unexpected(valida.error());
-  std::string_view limpia = *valida;
-  while (!limpia.empty() && limpia.back() == '/') limpia.remove_suffix(1);
+  std::string_view limpia = texto::sin_finales(*valida, '/');
   auto partes_base = analizar_url(limpia);
   if (!partes_base) return unexpected(std::string("La direccion del servidor no es valida"));
   auto resuelta = resolver_url(limpia, ruta);

@@ -30,15 +30,8 @@ constexpr std::string_view msg_no_vantel = "La direccion del servidor no es la d
 constexpr int intentos_de_renombrar = 3;
 constexpr std::chrono::milliseconds pausa_entre_intentos{60};
 
-std::string_view sin_barras_finales(std::string_view s) {
-  while (!s.empty() && s.back() == '/') s.remove_suffix(1);
-  return s;
-}
-
-std::string sin_puntos_finales(std::string s) {
-  while (!s.empty() && s.back() == '.') s.pop_back();
-  return s;
-}
+// Host names compare without the trailing dots of fully qualified names.
+std::string sin_puntos_finales(std::string_view host) { return std::string(texto::sin_finales(host, '.')); }
 
 // The default backend host, compared with hosts of the product domain.
 const std::string& host_por_defecto() {
@@ -137,7 +130,7 @@ bool es_host_local(std::string_view host) {
 }
 
 Resultado<std::string> validar_url_backend(std::string_view direccion) {
-  std::string_view limpia = sin_barras_finales(texto::recortar(direccion));
+  std::string_view limpia = texto::sin_finales(texto::recortar(direccion), '/');
   auto partes = analizar_url(limpia);
   if (!partes) {
     return unexpected(std::string(partes.error() == ErrorDeUrl::sin_host ? msg_sin_host : msg_no_valida));

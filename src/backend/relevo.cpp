@@ -85,11 +85,6 @@ std::string sin_segmentos_de_punto(std::string_view ruta) {
   return r;
 }
 
-std::string_view sin_barras_finales(std::string_view s) {
-  while (!s.empty() && s.back() == '/') s.remove_suffix(1);
-  return s;
-}
-
 Respuesta peticion_api(const Argumentos& a, const ManejadorAplicacion& app) {
   auto ubicada = ubicar_y_leer_configuracion();
   if (!ubicada) return unexpected(error_configuracion.respuesta());
@@ -112,7 +107,7 @@ Respuesta peticion_api(const Argumentos& a, const ManejadorAplicacion& app) {
   peticion.direccion = *direccion;
   peticion.metodo = metodo;
   peticion.cuerpo = a.texto_opcional("cuerpo");
-  peticion.tiempo_limite = sin_barras_finales(partes->ruta) == kRutaImportacion ? kLimiteImportacion : kLimiteRelevo;
+  peticion.tiempo_limite = texto::sin_finales(partes->ruta, '/') == kRutaImportacion ? kLimiteImportacion : kLimiteRelevo;
   peticion.tope_respuesta = kTopeRelevo;
   if (const auto& sesion = ubicada->configuracion.sesion) peticion.token = sesion->token;
 
@@ -146,7 +141,7 @@ EnvioContado enviar_y_contar(const PeticionBackend& peticion, std::string_view r
 
 bool es_ruta_reservada(std::string_view ruta) {
   // A backend decodes percent-escapes and dot segments before routing; so must the check.
-  std::string normal = texto::minusculas(sin_barras_finales(sin_segmentos_de_punto(decodificar_porcentajes(ruta))));
+  std::string normal = texto::minusculas(texto::sin_finales(sin_segmentos_de_punto(decodificar_porcentajes(ruta)), '/'));
   for (std::string_view reservada : kRutasReservadas)
     if (normal == reservada) return true;
   return false;

@@ -116,8 +116,7 @@ Resultado<std::string> enlace_a_abrir(std::string_view url, const std::vector<st
 Resultado<std::string> direccion_de_mapa(double lat, double lon, std::string_view base) {
   if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90.0 || std::fabs(lon) > 180.0)
     return unexpected(std::string(textos_enlaces::posicion_invalida));
-  while (base.ends_with('/')) base.remove_suffix(1);
-  std::string r(base);
+  std::string r(texto::sin_finales(base, '/'));
   r += "/maps/search/?api=1&query=";
   r += seis_decimales(lat);
   r += ',';

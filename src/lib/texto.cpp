@@ -183,6 +183,11 @@ bool tiene_control(std::string_view s) {
   return false;
 }
 
+std::string_view sin_finales(std::string_view s, char c) {
+  while (!s.empty() && s.back() == c) s.remove_suffix(1);
+  return s;
+}
+
 bool empieza_con(std::string_view s, std::string_view p) { return s.starts_with(p); }
 bool termina_con(std::string_view s, std::string_view p) { return s.ends_with(p); }
 bool contiene(std::string_view s, std::string_view p) { return s.find(p) != std::string_view::npos; }

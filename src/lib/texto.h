@@ -37,6 +37,9 @@ bool es_utf8_valido(std::string_view bytes);
 char32_t siguiente_punto(std::string_view s, std::size_t& pos);
 void agregar_utf8(std::string& destino, char32_t c);
 
+// `s` without the run of `c` at its end ("a//" -> "a" for '/').
+std::string_view sin_finales(std::string_view s, char c);
+
 bool empieza_con(std::string_view s, std::string_view prefijo);
 bool termina_con(std::string_view s, std::string_view sufijo);
 bool contiene(std::string_view s, std::string_view parte);

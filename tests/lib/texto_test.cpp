@@ -39,6 +39,13 @@ TEST(Texto, PalabrasEntreBlancosUnicode) {
   for (const auto& c : casos) EXPECT_EQ(palabras(c.entrada), c.esperado) << c.entrada;
 }
 
+TEST(Texto, SinFinales) {
+  EXPECT_EQ(sin_finales("https://a.b///", '/'), "https://a.b");
+  EXPECT_EQ(sin_finales("a.b.", '.'), "a.b");
+  EXPECT_EQ(sin_finales("///", '/'), "");
+  EXPECT_EQ(sin_finales("/a/b", '/'), "/a/b");
+}
+
 TEST(Texto, MinusculasSoloAscii) {
   EXPECT_EQ(minusculas("TEL: ÁÉ Ñ"), "tel: ÁÉ Ñ");
   EXPECT_EQ(mayusculas("abc-ñ"), "ABC-ñ");
