@@ -187,7 +187,13 @@ Respuesta instalar_actualizacion(const ManejadorAplicacion& app, const EntornoDe
   instalando_actualizacion.store(false);
   const fs::path& programa = tomada->ajustes->instalado;
   auto reiniciado = entorno.reiniciar ? entorno.reiniciar(programa) : actualizacion::reiniciar_programa(programa);
-  if (!reiniciado) return fallo(reiniciado.error());
+  if (!reiniciado) {
+    // The new version did not start: the installed program goes back to what it was, so the
+    // failure told to the operator is true.
+    std::string error = reiniciado.error();
+    if (auto devuelto = instalada->devolver(); !devuelto) error += "; no se pudo volver a la versión anterior: " + devuelto.error();
+    return fallo(error);
+  }
   return Json(nullptr);
 }
 

@@ -323,7 +323,7 @@ Resultado<std::optional<Actualizacion>> Actualizador::buscar() const {
   return std::optional<Actualizacion>(std::move(a));
 }
 
-Hecho Actualizacion::descargar_e_instalar(const Progreso& progreso) const {
+Resultado<plataforma::ProgramaRetenido> Actualizacion::descargar_e_instalar(const Progreso& progreso) const {
   iniciar_curl();
   auto local = direccion_aceptable(direccion);
   if (!local) return unexpected(local.error());
@@ -368,11 +368,13 @@ Hecho Actualizacion::descargar_e_instalar(const Progreso& progreso) const {
   if (auto p = archivo->permisos(estado_instalado.permissions()); !p) {
     return unexpected("no se pudo preparar el paquete descargado: " + p.error());
   }
+  auto anterior = plataforma::ProgramaRetenido::retener(instalado);
+  if (!anterior) return unexpected("no se pudo abrir el programa instalado: " + anterior.error());
   if (auto m = plataforma::reemplazar_archivo(archivo->ruta(), instalado); !m) {
     return unexpected("no se pudo reemplazar el programa instalado: " + m.error());
   }
   archivo->conservar();
-  return {};
+  return std::move(*anterior);
 }
 
 Hecho reiniciar_programa(const fs::path& programa) {

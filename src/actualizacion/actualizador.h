@@ -28,6 +28,7 @@
 #include "actualizacion/firma.h"
 #include "lib/json.h"
 #include "lib/resultado.h"
+#include "plataforma/actualizacion.h"
 
 namespace vantel::actualizacion {
 
@@ -78,8 +79,9 @@ struct Actualizacion {
   ClavePublica clave;
 
   // Downloads the package (progress per received chunk), verifies it and puts it in place of
-  // `ajustes->instalado`. On any failure the installed program is as it was.
-  Hecho descargar_e_instalar(const Progreso& progreso) const;
+  // `ajustes->instalado`. On any failure the installed program is as it was. On success, the
+  // program it replaced, to be put back if the new one cannot be started.
+  Resultado<plataforma::ProgramaRetenido> descargar_e_instalar(const Progreso& progreso) const;
 };
 
 class Actualizador {

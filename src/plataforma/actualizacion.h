@@ -53,4 +53,27 @@ class ArchivoEnCurso {
   bool conservar_ = false;
 };
 
+// The installed program as it was before an update, held open so that it can be written back
+// when the new one cannot be started. The hold is closed on exec, so a restart that works leaves
+// nothing behind.
+class ProgramaRetenido {
+ public:
+  static Resultado<ProgramaRetenido> retener(const std::filesystem::path& instalado);
+  ~ProgramaRetenido();
+  ProgramaRetenido(ProgramaRetenido&& otro) noexcept;
+  ProgramaRetenido& operator=(ProgramaRetenido&& otro) noexcept;
+  ProgramaRetenido(const ProgramaRetenido&) = delete;
+  ProgramaRetenido& operator=(const ProgramaRetenido&) = delete;
+
+  // Puts the held content, with its permission bits, back in place of the installed file.
+  Hecho devolver() const;
+
+ private:
+  ProgramaRetenido(std::filesystem::path ruta, int descriptor, std::filesystem::perms permisos)
+      : ruta_(std::move(ruta)), descriptor_(descriptor), permisos_(permisos) {}
+  std::filesystem::path ruta_;
+  int descriptor_ = -1;
+  std::filesystem::perms permisos_{};
+};
+
 }  // namespace vantel::plataforma

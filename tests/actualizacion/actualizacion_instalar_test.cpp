@@ -191,6 +191,28 @@ TEST_F(InstalarActualizacion, UnPaqueteQueNoVerificaODaOtroEstadoDejaLaInstalaci
   }
 }
 
+// A package that verifies but cannot be started (no executable format): the real restart fails
+// and the program that was installed is put back as it was, so the reported failure is true.
+TEST_F(InstalarActualizacion, UnReinicioQueFallaVuelveALaVersionAnterior) {
+  std::string no_ejecutable(300000, 'x');
+  encontrar(no_ejecutable);
+  EntornoDeActualizacion e = entorno();
+  e.reiniciar = nullptr;  // the real restart: execv refuses this file
+  auto r = instalar_actualizacion(app_, e);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), fallo_respuesta);
+  EXPECT_EQ(leer(instalado_), viejo_);
+  EXPECT_EQ(fs::status(instalado_).permissions() & fs::perms::all, fs::perms(0755));
+  EXPECT_EQ(archivos_de_la_instalacion(), std::vector<std::string>{"vantel"});
+  EXPECT_FALSE(instalando_actualizacion.load());
+  auto despues = registros();
+  ASSERT_FALSE(despues.empty());
+  EXPECT_EQ(despues.back()["evento"], "actualizacion.fallo");
+  std::string error = despues.back()["datos"]["error"].get<std::string>();
+  EXPECT_NE(error.find("no se pudo reiniciar el programa"), std::string::npos) << error;
+  EXPECT_EQ(error.find("versión anterior"), std::string::npos) << error;
+}
+
 // The installed program is really replaced and the restart starts it, in a child process, with
 // this process's own arguments: the new program writes what it was given into a marker file.
 TEST_F(InstalarActualizacion, ElReinicioArrancaElProgramaNuevoConLosMismosArgumentos) {

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "plataforma/archivos.h"
 #include "plataforma/plataforma.h"
 
 namespace vantel::plataforma {
@@ -123,6 +124,63 @@ Hecho ArchivoEnCurso::terminar() {
 
 Hecho ArchivoEnCurso::permisos(fs::perms p) {
   if (::chmod(ruta_.c_str(), static_cast<mode_t>(p) & 07777) != 0) return unexpected(texto_de_error(errno));
+  return {};
+}
+
+Resultado<ProgramaRetenido> ProgramaRetenido::retener(const fs::path& instalado) {
+  int fd;
+  do {
+    fd = ::open(instalado.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return unexpected(texto_de_error(errno));
+  struct stat datos {};
+  if (::fstat(fd, &datos) != 0) {
+    int e = errno;
+    ::close(fd);
+    return unexpected(texto_de_error(e));
+  }
+  return ProgramaRetenido(instalado, fd, static_cast<fs::perms>(datos.st_mode & 07777));
+}
+
+ProgramaRetenido::~ProgramaRetenido() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+ProgramaRetenido::ProgramaRetenido(ProgramaRetenido&& otro) noexcept
+    : ruta_(std::move(otro.ruta_)), descriptor_(otro.descriptor_), permisos_(otro.permisos_) {
+  otro.descriptor_ = -1;
+}
+
+ProgramaRetenido& ProgramaRetenido::operator=(ProgramaRetenido&& otro) noexcept {
+  if (this != &otro) {
+    if (descriptor_ >= 0) ::close(descriptor_);
+    ruta_ = std::move(otro.ruta_);
+    descriptor_ = otro.descriptor_;
+    permisos_ = otro.permisos_;
+    otro.descriptor_ = -1;
+  }
+  return *this;
+}
+
+Hecho ProgramaRetenido::devolver() const {
+  if (descriptor_ < 0) return unexpected(texto_de_error(EBADF));
+  auto copia = ArchivoEnCurso::crear(ruta_.parent_path(), "." + ruta_.filename().string() + ".anterior-");
+  if (!copia) return unexpected(copia.error());
+  char bloque[65536];
+  for (off_t desde = 0;;) {
+    ssize_t n = ::pread(descriptor_, bloque, sizeof bloque, desde);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return unexpected(texto_de_error(errno));
+    }
+    if (n == 0) break;
+    if (auto e = copia->escribir(bloque, static_cast<std::size_t>(n)); !e) return e;
+    desde += n;
+  }
+  if (auto t = copia->terminar(); !t) return t;
+  if (auto p = copia->permisos(permisos_); !p) return p;
+  if (auto m = reemplazar_archivo(copia->ruta(), ruta_); !m) return m;
+  copia->conservar();
   return {};
 }
 
