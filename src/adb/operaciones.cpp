@@ -156,11 +156,13 @@ std::string para_el_shell(std::string_view valor) {
 std::optional<std::int32_t> numero_en(std::string_view texto, std::size_t pos) {
   bool negativo = pos < texto.size() && texto[pos] == '-';
   if (negativo) ++pos;
+  // The negative range reaches one further than the positive one.
+  const std::int64_t tope = std::int64_t{std::numeric_limits<std::int32_t>::max()} + (negativo ? 1 : 0);
   std::int64_t valor = 0;
   std::size_t digitos = 0;
   while (pos < texto.size() && texto[pos] >= '0' && texto[pos] <= '9') {
     valor = valor * 10 + (texto[pos] - '0');
-    if (valor > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    if (valor > tope) return std::nullopt;
     ++pos;
     ++digitos;
   }

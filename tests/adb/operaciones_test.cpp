@@ -102,6 +102,8 @@ TEST(ResultadoDeDifusion, Lectura) {
       {"Broadcast completed: result=0", 0},
       {"Broadcast completed: result=2147483647", 2147483647},
       {"Broadcast completed: result=2147483648", std::nullopt},
+      {"Broadcast completed: result=-2147483648", std::numeric_limits<std::int32_t>::min()},
+      {"Broadcast completed: result=-2147483649", std::nullopt},
       {"Broadcast completed: result=", std::nullopt},
       {"Broadcast completed: result=x, extra result=3", std::nullopt},  // the first "result=" is the marker's own
       {"something result=3 else", 3},
