@@ -120,11 +120,11 @@ void Vigilante::comparar(const std::vector<adb::Telefono>& telefonos) {
                             " agente_suelto=" + si_no(t.agenteSuelto) + " otro_admin=" + t.otroAdministrador +
                             " duplicado=" + si_no(t.duplicado));
   }
-  std::set<std::string> idos;
+  // One line per remembered signature: two phones that shared a serial leave as two.
   for (const auto& f : firmas_) {
     std::string serial = serial_de_firma(f);
     bool sigue = std::any_of(telefonos.begin(), telefonos.end(), [&](const adb::Telefono& t) { return t.serial == serial; });
-    if (!sigue && idos.insert(serial).second) anotar(Nivel::info, "cable.se_fue serial=" + serial);
+    if (!sigue) anotar(Nivel::info, "cable.se_fue serial=" + serial);
   }
   app_->emitir("telefonos-cambiaron", adb::a_json(telefonos));
   firmas_ = std::move(nuevas);
