@@ -3,6 +3,8 @@
 // backslashes, stray slashes, tabs and newlines inside, percent-encoded hosts, dot segments.
 #include "lib/url.h"
 
+#include <idn2.h>
+
 #include <algorithm>
 #include <array>
 
@@ -290,6 +292,24 @@ std::string serializar_ipv6(const std::array<std::uint16_t, 8>& dir) {
 
 // --- Host ---------------------------------------------------------------------------------------
 
+// Domain to ASCII: for ASCII input without punycode labels it is ASCII lower-casing; anything
+// else goes through UTS #46 processing (non-transitional, no STD3 rules), as the standard asks.
+Resultado<std::string> dominio_a_ascii(std::string dominio) {
+  bool ascii = std::none_of(dominio.begin(), dominio.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (ascii) {
+    dominio = texto::minusculas(dominio);
+    bool punycode = false;
+    for (auto etiqueta : partir(dominio, '.')) punycode = punycode || etiqueta.starts_with("xn--");
+    if (!punycode) return dominio;
+  }
+  char* salida = nullptr;
+  int r = idn2_to_ascii_8z(dominio.c_str(), &salida, IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL);
+  if (r != IDN2_OK) return unexpected(std::string("el host no es un nombre de dominio válido"));
+  std::string resultado(salida);
+  idn2_free(salida);
+  return texto::minusculas(resultado);
+}
+
 Resultado<std::string> analizar_host(std::u32string_view e, bool opaco) {
   if (!e.empty() && e.front() == '[') {
     if (e.back() != ']') return unexpected(std::string("dirección IPv6 sin cerrar"));
@@ -305,14 +325,9 @@ Resultado<std::string> analizar_host(std::u32string_view e, bool opaco) {
     }
     return r;
   }
-  std::string dominio = texto::utf8_con_reemplazo(decodificar_porcentajes(a_utf8(e)));
-  // Domain to ASCII: for ASCII input without punycode labels it is ASCII lower-casing; anything
-  // else needs IDNA, which no allowed host does.
-  if (std::any_of(dominio.begin(), dominio.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-    return unexpected(std::string("host que necesita IDNA"));
-  dominio = texto::minusculas(dominio);
-  for (auto etiqueta : partir(dominio, '.'))
-    if (etiqueta.starts_with("xn--")) return unexpected(std::string("host que necesita IDNA"));
+  auto ascii = dominio_a_ascii(texto::utf8_con_reemplazo(decodificar_porcentajes(a_utf8(e))));
+  if (!ascii) return unexpected(ascii.error());
+  std::string dominio = std::move(*ascii);
   if (dominio.empty()) return unexpected(std::string("host vacío"));
   for (char c : dominio)
     if (es_punto_de_dominio_prohibido(static_cast<unsigned char>(c)))

@@ -111,6 +111,8 @@ TEST(Enlaces, Web) {
       {"https://wa.me:443/x", "https://wa.me/x"},
       {"https:///wa.me/x", "https://wa.me/x"},
       {"https://w%61.me/", "https://wa.me/"},
+      {"https://\xEF\xBD\x97\xEF\xBD\x81.me/x", "https://wa.me/x"},  // full-width letters map to the host
+      {"https://ñ.me/x", ""},                                              // xn--ida.me is not allowed
       {"https://wa.me\\a\\..\\b", "https://wa.me/b"},
       {"https://wa.me\\@evil.com/", "https://wa.me/@evil.com/"},
       {"https://vantel.example/ayuda/../precios#planes", "https://vantel.example/precios#planes"},

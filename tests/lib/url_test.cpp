@@ -67,9 +67,22 @@ TEST(Url, Host) {
       {"https://a<b/", ""},
       {"https://a^b/", ""},
       {"https://a|b/", ""},
-      {"https://ñ.com/", ""},            // needs IDNA: not handled
-      {"https://xn--ida.com/", ""},      // punycode needs checking: not handled
-      {"https://%C3%B1.com/", ""},
+  });
+}
+
+// Hosts beyond ASCII go through IDNA mapping, as a browser's address bar does.
+TEST(Url, HostInternacional) {
+  revisar({
+      {"https://ñ.com/", "https://xn--ida.com/"},
+      {"https://%C3%B1.com/", "https://xn--ida.com/"},
+      {"https://XN--IDA.com/", "https://xn--ida.com/"},
+      {"https://faß.ExAmPlE/", "https://xn--fa-hia.example/"},  // non-transitional: ß stays
+      {"https://\xEF\xBD\x97\xEF\xBD\x81.\xEF\xBD\x8D\xEF\xBD\x85/", "https://wa.me/"},  // full width
+      {"https://wa\xE3\x80\x82me/", "https://wa.me/"},            // ideographic full stop
+      {"https://w\xC2\xAD" "a.me/", "https://wa.me/"},                // soft hyphen maps to nothing
+      {"https://\xC2\xAD/", ""},                                   // ... and leaves no host
+      {"https://a.b.c.xn--pokxncvks/", ""},                          // broken punycode
+      {"https://\xEF\xBC\x85\xEF\xBC\x94\xEF\xBC\x91.com/", ""},  // full-width "%41": a '%' after mapping
   });
 }
 
