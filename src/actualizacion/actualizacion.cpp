@@ -97,7 +97,8 @@ Respuesta buscar_actualizacion(const ManejadorAplicacion& app, const EntornoDeAc
   if (!destino) return fallo_al_preparar(destino.error());
   actualizacion::Ajustes a;
   a.destino = *destino;
-  a.cabeceras = {{"X-Vantel-Version", version_actual()}};
+  // The backend's own marker goes on every request it gets, this one too.
+  a.cabeceras = {{"X-Vantel", "1"}, {"X-Vantel-Version", version_actual()}};
   a.clave_publica = entorno.clave_publica;
   a.version_actual = version_actual();
   a.sistema = actualizacion::sistema_actual();

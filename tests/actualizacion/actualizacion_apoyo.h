@@ -232,6 +232,7 @@ class PruebaDeActualizacion : public ::testing::Test {
       std::lock_guard l(mutex_);
       destinos_.push_back(q.target);
       cabecera_version_.push_back(q.get_header_value("X-Vantel-Version"));
+      cabecera_marca_.push_back(q.get_header_value("X-Vantel"));
       r.status = estado_manifiesto_;
       if (estado_manifiesto_ == 200) r.set_content(manifiesto_.dump(), "application/json");
     });
@@ -327,6 +328,7 @@ class PruebaDeActualizacion : public ::testing::Test {
   int estado_paquete_ = 200;
   std::vector<std::string> destinos_;
   std::vector<std::string> cabecera_version_;
+  std::vector<std::string> cabecera_marca_;
   ServidorHttps servidor_;
   std::shared_ptr<EventosGrabados> eventos_ = std::make_shared<EventosGrabados>();
   ManejadorAplicacion app_ = std::make_shared<Aplicacion>(eventos_);

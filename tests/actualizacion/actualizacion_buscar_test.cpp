@@ -33,6 +33,7 @@ TEST_F(BuscarActualizacion, PideLaConsultaConSusMarcadoresYGuardaLaOferta) {
   EXPECT_EQ(destinos_[0], "/api/escritorio/actualizacion?version=1.0.0&variante=normal&target=" +
                               actualizacion::sistema_actual() + "&arch=" + actualizacion::arquitectura_actual());
   EXPECT_EQ(cabecera_version_[0], "1.0.0");
+  EXPECT_EQ(cabecera_marca_[0], "1");
   EXPECT_EQ(version_pendiente(), "1.1.0");
   EXPECT_EQ(registros(), (std::vector<Json>{Json{{"nivel", "info"},
                                                  {"evento", "actualizacion.disponible"},
