@@ -62,8 +62,16 @@ std::optional<std::string> LineaDeDispositivo::propiedad(std::string_view clave)
 std::optional<LineaDeDispositivo> leer_linea_de_dispositivos(std::string_view linea) {
   std::string_view l = texto::recortar(linea);
   if (l.starts_with("List of devices") || l.starts_with("*")) return std::nullopt;
-  // adb separates its columns with runs of white space.
-  auto t = texto::palabras(l);
+  // adb separates its columns with runs of white space. A phone that reports no serial is
+  // listed as "(no serial number)": one serial, blanks and all, which no serial check accepts.
+  constexpr std::string_view sin_serial = "(no serial number)";
+  std::vector<std::string_view> t;
+  if (l.starts_with(sin_serial)) {
+    t = texto::palabras(l.substr(sin_serial.size()));
+    t.insert(t.begin(), sin_serial);
+  } else {
+    t = texto::palabras(l);
+  }
   if (t.size() < 2) return std::nullopt;
   LineaDeDispositivo d;
   d.serial = std::string(t[0]);

@@ -41,6 +41,10 @@ TEST(LineasDeDispositivos, Lectura) {
       {"ZY22 no permissions; see [http://developer.android.com/tools/device.html]", true, "ZY22", "no permissions"},
       {"ZY22 no device", true, "ZY22", "no"},  // "no" not followed by permissions stays the word itself
       {"ZY22\u00a0\u2003recovery", true, "ZY22", "recovery"},  // Unicode blanks separate columns too
+      {"(no serial number)\tno permissions (user in plugdev group; are your udev rules wrong?)", true,
+       "(no serial number)", "no permissions"},
+      {"(no serial number)  device usb:1-2 transport_id:4", true, "(no serial number)", "device"},
+      {"(no serial number)", false, "", ""},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.linea);
