@@ -32,10 +32,11 @@ bool tiene_tipo(const Json& v, Tipo t) {
   return false;
 }
 
+// The kind of value only, never the value: a mistyped argument may be a password or a ticket.
 std::string describir(const Json& v) {
-  if (v.is_string()) return "el texto " + escribir_json(v);
-  if (v.is_boolean()) return std::string("el booleano ") + (v.get<bool>() ? "true" : "false");
-  if (v.is_number()) return "el número " + escribir_json(v);
+  if (v.is_string()) return "un texto";
+  if (v.is_boolean()) return "un booleano";
+  if (v.is_number()) return "un número";
   if (v.is_array()) return "una lista";
   if (v.is_object()) return "un objeto";
   return "null";

@@ -49,6 +49,22 @@ TEST(Argumentos, RevisaPresenciaYTipo) {
   }
 }
 
+// A mistyped secret (a password sent as a number, a ticket as a list) is never quoted back.
+TEST(Argumentos, ElErrorNoRepiteElValor) {
+  Comando c = de_prueba({{"clave", Tipo::texto}, {"recordar", Tipo::booleano, false}});
+  const std::pair<const char*, const char*> casos[] = {
+      {R"({"clave":987654321})", "987654321"},
+      {R"({"clave":["Xy7secreto"]})", "Xy7secreto"},
+      {R"({"clave":{"v":"Xy7secreto"}})", "Xy7secreto"},
+      {R"({"clave":"a","recordar":"Xy7secreto"})", "Xy7secreto"},
+  };
+  for (const auto& [argumentos, secreto] : casos) {
+    auto error = revisar_argumentos(c, Json::parse(argumentos));
+    ASSERT_TRUE(error) << argumentos;
+    EXPECT_EQ(error->find(secreto), std::string::npos) << *error;
+  }
+}
+
 TEST(Argumentos, CualquierValorObligatorioAdmiteNullPeroNoAusencia) {
   Comando c = de_prueba({{"datos", Tipo::cualquiera}});
   EXPECT_FALSE(revisar_argumentos(c, Json::parse(R"({"datos":null})")));
