@@ -88,6 +88,9 @@ Hecho abrir_con_programa_predeterminado(std::string_view direccion);
 
 // Shows a file selected in the file manager, or its folder when that cannot be done.
 Hecho mostrar_en_carpeta(const fs::path& archivo);
+// The file:// address of an absolute path, with every byte outside the unreserved set and '/'
+// percent-encoded.
+std::string direccion_de_archivo(const fs::path& ruta);
 
 // Cryptographically secure random bytes from the system.
 Resultado<std::vector<unsigned char>> bytes_aleatorios(std::size_t cuantos);

@@ -1,5 +1,6 @@
 // `instalar_actualizacion`: the guards, the download with its progress, the signature check and
 // the replacement of a test installation, and the restart into the new program.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -217,8 +218,10 @@ TEST_F(InstalarActualizacion, UnReinicioQueFallaVuelveALaVersionAnterior) {
 // this process's own arguments: the new program writes what it was given into a marker file.
 TEST_F(InstalarActualizacion, ElReinicioArrancaElProgramaNuevoConLosMismosArgumentos) {
   fs::path marca = fs::path(carpeta_.ruta()) / "marca";
-  const std::string nuevo = "#!/bin/sh\nprintf 'version nueva' > '" + marca.string() +
-                            "'\nfor a in \"$@\"; do printf '\\n%s' \"$a\" >> '" + marca.string() + "'; done\n";
+  fs::path descriptores = fs::path(carpeta_.ruta()) / "descriptores";
+  const std::string nuevo = "#!/bin/sh\nls /proc/$$/fd > '" + descriptores.string() + "'\nprintf 'version nueva' > '" +
+                            marca.string() + "'\nfor a in \"$@\"; do printf '\\n%s' \"$a\" >> '" + marca.string() +
+                            "'; done\n";
   encontrar(nuevo);
   ASSERT_TRUE(instalar());
   ASSERT_EQ(reinicios_, std::vector<fs::path>{instalado_});
@@ -226,6 +229,8 @@ TEST_F(InstalarActualizacion, ElReinicioArrancaElProgramaNuevoConLosMismosArgume
   pid_t hijo = ::fork();
   ASSERT_GE(hijo, 0);
   if (hijo == 0) {
+    // A descriptor left without close-on-exec (as libraries leave some) is not the new program's.
+    ::dup2(::open("/dev/null", O_RDONLY), 201);
     (void)actualizacion::reiniciar_programa(instalado_);
     ::_exit(97);  // only when the restart failed
   }
@@ -243,6 +248,9 @@ TEST_F(InstalarActualizacion, ElReinicioArrancaElProgramaNuevoConLosMismosArgume
   auto argumentos = plataforma::argumentos_del_proceso();
   for (std::size_t i = 1; i < argumentos.size(); ++i) esperado += "\n" + argumentos[i];
   EXPECT_EQ(leer(marca), esperado);
+  std::string abiertos = "\n" + leer(descriptores);
+  EXPECT_NE(abiertos.find("\n0\n"), std::string::npos) << abiertos;
+  EXPECT_EQ(abiertos.find("\n201\n"), std::string::npos) << abiertos;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "apoyo/sin_ventana.h"
 #include "diario/bitacora.h"
+#include "plataforma/plataforma.h"
 
 namespace vantel {
 namespace {
@@ -262,6 +263,17 @@ TEST(ComandosDeBitacora, SinCarpetaNoHayBitacora) {
   EXPECT_EQ(p.llamar("abrir_bitacora")["fallo"], "No se pudo ubicar la carpeta de diagnóstico.");
   EXPECT_EQ(p.llamar("leer_bitacora")["resultado"], "");
   EXPECT_EQ(p.cerrar(), 0);
+}
+
+// The file manager is given the log file as an address; a comma would split dbus-send's array.
+TEST(ComandosDeBitacora, DireccionDelArchivoParaElGestor) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"/home/ana/.local/share/work.dolvar.vantel/logs/vantel-cable.log",
+       "file:///home/ana/.local/share/work.dolvar.vantel/logs/vantel-cable.log"},
+      {"/home/Pérez, Ana/x 1%.log", "file:///home/P%C3%A9rez%2C%20Ana/x%201%25.log"},
+      {"/a#b?c", "file:///a%23b%3Fc"},
+  };
+  for (const auto& [ruta, direccion] : casos) EXPECT_EQ(plataforma::direccion_de_archivo(ruta), direccion) << ruta;
 }
 
 TEST(ComandosDeBitacora, AbrirLaCarpeta) {

@@ -2,6 +2,7 @@
 // opener itself (a stand-in `xdg-open` first on PATH records what it was given).
 #include "lib/enlaces.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -282,6 +283,40 @@ class PathDePrueba {
  private:
   std::string anterior_;
 };
+
+// A descriptor some library left without close-on-exec never reaches the opened program (a
+// browser would keep it for its whole life).
+TEST(AbrirUrl, ElProgramaAbiertoNoHeredaDescriptores) {
+  CarpetaTemporal carpeta;
+  const fs::path bin = fs::path(carpeta.ruta()) / "bin";
+  const fs::path lista = fs::path(carpeta.ruta()) / "descriptores";
+  fs::create_directories(bin);
+  {
+    std::ofstream guion(bin / "xdg-open");
+    guion << "#!/bin/sh\nls /proc/$$/fd > '" << lista.string() << ".tmp' && mv '" << lista.string() << ".tmp' '"
+          << lista.string() << "'\n";
+  }
+  ::chmod((bin / "xdg-open").c_str(), 0755);
+  const char* p = std::getenv("PATH");
+  PathDePrueba path(bin.string() + ":" + (p ? p : "/usr/bin:/bin"));
+
+  int abierto = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(abierto, 0);
+  ASSERT_EQ(::dup2(abierto, 200), 200);  // inherited unless the opener closes it
+  auto r = abrir_url("https://wa.me/x");
+  ::close(200);
+  ::close(abierto);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(lista) && std::chrono::steady_clock::now() < hasta)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::ifstream f(lista);
+  ASSERT_TRUE(f) << "the opener did not run";
+  std::set<std::string> descriptores;
+  for (std::string l; std::getline(f, l);) descriptores.insert(l);
+  EXPECT_TRUE(descriptores.contains("0"));
+  EXPECT_FALSE(descriptores.contains("200"));
+}
 
 TEST(AbrirUrl, RechazaComillasYSaltosSinLanzarNada) {
   AbridorFalso abridor;

@@ -1,10 +1,12 @@
 #include "plataforma/actualizacion.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -16,6 +18,28 @@
 namespace vantel::plataforma {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Every descriptor from `desde` up is closed by the next exec.
+void marcar_cierre_al_ejecutar(int desde) {
+#ifdef CLOSE_RANGE_CLOEXEC
+  if (::close_range(static_cast<unsigned>(desde), ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+#endif
+  // Kernels before 5.11: one by one, from the list of open descriptors.
+  std::error_code ec;
+  std::vector<int> abiertos;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd", ec)) {
+    int fd = std::atoi(e.path().filename().c_str());
+    if (fd >= desde) abiertos.push_back(fd);
+  }
+  for (int fd : abiertos) {
+    int banderas = ::fcntl(fd, F_GETFD);
+    if (banderas >= 0) ::fcntl(fd, F_SETFD, banderas | FD_CLOEXEC);
+  }
+}
+
+}  // namespace
 
 std::optional<fs::path> archivo_del_programa() {
   std::error_code ec;
@@ -46,6 +70,9 @@ Hecho reemplazar_proceso(const fs::path& programa, const std::vector<std::string
   argv.push_back(nullptr);
   // What this process has written so far must not be lost with its buffers.
   std::fflush(nullptr);
+  // The new program owns none of our descriptors (kept-alive sockets, the web engine's pipes);
+  // libraries do not always mark them close-on-exec.
+  marcar_cierre_al_ejecutar(3);
   ::execv(programa.c_str(), argv.data());
   return unexpected(texto_de_error(errno));
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -31,10 +32,19 @@ Resultado<pid_t> lanzar(const fs::path& programa, const std::vector<std::string>
   posix_spawn_file_actions_addopen(&acciones, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
+  // The opened program may live long (a browser): it must not keep our sockets and pipes, which
+  // libraries do not always mark close-on-exec.
+  posix_spawn_file_actions_addclosefrom_np(&acciones, 3);
   posix_spawnattr_t atributos;
   posix_spawnattr_init(&atributos);
+  sigset_t vacio, por_defecto;
+  sigemptyset(&vacio);
+  sigemptyset(&por_defecto);
+  sigaddset(&por_defecto, SIGPIPE);
+  posix_spawnattr_setsigmask(&atributos, &vacio);
+  posix_spawnattr_setsigdefault(&atributos, &por_defecto);
   // The child gets its own session, so closing our terminal does not take it along.
-  posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSID);
+  posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
   int r = posix_spawn(&pid, nombre.c_str(), &acciones, &atributos, argv.data(), environ);
   posix_spawn_file_actions_destroy(&acciones);
@@ -70,11 +80,29 @@ Hecho abrir_con_programa_predeterminado(std::string_view direccion) {
   return lanzar_sin_esperar(*opener, {std::string(direccion)});
 }
 
+// dbus-send also splits array values at commas, so none may stay bare.
+std::string direccion_de_archivo(const fs::path& ruta) {
+  static constexpr char cifras[] = "0123456789ABCDEF";
+  std::string r = "file://";
+  for (unsigned char c : ruta.string()) {
+    bool libre = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+                 c == '_' || c == '~' || c == '/';
+    if (libre) {
+      r.push_back(static_cast<char>(c));
+    } else {
+      r.push_back('%');
+      r.push_back(cifras[c >> 4]);
+      r.push_back(cifras[c & 15]);
+    }
+  }
+  return r;
+}
+
 Hecho mostrar_en_carpeta(const fs::path& archivo) {
   // The file manager's D-Bus interface selects the file; where no file manager answers on the
   // session bus, the folder is opened instead.
   if (auto dbus = buscar_en_path("dbus-send"); dbus && variable_de_entorno("DBUS_SESSION_BUS_ADDRESS")) {
-    std::string uri = "file://" + fs::absolute(archivo).string();
+    std::string uri = direccion_de_archivo(fs::absolute(archivo));
     auto pid = lanzar(*dbus, {"--session", "--print-reply", "--reply-timeout=2000",
                               "--dest=org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                               "org.freedesktop.FileManager1.ShowItems", "array:string:" + uri, "string:"});
