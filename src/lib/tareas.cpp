@@ -3,13 +3,24 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 namespace vantel {
 
 namespace {
 constexpr auto kEsperaOciosa = std::chrono::seconds(30);
+
+void correr(PoolDeTareas::Tarea& tarea) {
+  try {
+    tarea();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vantel: una tarea terminó con una excepción: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "vantel: una tarea terminó con una excepción desconocida\n");
+  }
 }
+}  // namespace
 
 PoolDeTareas& PoolDeTareas::global() {
   // Never destroyed: workers may still run while the process ends.
@@ -26,10 +37,24 @@ void PoolDeTareas::lanzar(Tarea tarea) {
     nuevo = static_cast<std::size_t>(ociosos_) < cola_.size();
   }
   if (nuevo) {
-    std::thread([this] { trabajar(); }).detach();
-  } else {
-    hay_trabajo_.notify_one();
+    try {
+      std::thread([this] { trabajar(); }).detach();
+      return;
+    } catch (const std::system_error& e) {
+      std::fprintf(stderr, "vantel: no se pudo empezar un hilo de tareas: %s\n", e.what());
+    }
+    // No new thread: a task of the queue runs here, late rather than never answered.
+    Tarea aqui;
+    {
+      std::lock_guard cerrojo(mutex_);
+      if (cola_.empty()) return;  // a worker took it meanwhile
+      aqui = std::move(cola_.front());
+      cola_.pop_front();
+    }
+    correr(aqui);
+    return;
   }
+  hay_trabajo_.notify_one();
 }
 
 void PoolDeTareas::trabajar() {
@@ -44,13 +69,8 @@ void PoolDeTareas::trabajar() {
     Tarea tarea = std::move(cola_.front());
     cola_.pop_front();
     cerrojo.unlock();
-    try {
-      tarea();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "vantel: una tarea terminó con una excepción: %s\n", e.what());
-    } catch (...) {
-      std::fprintf(stderr, "vantel: una tarea terminó con una excepción desconocida\n");
-    }
+    correr(tarea);
+    tarea = nullptr;  // what it holds goes before the pool's lock is taken again
     cerrojo.lock();
   }
 }

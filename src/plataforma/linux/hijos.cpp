@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "plataforma/plataforma.h"
@@ -85,13 +86,19 @@ class Espera {
     }
     Descriptor escritura;
     if (!tuberia(aviso_, escritura)) return;
-    hilo_ = std::thread([pid, w = std::move(escritura)] {
-      siginfo_t info{};
-      while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-      }
-      char c = 1;
-      [[maybe_unused]] auto n = ::write(w.fd(), &c, 1);
-    });
+    try {
+      hilo_ = std::thread([pid, w = std::move(escritura)] {
+        siginfo_t info{};
+        while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+        }
+        char c = 1;
+        [[maybe_unused]] auto n = ::write(w.fd(), &c, 1);
+      });
+    } catch (const std::system_error& e) {
+      // No thread to wait with: the run fails (the caller kills and reaps the child).
+      aviso_.cerrar();
+      errno = e.code().value();
+    }
   }
   ~Espera() {
     if (hilo_.joinable()) hilo_.join();

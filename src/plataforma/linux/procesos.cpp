@@ -9,6 +9,7 @@
 #include <csignal>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "plataforma/plataforma.h"
@@ -66,11 +67,15 @@ Hecho lanzar_sin_esperar(const fs::path& programa, const std::vector<std::string
   auto pid = lanzar(programa, argumentos);
   if (!pid) return unexpected(pid.error());
   // Not waited for by the caller; a detached reaper keeps it from lingering as a zombie.
-  std::thread([p = *pid] {
-    int estado;
-    while (::waitpid(p, &estado, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  try {
+    std::thread([p = *pid] {
+      int estado;
+      while (::waitpid(p, &estado, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // Started all the same; without a reaper it stays a zombie until the program ends.
+  }
   return {};
 }
 
