@@ -184,6 +184,18 @@ Respuesta instalar_actualizacion(const ManejadorAplicacion& app, const EntornoDe
   };
   if (!instalada) return fallo(instalada.error());
 
+  // An enrollment that started while the package came down would be cut short by the restart:
+  // the installed program goes back and the offer waits for the enrollment to end.
+  if (alta_en_curso()) {
+    auto devuelto = instalada->devolver();
+    if (!devuelto) return fallo("no se pudo volver a la versión anterior: " + devuelto.error());
+    if (auto pendiente = app ? app->estado<Pendiente>() : nullptr) {
+      std::lock_guard cerrojo(pendiente->cerrojo);
+      if (!pendiente->actualizacion) pendiente->actualizacion = std::move(tomada);
+    }
+    return unexpected(error_alta_en_curso.respuesta());
+  }
+
   // 7. Into the new version.
   instalando_actualizacion.store(false);
   const fs::path& programa = tomada->ajustes->instalado;

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -238,6 +239,7 @@ class PruebaDeActualizacion : public ::testing::Test {
     });
     servidor_.rutas().Get("/paquetes/vantel", [this](const httplib::Request&, httplib::Response& r) {
       std::lock_guard l(mutex_);
+      if (al_servir_paquete_) al_servir_paquete_();
       r.status = estado_paquete_;
       r.set_content(paquete_servido_, "application/octet-stream");
     });
@@ -329,6 +331,7 @@ class PruebaDeActualizacion : public ::testing::Test {
   std::vector<std::string> destinos_;
   std::vector<std::string> cabecera_version_;
   std::vector<std::string> cabecera_marca_;
+  std::function<void()> al_servir_paquete_;  // runs as the package is asked for
   ServidorHttps servidor_;
   std::shared_ptr<EventosGrabados> eventos_ = std::make_shared<EventosGrabados>();
   ManejadorAplicacion app_ = std::make_shared<Aplicacion>(eventos_);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <thread>
 
 #include "actualizacion/actualizacion_apoyo.h"
@@ -94,6 +95,36 @@ TEST_F(InstalarActualizacion, DuranteUnAltaSeNiegaYLaOfertaQueda) {
   }
   EXPECT_EQ(leer(instalado_), viejo_);
   EXPECT_TRUE(instalar());
+}
+
+// An enrollment that starts while the package downloads: no restart, the installed program as it
+// was, and the offer kept for when the enrollment ends.
+TEST_F(InstalarActualizacion, UnAltaQueEmpiezaDuranteLaDescargaFrenaElReinicio) {
+  const std::string paquete = paquete_de_un_mib();
+  encontrar(paquete);
+  std::optional<AltaEnCurso> alta;
+  {
+    std::lock_guard l(mutex_);
+    al_servir_paquete_ = [&alta] { alta.emplace(); };
+  }
+  auto r = instalar();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), alta_en_curso_respuesta);
+  EXPECT_EQ(leer(instalado_), viejo_);
+  EXPECT_EQ(fs::status(instalado_).permissions() & fs::perms::all, fs::perms(0755));
+  EXPECT_EQ(archivos_de_la_instalacion(), std::vector<std::string>{"vantel"});
+  EXPECT_TRUE(reinicios_.empty());
+  EXPECT_FALSE(instalando_actualizacion.load());
+  EXPECT_EQ(version_pendiente(), "1.1.0");
+
+  {
+    std::lock_guard l(mutex_);
+    al_servir_paquete_ = nullptr;
+  }
+  alta.reset();
+  ASSERT_TRUE(instalar());
+  EXPECT_EQ(leer(instalado_), paquete);
+  EXPECT_EQ(reinicios_, std::vector<fs::path>{instalado_});
 }
 
 TEST_F(InstalarActualizacion, UnaSegundaInstalacionSeNiegaYDescartaLaOferta) {
