@@ -16,7 +16,7 @@ Json valor_o_nulo(const std::optional<T>& v) {
   return v ? Json(*v) : Json(nullptr);
 }
 
-// Parses without throwing; nullopt when the text is not JSON.
+// Parses without throwing; nullopt when the text is not JSON or nests deeper than 512 levels.
 std::optional<Json> leer_json(std::string_view texto);
 
 // Compact text of a value; invalid UTF-8 inside texts is replaced rather than thrown on.
