@@ -10,6 +10,7 @@
 #include "backend/url.h"
 #include "diario/diario.h"
 #include "diario/nucleo.h"
+#include "lib/json.h"
 #include "lib/texto.h"
 
 namespace vantel {
@@ -55,8 +56,9 @@ std::string decodificar_porcentajes(std::string_view s) {
   return r;
 }
 
-// RFC 3986 dot-segment removal, for a path that starts with `/`.
-std::string sin_segmentos_de_punto(std::string_view ruta) {
+// The path as a server routes it, for a path that starts with `/`: RFC 3986 dot segments
+// removed, and, as many servers do, empty segments merged and `;parameters` dropped.
+std::string ruta_enrutada(std::string_view ruta) {
   std::vector<std::string_view> segmentos;
   bool barra_final = false;
   std::size_t desde = 1;
@@ -64,7 +66,10 @@ std::string sin_segmentos_de_punto(std::string_view ruta) {
     std::size_t barra = ruta.find('/', desde);
     std::string_view s = ruta.substr(desde, barra == std::string_view::npos ? std::string_view::npos : barra - desde);
     bool ultimo = barra == std::string_view::npos;
-    if (s == ".") {
+    s = s.substr(0, s.find(';'));
+    if (s.empty()) {
+      barra_final = ultimo;
+    } else if (s == ".") {
       barra_final = ultimo;
     } else if (s == "..") {
       if (!segmentos.empty()) segmentos.pop_back();
@@ -83,6 +88,40 @@ std::string sin_segmentos_de_punto(std::string_view ruta) {
   }
   if (barra_final || r.empty()) r.push_back('/');
   return r;
+}
+
+// Members and list items that hold exactly the token, at any depth.
+void quitar_token(Json& valor, const std::string& token) {
+  if (valor.is_object()) {
+    for (auto it = valor.begin(); it != valor.end();) {
+      if (it->is_string() && it->get_ref<const std::string&>() == token) {
+        it = valor.erase(it);
+      } else {
+        quitar_token(*it, token);
+        ++it;
+      }
+    }
+  } else if (valor.is_array()) {
+    for (auto& v : valor) {
+      if (v.is_string() && v.get_ref<const std::string&>() == token) {
+        v = nullptr;
+      } else {
+        quitar_token(v, token);
+      }
+    }
+  }
+}
+
+// The session token never reaches the page, whichever route hands it back (a session read, say):
+// its members go, as they do from the session commands' answers, and any other trace of it too.
+std::string sin_token(std::string cuerpo, const std::optional<std::string>& token) {
+  if (!token || token->empty() || cuerpo.find(*token) == std::string::npos) return cuerpo;
+  if (auto j = leer_json(cuerpo)) {
+    quitar_token(*j, *token);
+    cuerpo = escribir_json(*j);
+  }
+  for (std::size_t pos; (pos = cuerpo.find(*token)) != std::string::npos;) cuerpo.erase(pos, token->size());
+  return cuerpo;
 }
 
 Respuesta peticion_api(const Argumentos& a, const ManejadorAplicacion& app) {
@@ -117,7 +156,7 @@ Respuesta peticion_api(const Argumentos& a, const ManejadorAplicacion& app) {
   const auto& respuesta = std::get<RespuestaBackend>(resultado);
   Json r = Json::object();
   r["estado"] = respuesta.estado;
-  r["cuerpo"] = texto::utf8_con_reemplazo(respuesta.cuerpo);
+  r["cuerpo"] = texto::utf8_con_reemplazo(sin_token(respuesta.cuerpo, peticion.token));
   return r;
 }
 
@@ -140,8 +179,8 @@ EnvioContado enviar_y_contar(const PeticionBackend& peticion, std::string_view r
 }
 
 bool es_ruta_reservada(std::string_view ruta) {
-  // A backend decodes percent-escapes and dot segments before routing; so must the check.
-  std::string normal = texto::minusculas(texto::sin_finales(sin_segmentos_de_punto(decodificar_porcentajes(ruta)), '/'));
+  // A backend decodes percent-escapes, dot segments and more before routing; so must the check.
+  std::string normal = texto::minusculas(texto::sin_finales(ruta_enrutada(decodificar_porcentajes(ruta)), '/'));
   for (std::string_view reservada : kRutasReservadas)
     if (normal == reservada) return true;
   return false;

@@ -128,6 +128,25 @@ TEST(PeticionApi, RutasRechazadasYReservadas) {
   EXPECT_EQ(e.backend.tokens_cerrados(), std::vector<std::string>{e.token});
 }
 
+// Whatever route answers with the session token, the page gets the answer without it.
+TEST(PeticionApi, ElTokenDeLaSesionNoLlegaALaPagina) {
+  Escena e;
+  e.backend.fijar("GET", "/api/auth/yo",
+                  respuesta(200, R"({"token":")" + e.token + R"(","usuario":{"id":"u-ana","sesiones":[")" + e.token +
+                                     R"(","otra"]},"nota":"Bearer )" + e.token + R"("})"));
+  e.backend.fijar("GET", "/api/texto", respuesta(200, "clave=" + e.token + ";"));
+  e.backend.fijar("GET", "/api/otro", respuesta(200, R"({"token":"de-otra-cosa"})"));
+
+  auto yo = e.llamar("peticion_api", {{"ruta", "/api/auth/yo"}});
+  ASSERT_TRUE(yo.contains("resultado")) << yo.dump();
+  EXPECT_EQ(yo["resultado"]["cuerpo"], R"({"usuario":{"id":"u-ana","sesiones":[null,"otra"]},"nota":"Bearer "})");
+  auto texto = e.llamar("peticion_api", {{"ruta", "/api/texto"}});
+  EXPECT_EQ(texto["resultado"]["cuerpo"], "clave=;");
+  // Another value that happens to be called token is not the session's: it stays.
+  auto otro = e.llamar("peticion_api", {{"ruta", "/api/otro"}});
+  EXPECT_EQ(otro["resultado"]["cuerpo"], R"({"token":"de-otra-cosa"})");
+}
+
 TEST(PeticionApi, UnRechazoDeSesionAvisaYIgualContesta) {
   Escena e;
   e.backend.fijar("GET", "/api/empleados", respuesta(401, R"({"error":"sin_sesion"})"));
@@ -340,7 +359,8 @@ TEST(NombreDeArchivo, GuardarSinPisar) {
 
 TEST(RutaReservada, Normalizacion) {
   for (const char* r : {"/api/registro", "/api/registro/", "/api/REGISTRO//", "/api/auth/entrar", "/api/auth/%65ntrar",
-                        "/api/auth%2Fentrar", "/api/x/%2e%2e/registro", "/api/auth/cambiar-negocio"})
+                        "/api/auth%2Fentrar", "/api/x/%2e%2e/registro", "/api/auth/cambiar-negocio", "/api//auth/entrar", "//api/registro",
+                        "/api/auth/entrar;x=1", "/api;v=2/auth/entrar", "/api/x/..;/registro", "/api/auth%2F%2Fentrar"})
     EXPECT_TRUE(es_ruta_reservada(r)) << r;
   for (const char* r : {"/api/registros", "/api/auth/entrar/x", "/api/auth/salir", "/api/auth/yo", "/api/registro%",
                         "/api/auth/cambiar"})
