@@ -21,6 +21,7 @@ namespace {
 constexpr std::size_t kLargoRaiz = 120;
 constexpr std::size_t kLargoExtension = 10;
 constexpr int kIntentosDeNombre = 200;
+constexpr std::size_t kBytesDeNombre = 255;
 constexpr auto kLimiteExportacion = std::chrono::seconds(120);
 constexpr std::size_t kTopeExportacion = 60 * MiB;
 constexpr std::string_view kPrefijoDispositivo = "archivo-";
@@ -107,9 +108,16 @@ std::optional<std::string> limpiar_nombre_de_archivo(std::string_view nombre) {
 
   if (es_nombre_de_dispositivo(raiz)) raiz.insert(raiz.begin(), kPrefijoDispositivo.begin(), kPrefijoDispositivo.end());
   if (raiz.size() > kLargoRaiz) raiz.resize(kLargoRaiz);
+  // File systems count a name's bytes (255 at most): the stem leaves room for the extension and
+  // for the " (200)" a repeated name gets.
+  const std::string ext = con_extension ? "." + utf8(extension) : std::string();
+  const std::size_t tope = kBytesDeNombre - ext.size() - std::string_view(" (200)").size();
   std::string r = utf8(raiz);
-  if (con_extension) r += "." + utf8(extension);
-  return r;
+  while (r.size() > tope) {
+    raiz.pop_back();
+    r = utf8(raiz);
+  }
+  return r + ext;
 }
 
 Resultado<fs::path> guardar_sin_pisar(const fs::path& carpeta, std::string_view nombre, std::string_view bytes) {

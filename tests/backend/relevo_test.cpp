@@ -327,6 +327,7 @@ TEST(NombreDeArchivo, Limpieza) {
       {std::string(130, 'x') + ".pdf", std::string(120, 'x') + ".pdf"},
       {std::string(130, 'x'), std::string(120, 'x')},
       {std::string(125, 'x') + "ñ.csv", std::string(120, 'x') + ".csv"},
+      {std::string(120, 'x') + ".pdf", std::string(120, 'x') + ".pdf"},  // 124 bytes: as it is
       {"informe.12345678901", "informe.12345678901"},
       {"informe.1234567890", "informe.1234567890"},
       {"", std::nullopt},
@@ -335,6 +336,31 @@ TEST(NombreDeArchivo, Limpieza) {
       {"<>:?", std::nullopt},
   };
   for (const auto& c : casos) EXPECT_EQ(limpiar_nombre_de_archivo(c.nombre), c.limpio) << c.nombre;
+}
+
+// A stem of many-byte characters is cut where its bytes, the extension and " (200)" still fit
+// in a file name.
+TEST(NombreDeArchivo, CabeEnLosBytesDeUnNombre) {
+  std::string euros;
+  for (int i = 0; i < 130; ++i) euros += "\u20ac";  // three bytes each
+  auto limpio = limpiar_nombre_de_archivo(euros + ".pdf");
+  ASSERT_TRUE(limpio);
+  std::string esperado;
+  for (int i = 0; i < 81; ++i) esperado += "\u20ac";
+  EXPECT_EQ(*limpio, esperado + ".pdf");  // 243 + 4 bytes, and 6 to spare
+
+  std::string emojis;
+  for (int i = 0; i < 70; ++i) emojis += "\U0001F600";  // four bytes each
+  limpio = limpiar_nombre_de_archivo(emojis + ".extension1");
+  ASSERT_TRUE(limpio);
+  EXPECT_LE(limpio->size() + 6, 255u);
+  EXPECT_TRUE(limpio->ends_with(".extension1"));
+
+  CarpetaTemporal t;
+  for (int n = 0; n < 2; ++n) {
+    auto guardado = guardar_sin_pisar(t.ruta(), *limpiar_nombre_de_archivo(euros + ".pdf"), "x");
+    ASSERT_TRUE(guardado) << guardado.error();
+  }
 }
 
 TEST(NombreDeArchivo, GuardarSinPisar) {
