@@ -110,21 +110,24 @@ Resultado<adb::Telefono, std::string> buscar_telefono(std::string_view serial) {
   return unexpected(std::string(textos::ya_no_esta));
 }
 
-bool actualizar_automaticamente(const ManejadorAplicacion& app, std::string_view serial, std::uint64_t desde,
-                                std::uint64_t hasta, const FuenteDelAgente& fuente) {
+std::optional<bool> actualizar_automaticamente(const ManejadorAplicacion& app, std::string_view serial,
+                                               std::uint64_t desde, std::uint64_t hasta, const FuenteDelAgente& fuente) {
+  // The watcher never waits behind another update (it would fall silent for minutes), and an
+  // enrollment that has just started keeps the cable: the phone is left for a later cycle.
+  std::unique_lock operacion(mutex_de_operacion(), std::try_to_lock);
+  if (!operacion.owns_lock() || alta_en_curso()) return std::nullopt;
+
   avisar(app, serial, "actualizando", desde, hasta, textos::actualizando);
   anotar(Nivel::info, "agente.actualizacion.inicio" + pares(serial, desde, hasta));
 
   Resultado<std::optional<VersionesDeAgente>, std::string> r = std::optional<VersionesDeAgente>{};
-  {
-    std::lock_guard operacion(mutex_de_operacion());
-    auto telefono = buscar_telefono(serial);
-    if (telefono) {
-      r = actualizar_agente(*telefono, fuente);
-    } else {
-      r = unexpected(telefono.error());
-    }
+  auto telefono = buscar_telefono(serial);
+  if (telefono) {
+    r = actualizar_agente(*telefono, fuente);
+  } else {
+    r = unexpected(telefono.error());
   }
+  operacion.unlock();
 
   if (!r) {
     anotar(Nivel::error, "agente.actualizacion.fallo" + pares(serial, desde, hasta) + " motivo=" + r.error());
@@ -149,6 +152,8 @@ Respuesta actualizar_agente_por_cable(const ManejadorAplicacion& app, std::strin
   if (alta_en_curso()) return unexpected(std::string(textos::alta_en_curso));
 
   std::lock_guard operacion(mutex_de_operacion());
+  // Another update may have held the cable for minutes; an enrollment may have begun meanwhile.
+  if (alta_en_curso()) return unexpected(std::string(textos::alta_en_curso));
   auto buscado = buscar_telefono(serial);
   if (!buscado) return unexpected(buscado.error());
   const adb::Telefono& t = *buscado;

@@ -37,9 +37,12 @@ Resultado<std::optional<VersionesDeAgente>, std::string> actualizar_agente(const
 Resultado<adb::Telefono, std::string> buscar_telefono(std::string_view serial);
 
 // The watcher's update of one phone, from `desde` (installed) to `hasta` (shipped). Reports
-// through the event and the cable log; true when the phone ended with a new version.
-bool actualizar_automaticamente(const ManejadorAplicacion& app, std::string_view serial, std::uint64_t desde,
-                                std::uint64_t hasta, const FuenteDelAgente& agente = adb::meta_agente);
+// through the event and the cable log; true when the phone ended with a new version. nullopt,
+// with nothing reported and adb untouched, when it cannot run now: another update holds the
+// operation mutex, or an enrollment is in progress.
+std::optional<bool> actualizar_automaticamente(const ManejadorAplicacion& app, std::string_view serial,
+                                               std::uint64_t desde, std::uint64_t hasta,
+                                               const FuenteDelAgente& agente = adb::meta_agente);
 
 // `actualizar_agente_por_cable`: null, {versionAnterior, versionNueva}, or the operator's text.
 Respuesta actualizar_agente_por_cable(const ManejadorAplicacion& app, std::string_view serial,

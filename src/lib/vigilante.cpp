@@ -94,8 +94,10 @@ bool Vigilante::pasada() {
     if (it != intentos_.end() && it->second == *t.versionAgenteIncluida) continue;
     // An enrollment that started during an earlier phone's install keeps the cable to itself.
     if (alta_en_curso()) break;
+    auto nueva = actualizar_automaticamente(app_, t.serial, *t.versionAgente, *t.versionAgenteIncluida);
+    if (!nueva) continue;  // not tried now: not counted as an attempt
     intentos_[t.serial] = *t.versionAgenteIncluida;
-    if (actualizar_automaticamente(app_, t.serial, *t.versionAgente, *t.versionAgenteIncluida)) alguna_nueva = true;
+    if (*nueva) alguna_nueva = true;
   }
   if (alguna_nueva) {
     if (auto otra = adb::listar_telefonos_adb()) lista = std::move(otra);

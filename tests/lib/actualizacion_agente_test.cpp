@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -207,6 +208,45 @@ TEST(ActualizarAgentePorCable, DuranteUnAltaSeNiegaSinTocarAdb) {
   auto r = actualizar_agente_por_cable(a.app, S);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "Hay un alta en curso en esta computadora. Esperá a que termine y volvé a intentar.");
+  EXPECT_TRUE(adb.llamadas().empty());
+  EXPECT_TRUE(a.grabador->todos().empty());
+}
+
+// The command waited behind another update; an enrollment began meanwhile: refused, adb untouched.
+TEST(ActualizarAgentePorCable, UnAltaQueEmpiezaMientrasEsperaLaFrena) {
+  AdbSimulado adb(escenario_vigilante("agente_viejo.json"));
+  prueba::AppGrabada a;
+  std::optional<AltaEnCurso> alta;
+  std::unique_lock otra(mutex_de_operacion());  // another update holds the cable
+  std::optional<Respuesta> r;
+  std::thread comando([&] { r = actualizar_agente_por_cable(a.app, S); });
+  std::this_thread::sleep_for(100ms);
+  alta.emplace();
+  otra.unlock();
+  comando.join();
+  ASSERT_TRUE(r && !*r);
+  EXPECT_EQ(r->error(), "Hay un alta en curso en esta computadora. Esperá a que termine y volvé a intentar.");
+  EXPECT_TRUE(adb.llamadas().empty());
+  EXPECT_TRUE(a.grabador->todos().empty());
+}
+
+// The watcher's update does not wait: behind another update, or during an enrollment, it is left
+// for later with nothing said and adb untouched.
+TEST(ActualizacionAutomatica, NoEsperaDetrasDeOtraNiDuranteUnAlta) {
+  AdbSimulado adb(escenario_vigilante("agente_viejo.json"));
+  prueba::AppGrabada a;
+  {
+    std::lock_guard otra(mutex_de_operacion());
+    std::optional<std::optional<bool>> r;
+    std::thread vigilante([&] { r = actualizar_automaticamente(a.app, S, 100, 120); });
+    vigilante.join();  // returns while the mutex is still held
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, std::nullopt);
+  }
+  {
+    AltaEnCurso alta;
+    EXPECT_EQ(actualizar_automaticamente(a.app, S, 100, 120), std::nullopt);
+  }
   EXPECT_TRUE(adb.llamadas().empty());
   EXPECT_TRUE(a.grabador->todos().empty());
 }
