@@ -222,15 +222,21 @@ std::map<std::string, EntradaDeTelefono, std::less<>>& cache() {
   return c;
 }
 
-std::optional<EntradaDeTelefono> buscar_en_cache(std::string_view serial) {
+// Counts the forgets. A probe that began before one (an update or an enrollment changed the
+// phone meanwhile) is not stored: its findings may predate the change.
+std::uint64_t olvidos = 0;
+
+std::optional<EntradaDeTelefono> buscar_en_cache(std::string_view serial, std::uint64_t* olvidos_vistos = nullptr) {
   std::lock_guard cerrojo(mutex_cache);
+  if (olvidos_vistos) *olvidos_vistos = olvidos;
   auto it = cache().find(serial);
   if (it == cache().end()) return std::nullopt;
   return it->second;
 }
 
-void guardar_en_cache(const std::string& serial, EntradaDeTelefono entrada) {
+void guardar_en_cache(const std::string& serial, EntradaDeTelefono entrada, std::uint64_t olvidos_vistos) {
   std::lock_guard cerrojo(mutex_cache);
+  if (olvidos_vistos != olvidos) return;
   cache()[serial] = std::move(entrada);
 }
 
@@ -248,11 +254,13 @@ Reuso decidir_reuso(const EntradaDeTelefono* anterior, std::string_view estado, 
 
 void olvidar_telefono(std::string_view serial) {
   std::lock_guard cerrojo(mutex_cache);
+  ++olvidos;
   if (auto it = cache().find(serial); it != cache().end()) cache().erase(it);
 }
 
 void olvidar_todos_los_telefonos() {
   std::lock_guard cerrojo(mutex_cache);
+  ++olvidos;
   cache().clear();
 }
 
@@ -307,7 +315,8 @@ void atender_fila(Fila& fila) {
   const std::string& serial = fila.linea->serial;
   const std::string& estado = fila.linea->estado;
   fila.ahora = reloj()->ahora();
-  auto anterior = buscar_en_cache(serial);
+  std::uint64_t olvidos_vistos = 0;
+  auto anterior = buscar_en_cache(serial, &olvidos_vistos);
   Reuso reuso = decidir_reuso(anterior ? &*anterior : nullptr, estado, fila.ahora);
   if (reuso == Reuso::reusar) {
     fila.entrada = std::move(*anterior);
@@ -322,7 +331,7 @@ void atender_fila(Fila& fila) {
   }
   e.desde = desde;
   e.sondeado = fila.ahora;
-  guardar_en_cache(serial, e);
+  guardar_en_cache(serial, e, olvidos_vistos);
   fila.entrada = std::move(e);
 }
 

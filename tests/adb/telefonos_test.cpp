@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <set>
 #include <thread>
 
@@ -469,6 +471,37 @@ TEST(CacheDeSondeos, ElCartelDePermisoCambiaALos35SYSeReiniciaAlReconectar) {
   reloj->avanzar(25s);
   r = listar_telefonos_adb();
   EXPECT_EQ((*r)[0].queHacer, situacion_de("SINOK", "offline", false, 25).queHacer);
+}
+
+// A probe that was under way when the phone was forgotten (an update just replaced its agent) is
+// not kept: the next listing asks the phone again instead of showing the old agent for 45 s.
+TEST(CacheDeSondeos, UnSondeoEnCursoNoDeshaceUnOlvido) {
+  prueba::ConRelojManual reloj;
+  auto escenario = [](int version, double demora) {
+    return Json{{"telefonos",
+                 {{{"serial", "OK1"},
+                   {"propiedades", {{"ro.product.manufacturer", "samsung"}, {"ro.product.model", "A1"}}},
+                   {"agente", {{"instalado", true}, {"version", version}, {"dueno", true}}},
+                   {"bateria", 50}}}},
+                {"comandos", {{{"args", {"-s", "OK1", "shell", "dumpsys", "battery"}}, {"demora", demora}}}}};
+  };
+  prueba::AdbSimulado adb(escenario(100, 1.5));
+  std::optional<std::vector<Telefono>> primera;
+  std::thread listado([&] {
+    if (auto r = listar_telefonos_adb()) primera = std::move(*r);
+  });
+  // The battery is the last question of a probe: by then the agent version has been read.
+  for (int i = 0; i < 200 && adb.contar({"-s", "OK1", "shell", "dumpsys", "battery"}) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  olvidar_telefono("OK1");
+  adb.escribir_escenario(escenario(120, 0));
+  listado.join();
+  ASSERT_TRUE(primera);
+  EXPECT_EQ((*primera)[0].versionAgente, 100u);  // what that listing saw
+
+  auto segunda = listar_telefonos_adb();
+  ASSERT_TRUE(segunda);
+  EXPECT_EQ((*segunda)[0].versionAgente, 120u);
 }
 
 TEST(CacheDeSondeos, ReintentarAdbOlvidaTodosLosTelefonos) {
