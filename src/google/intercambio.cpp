@@ -8,8 +8,13 @@ namespace vantel::google {
 
 namespace {
 
+// A token answer is a few kilobytes; anything near this is not one.
+constexpr std::size_t kTopeDeRespuesta = 1024 * 1024;
+
 std::size_t recibir(char* datos, std::size_t tam, std::size_t n, void* usuario) {
-  static_cast<std::string*>(usuario)->append(datos, tam * n);
+  auto* cuerpo = static_cast<std::string*>(usuario);
+  if (cuerpo->size() + tam * n > kTopeDeRespuesta) return 0;  // ends the transfer as a failure
+  cuerpo->append(datos, tam * n);
   return tam * n;
 }
 
@@ -33,6 +38,11 @@ Resultado<RespuestaDeToken> enviar_formulario(std::string_view direccion, const 
   auto opcion = [&](CURLoption nombre, auto valor) {
     if (o == CURLE_OK) o = curl_easy_setopt(c.get(), nombre, valor);
   };
+  // No overall limit (a slow answer is still an answer), but a server that stops sending ends
+  // the attempt instead of leaving the operator waiting for ever.
+  opcion(CURLOPT_CONNECTTIMEOUT, 30L);
+  opcion(CURLOPT_LOW_SPEED_LIMIT, 1L);
+  opcion(CURLOPT_LOW_SPEED_TIME, 60L);
   // A form POST: curl announces application/x-www-form-urlencoded itself.
   opcion(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(cuerpo.size()));
   opcion(CURLOPT_POSTFIELDS, cuerpo.data());

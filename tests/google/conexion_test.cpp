@@ -509,6 +509,16 @@ TEST_F(ConexionGoogle, RespuestasDeTokenQueNoDanCuenta) {
   sin_secretos_en_el_diario();
 }
 
+// An answer far larger than any token answer is cut off rather than held in memory.
+TEST_F(ConexionGoogle, UnaRespuestaDeTokenEnormeSeCorta) {
+  google_.con_token(200, "{\"id_token\":\"" + std::string(2 * 1024 * 1024, 'a') + "\"}");
+  Navegador n(google_.base());
+  auto r = conectar_con(n);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), textos::sin_conexion);
+  sin_secretos_en_el_diario();
+}
+
 TEST_F(ConexionGoogle, IdTokenSinCorreo) {
   google_.con_token(200, Json{{"id_token", id_token_con(Json{{"sub", "987654321"}, {"aud", id_de_prueba}})}}.dump());
   Navegador n(google_.base());
