@@ -155,8 +155,13 @@ Respuesta cambiar_negocio(const Argumentos& a) {
     if (respuesta.estado == 401) olvidar_sesion_si_coincide(ubicada->ruta, token);
     return falla_de_estado(respuesta.estado, respuesta.cuerpo);
   }
-  auto leida = guardar_sesion_de_respuesta(ubicada->ruta, respuesta.cuerpo);
+  // Only over the session the switch was asked with: a sign-out meanwhile is not undone.
+  auto leida = guardar_sesion_de_respuesta(ubicada->ruta, respuesta.cuerpo, token);
   if (!leida) return unexpected(leida.error());
+  if (leida->descartada) {
+    cerrar_en_segundo_plano(ubicada->configuracion.urlBackend, leida->guardada.token);
+    return falla_de_estado(401, R"({"error":"sin_sesion"})");
+  }
   return std::move(leida->respuesta);
 }
 
@@ -217,7 +222,8 @@ bool es_eleccion_de_negocio(const Json& respuesta) {
   return eleccion.is_boolean() && eleccion.get<bool>();
 }
 
-Resultado<SesionLeida> guardar_sesion_de_respuesta(const std::filesystem::path& ruta, std::string_view cuerpo) {
+Resultado<SesionLeida> guardar_sesion_de_respuesta(const std::filesystem::path& ruta, std::string_view cuerpo,
+                                                   std::optional<std::string_view> sobre) {
   auto j = leer_json(cuerpo);
   if (!j || !j->is_object()) return falla(error_respuesta_invalida);
   auto token = texto_con_contenido(*j, "token");
@@ -231,6 +237,10 @@ Resultado<SesionLeida> guardar_sesion_de_respuesta(const std::filesystem::path& 
   leida.guardada = SesionGuardada{*token, *usuario_id, *negocio_id,
                                   correo.is_string() ? std::string(texto::recortar(correo.get_ref<const std::string&>())) : ""};
   auto antes = cambiar_configuracion(ruta, [&](Configuracion& c) {
+    if (sobre && (!c.sesion || c.sesion->token != *sobre)) {
+      leida.descartada = true;
+      return false;
+    }
     c.sesion = leida.guardada;
     return true;
   });

@@ -28,12 +28,16 @@ struct SesionLeida {
   Json respuesta;
   SesionGuardada guardada;
   std::optional<SesionGuardada> anterior;
+  // Not saved: the file no longer held the session `sobre` named (a sign-out came first).
+  bool descartada = false;
 };
 
 // Reads the body of a 2xx session answer and saves the session in the file at `ruta` under the
-// configuration lock. Fails with the error reply `respuesta_invalida` (the file is not touched)
-// or `no_se_guardo` (the previous file stays).
-Resultado<SesionLeida> guardar_sesion_de_respuesta(const std::filesystem::path& ruta, std::string_view cuerpo);
+// configuration lock; with `sobre`, only while the file still holds the session of that token.
+// Fails with the error reply `respuesta_invalida` (the file is not touched) or `no_se_guardo`
+// (the previous file stays).
+Resultado<SesionLeida> guardar_sesion_de_respuesta(const std::filesystem::path& ruta, std::string_view cuerpo,
+                                                   std::optional<std::string_view> sobre = std::nullopt);
 
 // The `resultado` of a session command for the journal: "ok" on success; on failure
 // "sin-conexion", the `estado` of a status reply, the `error` code of an error reply, or "error".

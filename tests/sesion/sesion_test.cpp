@@ -1,6 +1,7 @@
 // The session commands, through the headless program against the loopback stand-in backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -306,6 +307,34 @@ TEST(Sesion, CambiarNegocio) {
     EXPECT_EQ(r["fallo"], R"({"cuerpo":"{\"error\":\"sin_sesion\"}","estado":401})");
     EXPECT_FALSE(entorno.leer_configuracion()->contains("sesion"));
   }
+}
+
+// A sign-out while the switch is under way wins: its answer is not saved, and the session the
+// backend opened for it is closed.
+TEST(Sesion, UnaSalidaDuranteElCambioDeNegocioNoSeDeshace) {
+  BackendSimulado backend;
+  EntornoDePrueba entorno;
+  std::string viejo = backend.abrir_sesion("u-beto", "n-beto-1");
+  entorno.configurar(backend.url(), viejo, "u-beto", "n-beto-1", "beto@ejemplo.com");
+  RespuestaSimulada tarde = respuesta(
+      200, R"({"token":"tok-tarde","usuario":{"id":"u-beto","correo":"beto@ejemplo.com"},"negocio":{"id":"n-beto-2"}})");
+  tarde.retener = true;
+  backend.fijar("POST", "/api/auth/cambiar-negocio", tarde);
+  ProcesoSinVentana programa({"--sin-vigilante"}, entorno.variables());
+
+  int id = programa.pedir("cambiar_negocio", {{"negocioId", "n-beto-2"}});
+  ASSERT_TRUE(backend.esperar_pedido("POST", "/api/auth/cambiar-negocio"));
+  auto salida = programa.llamar("cerrar_sesion");
+  ASSERT_TRUE(salida.contains("resultado")) << salida.dump();
+  backend.soltar();
+  auto r = programa.respuesta(id);
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["fallo"], R"({"cuerpo":"{\"error\":\"sin_sesion\"}","estado":401})");
+  EXPECT_FALSE(entorno.leer_configuracion()->contains("sesion"));
+  ASSERT_TRUE(backend.esperar_pedido("POST", "/api/auth/salir"));
+  for (int i = 0; i < 100 && backend.tokens_cerrados().size() < 2; ++i) std::this_thread::sleep_for(20ms);
+  auto cerrados = backend.tokens_cerrados();
+  EXPECT_NE(std::find(cerrados.begin(), cerrados.end(), "tok-tarde"), cerrados.end());
 }
 
 TEST(Sesion, SinConexionEsLaPalabraSola) {
