@@ -215,23 +215,28 @@ ResultadoDeIntento Diario::intentar_envio() noexcept {
     }
 
     DatosDeEnvio datos = datos_de_envio_ ? datos_de_envio_() : DatosDeEnvio{};
-    std::string base = datos.url_backend;
-    while (!base.empty() && base.back() == '/') base.pop_back();
+    std::string base(texto::sin_finales(datos.url_backend, '/'));
     std::string cuerpo = escribir_json(sobre_de_envio(reloj_->milisegundos_unix(), datos, envio));
     RespuestaDeSubida r =
         subir_ ? subir_(base + std::string(ruta_de_subida), cuerpo, credencial_) : RespuestaDeSubida{{}, "sin cliente"};
 
     if (r.estado && *r.estado >= 200 && *r.estado <= 299) {
-      std::lock_guard cerrojo(cerrojo_);
-      if (generacion == generacion_lote_) {
-        if (resto.empty()) {
-          std::error_code ec;
-          fs::remove(enviando_, ec);
-        } else {
-          reemplazar(enviando_, resto);
+      bool reescrito = true;
+      {
+        std::lock_guard cerrojo(cerrojo_);
+        if (generacion == generacion_lote_) {
+          if (resto.empty()) {
+            std::error_code ec;
+            fs::remove(enviando_, ec);
+          } else {
+            reescrito = reemplazar(enviando_, resto);
+          }
+          ++generacion_lote_;
         }
-        ++generacion_lote_;
       }
+      // The batch still holds what was just sent (a full disk, say): it goes again, but after a
+      // back-off rather than every half minute.
+      if (!reescrito) return fallo("enviado, pero no se pudo reescribir el lote");
       return ResultadoDeIntento::enviado;
     }
     if (r.estado && (*r.estado == 401 || *r.estado == 403)) {

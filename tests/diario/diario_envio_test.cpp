@@ -189,6 +189,25 @@ TEST(DiarioEnvio, UnaRespuesta500DejaElLoteParaElProximoIntento) {
   EXPECT_EQ(pedidos[3].json()["lineas"][0]["evento"], "prueba.b");
 }
 
+// Sent, but the batch could not be rewritten without what went: the attempt counts as failed (so
+// the sender backs off) and the remainder is kept; the sent part goes again later, nothing is lost.
+TEST(DiarioEnvio, UnLoteQueNoSePuedeReescribirCuentaComoFallido) {
+  prueba::BackendSimulado backend;
+  backend.fijar("POST", "/api/diario", con_estado(200, "{}"));
+  Envio e([&] { return datos_para(backend.url()); });
+  for (int i = 0; i < 250; ++i) e.d->registrar(Nivel::info, "prueba.resto", Json{{"i", i}});
+  fs::path temporal = e.enviando();
+  temporal += ".tmp";
+  fs::create_directories(temporal);  // where the rewrite would go: it cannot be written
+  EXPECT_EQ(e.d->intentar_envio(), ResultadoDeIntento::fallido);
+  EXPECT_EQ(e.d->ultimo_fallo(), "enviado, pero no se pudo reescribir el lote");
+  EXPECT_EQ(prueba::registros_de(e.enviando()).size(), 250u);
+
+  fs::remove(temporal);
+  EXPECT_EQ(e.d->intentar_envio(), ResultadoDeIntento::enviado);
+  EXPECT_EQ(prueba::registros_de(e.enviando()).size(), 50u);
+}
+
 TEST(DiarioEnvio, SinRespuestaDelServidorElLoteQueda) {
   Envio e([] { return datos_para("http://127.0.0.1:9"); });  // nothing listens on the discard port
   e.d->registrar(Nivel::info, "prueba.a", nullptr);
