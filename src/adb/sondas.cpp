@@ -64,12 +64,24 @@ std::string leer_modelo(std::string_view serial, const Ejecutor& ejecutar) {
   return lectura::primera_linea_con_texto(*salida);
 }
 
-EstadoAgente estado_del_agente(std::string_view serial, const Ejecutor& ejecutar) {
+namespace {
+
+EstadoAgente leer_estado_del_agente(std::string_view serial, const Ejecutor& ejecutar, bool volcado_obligatorio) {
   auto lista = salida_si_anduvo(ejecutar, serial, {"pm", "list", "packages", agente::paquete}, kCorto);
   bool instalado = lista && lectura::lista_con_agente(*lista);
   auto volcado = salida_si_anduvo(ejecutar, serial, {"dumpsys", "device_policy"}, kLargo);
-  if (!volcado) return lectura::estado_segun(instalado, std::nullopt);
+  if (!volcado) return volcado_obligatorio ? EstadoAgente(Desconocido{}) : lectura::estado_segun(instalado, std::nullopt);
   return lectura::estado_segun(instalado, std::string_view(*volcado));
+}
+
+}  // namespace
+
+EstadoAgente estado_del_agente(std::string_view serial, const Ejecutor& ejecutar) {
+  return leer_estado_del_agente(serial, ejecutar, false);
+}
+
+EstadoAgente estado_del_agente_comprobado(std::string_view serial, const Ejecutor& ejecutar) {
+  return leer_estado_del_agente(serial, ejecutar, true);
 }
 
 std::optional<std::uint64_t> version_del_agente_instalada(std::string_view serial, const Ejecutor& ejecutar) {

@@ -51,6 +51,10 @@ std::string leer_modelo(std::string_view serial, const Ejecutor& ejecutar = ejec
 
 // Whether the agent is installed and who the device owner is.
 EstadoAgente estado_del_agente(std::string_view serial, const Ejecutor& ejecutar = ejecutar_adb);
+// The same for checking a phone just made managed: an owner list that cannot be read tells
+// nothing about the owner, so the answer is Desconocido even with the agent installed (not
+// Suelto, which would undo the enrollment).
+EstadoAgente estado_del_agente_comprobado(std::string_view serial, const Ejecutor& ejecutar = ejecutar_adb);
 
 // The installed agent's versionCode; nothing when not installed or unknown.
 std::optional<std::uint64_t> version_del_agente_instalada(std::string_view serial,

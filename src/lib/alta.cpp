@@ -335,7 +335,7 @@ class Corrida {
 
   Paso verificar() {
     emitir("verificando", etapa::verificando);
-    auto estado = adb::estado_del_agente(serial_);
+    auto estado = adb::estado_del_agente_comprobado(serial_);
     if (std::holds_alternative<adb::Nuestro>(estado)) return {};
     if (std::holds_alternative<adb::Desconocido>(estado)) {
       advertir(std::string(aviso::sin_comprobar));

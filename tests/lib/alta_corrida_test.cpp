@@ -239,6 +239,15 @@ TEST(CorridaDeAlta, TransicionesDeEtapas) {
        std::nullopt,
        {"No se pudo comprobar la administración contra el teléfono."},
        {"alta.boleto intento=1 error=error: device offline", "alta.boleto intento=2 resultado=1 entrega=entregado"}},
+      // The owner list cannot be read after the owner step (the first reading is the run's own
+      // look at the phone): not a reason to take the agent off a phone that may well be managed.
+      {"verificacion con la lista de duenos ilegible",
+       con(escenario("listo"),
+           {{{"args", {"-s", S, "shell", "dumpsys", "device_policy"}}, {"veces", 1}, {"demora", 0}},
+            {{"args", {"-s", S, "shell", "dumpsys", "device_policy"}},
+             {"codigo", 1},
+             {"errores", "Can't find service: device_policy"}}}),
+       pedido(), completo, std::nullopt, {"No se pudo comprobar la administración contra el teléfono."}, {}},
       {"retomado que dejo de ser dueno", escenario("retomar_sin_dueno"), pedido(), {"revisando 1", "verificando 1"},
        "El teléfono dejó de reconocer a Vantel como su administrador.\n\nReiniciá el teléfono, volvé a conectarlo y "
        "empezá el alta de nuevo.",
