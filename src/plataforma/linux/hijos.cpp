@@ -13,11 +13,23 @@
 #include <system_error>
 #include <thread>
 
+#include "plataforma/linux/hijo_limpio.h"
 #include "plataforma/plataforma.h"
 
 extern char** environ;
 
 namespace vantel::plataforma {
+
+void preparar_hijo_limpio(posix_spawn_file_actions_t& acciones, posix_spawnattr_t& atributos, short banderas) {
+  posix_spawn_file_actions_addclosefrom_np(&acciones, 3);
+  sigset_t vacio, por_defecto;
+  sigemptyset(&vacio);
+  sigemptyset(&por_defecto);
+  sigaddset(&por_defecto, SIGPIPE);
+  posix_spawnattr_setsigmask(&atributos, &vacio);
+  posix_spawnattr_setsigdefault(&atributos, &por_defecto);
+  posix_spawnattr_setflags(&atributos, static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | banderas));
+}
 
 namespace {
 
@@ -189,18 +201,10 @@ Resultado<FinProceso, FalloProceso> ejecutar_proceso(
   posix_spawn_file_actions_addopen(&acciones, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&acciones, escritura_salida.fd(), 1);
   posix_spawn_file_actions_adddup2(&acciones, escritura_errores.fd(), 2);
-  // Runs start from many threads at once: a descriptor another library opened without
-  // close-on-exec must not leak into this child (it would keep that other run's pipe open).
-  posix_spawn_file_actions_addclosefrom_np(&acciones, 3);
   posix_spawnattr_t atributos;
   posix_spawnattr_init(&atributos);
-  sigset_t vacio, por_defecto;
-  sigemptyset(&vacio);
-  sigemptyset(&por_defecto);
-  sigaddset(&por_defecto, SIGPIPE);
-  posix_spawnattr_setsigmask(&atributos, &vacio);
-  posix_spawnattr_setsigdefault(&atributos, &por_defecto);
-  posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // Runs start from many threads at once: no other run's pipe may leak into this child.
+  preparar_hijo_limpio(acciones, atributos);
 
   pid_t pid = 0;
   bool buscar = nombre.find('/') == std::string::npos;

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "plataforma/linux/hijo_limpio.h"
 #include "plataforma/plataforma.h"
 
 extern char** environ;
@@ -33,19 +34,11 @@ Resultado<pid_t> lanzar(const fs::path& programa, const std::vector<std::string>
   posix_spawn_file_actions_addopen(&acciones, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
-  // The opened program may live long (a browser): it must not keep our sockets and pipes, which
-  // libraries do not always mark close-on-exec.
-  posix_spawn_file_actions_addclosefrom_np(&acciones, 3);
   posix_spawnattr_t atributos;
   posix_spawnattr_init(&atributos);
-  sigset_t vacio, por_defecto;
-  sigemptyset(&vacio);
-  sigemptyset(&por_defecto);
-  sigaddset(&por_defecto, SIGPIPE);
-  posix_spawnattr_setsigmask(&atributos, &vacio);
-  posix_spawnattr_setsigdefault(&atributos, &por_defecto);
-  // The child gets its own session, so closing our terminal does not take it along.
-  posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // The opened program may live long (a browser): it keeps none of our sockets and pipes. It
+  // gets its own session, so closing our terminal does not take it along.
+  preparar_hijo_limpio(acciones, atributos, POSIX_SPAWN_SETSID);
   pid_t pid = 0;
   int r = posix_spawn(&pid, nombre.c_str(), &acciones, &atributos, argv.data(), environ);
   posix_spawn_file_actions_destroy(&acciones);
