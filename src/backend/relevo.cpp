@@ -12,6 +12,7 @@
 #include "diario/nucleo.h"
 #include "lib/json.h"
 #include "lib/texto.h"
+#include "lib/url.h"
 
 namespace vantel {
 
@@ -32,29 +33,6 @@ constexpr ErrorCompartido error_ruta_reservada{"ruta_reservada",
                                                "Para entrar o registrar tu empresa usá la pantalla de entrar."};
 constexpr ErrorCompartido error_peticion_local{"peticion_invalida",
                                                "No se pudo hacer. Volvé a intentar; si sigue igual, avisale a Dolvar."};
-
-int valor_hexadecimal(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string decodificar_porcentajes(std::string_view s) {
-  std::string r;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size()) {
-      int alto = valor_hexadecimal(s[i + 1]), bajo = valor_hexadecimal(s[i + 2]);
-      if (alto >= 0 && bajo >= 0) {
-        r.push_back(static_cast<char>(alto * 16 + bajo));
-        i += 2;
-        continue;
-      }
-    }
-    r.push_back(s[i]);
-  }
-  return r;
-}
 
 // The path as a server routes it, for a path that starts with `/`: RFC 3986 dot segments
 // removed, and, as many servers do, empty segments merged and `;parameters` dropped.
@@ -180,7 +158,7 @@ EnvioContado enviar_y_contar(const PeticionBackend& peticion, std::string_view r
 
 bool es_ruta_reservada(std::string_view ruta) {
   // A backend decodes percent-escapes, dot segments and more before routing; so must the check.
-  std::string normal = texto::minusculas(texto::sin_finales(ruta_enrutada(decodificar_porcentajes(ruta)), '/'));
+  std::string normal = texto::minusculas(texto::sin_finales(ruta_enrutada(url::decodificar_porcentajes(ruta)), '/'));
   for (std::string_view reservada : kRutasReservadas)
     if (normal == reservada) return true;
   return false;
