@@ -67,7 +67,7 @@ describe('la ventana del programa', () => {
     assert.equal(await s.orden('GET', '/title'), 'Vantel');
     const pagina = await s.ejecutarAsync(`
       await document.fonts.ready;
-      const h1 = document.querySelector('#raiz h1');
+      const h1 = document.querySelector('#raiz .barra-titulo__nombre');
       listo({
         idioma: document.documentElement.lang,
         nombre: h1.textContent,
@@ -315,7 +315,7 @@ describe('con un gestor de ventanas', () => {
     await arrastrarDesde(chica.x + 1, chica.y + chica.alto / 2, 500, 0);
     const minima = geometria();
     assert.equal(minima.ancho, 900, JSON.stringify(minima));
-    assert.equal(await s.ejecutar('return document.querySelector("h1").textContent'), 'Vantel');
+    assert.equal(await s.ejecutar('return document.querySelector(".barra-titulo__nombre").textContent'), 'Vantel');
   });
 
   test('Maximizar la agranda a toda la pantalla y otra vez la restaura', async () => {
