@@ -33,7 +33,8 @@ for (const [variable, sub] of [
 ]) {
   process.env[variable] = path.join(carpeta, sub);
 }
-after(() => rmSync(carpeta, { recursive: true, force: true }));
+// A web process of a window that just closed may still be writing its caches: retry a little.
+after(() => rmSync(carpeta, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }));
 
 // A loopback server that counts what reaches it: nothing from the page may.
 function servidorTestigo() {
