@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "apoyo/sin_ventana.h"
-#include "lib/json.h"
+#include "base/json.h"
 
 extern char** environ;
 
