@@ -89,56 +89,59 @@ Json registro(const Fila& f, const Consentimientos& consentimientos) {
   Json almacenamiento = nullptr;
   if (!f.nulo("total_mb")) almacenamiento = {{"libreMb", f.entero("libre_mb")}, {"totalMb", f.entero("total_mb")}};
   Json noAplicadas = f.json_de("politica_no_aplicadas");
-  Json j{{"id", f.texto("id")},
-         {"serial", f.json("serial")},
-         {"imei", f.json("imei")},
-         {"etiqueta", f.json("etiqueta")},
-         {"manufacturer", f.json("manufacturer")},
-         {"model", f.json("model")},
-         {"androidVersion", f.json("android_version")},
-         {"desiredState", f.texto("desired_state")},
-         {"reportedState", f.texto("reported_state")},
-         {"stale", stale},
-         {"lastSeenAt", f.json("last_seen_at")},
-         {"isDeviceOwner", f.booleano("is_device_owner")},
-         {"releasedAt", f.json("released_at")},
-         {"createdAt", f.texto("created_at")},
-         {"borradoEnCamino", false},
-         {"borradoFallo", false},
-         {"retiroEnCamino", false},
-         {"retiroFallo", false},
-         {"borradoNoCumplido", false},
-         {"frpActive", f.booleano("frp_active")},
-         {"frpSupported", f.booleano("frp_supported")},
-         {"oemUnlockAllowed", f.booleano("oem_unlock_allowed")},
-         {"frpPendiente", false},
-         {"frpFallo", false},
-         {"segundoPlanoSano", opcional_bool(f, "segundo_plano_sano")},
-         {"exentoDeAhorro", opcional_bool(f, "exento_de_ahorro")},
-         {"contactoMs", f.json("contacto_ms")},
-         {"contactoAt", f.json("contacto_at")},
-         {"empleado", empleado},
-         {"grupo", grupo},
-         {"batteryPct", f.json("battery_pct")},
-         {"parcheSeguridad", f.json("parche_seguridad")},
-         {"almacenamiento", almacenamiento},
-         {"agentVersion", f.json("agent_version")},
-         {"agentVersionName", f.json("agent_version_name")},
-         {"actualizacionFrenada", nullptr},
-         {"enJornada", nullptr},
-         {"perdidoHasta", f.json("perdido_hasta")},
-         {"intentosBloqueadosHoy", f.entero("intentos_bloqueados_hoy")},
-         {"politica",
-          {{"huella", f.json("politica_huella")},
-           {"estado", f.texto("politica_estado")},
-           {"noAplicadas", noAplicadas.is_array() ? noAplicadas : Json::array()}}},
-         {"accesoUso", opcional_bool(f, "acceso_uso")},
-         {"usoHasta", f.json("uso_hasta")},
-         {"avisoConfirmado", !f.nulo("asig_aviso")},
-         {"consentimientos", consent}};
+  Objeto o(64);
+  o.con("id", f.texto("id"));
+  o.con("serial", f.json("serial"));
+  o.con("imei", f.json("imei"));
+  o.con("etiqueta", f.json("etiqueta"));
+  o.con("manufacturer", f.json("manufacturer"));
+  o.con("model", f.json("model"));
+  o.con("androidVersion", f.json("android_version"));
+  o.con("desiredState", f.texto("desired_state"));
+  o.con("reportedState", f.texto("reported_state"));
+  o.con("stale", stale);
+  o.con("lastSeenAt", f.json("last_seen_at"));
+  o.con("isDeviceOwner", f.booleano("is_device_owner"));
+  o.con("releasedAt", f.json("released_at"));
+  o.con("createdAt", f.texto("created_at"));
+  o.con("borradoEnCamino", false);
+  o.con("borradoFallo", false);
+  o.con("retiroEnCamino", false);
+  o.con("retiroFallo", false);
+  o.con("borradoNoCumplido", false);
+  o.con("frpActive", f.booleano("frp_active"));
+  o.con("frpSupported", f.booleano("frp_supported"));
+  o.con("oemUnlockAllowed", f.booleano("oem_unlock_allowed"));
+  o.con("frpPendiente", false);
+  o.con("frpFallo", false);
+  o.con("segundoPlanoSano", opcional_bool(f, "segundo_plano_sano"));
+  o.con("exentoDeAhorro", opcional_bool(f, "exento_de_ahorro"));
+  o.con("contactoMs", f.json("contacto_ms"));
+  o.con("contactoAt", f.json("contacto_at"));
+  o.con("empleado", empleado);
+  o.con("grupo", grupo);
+  o.con("batteryPct", f.json("battery_pct"));
+  o.con("parcheSeguridad", f.json("parche_seguridad"));
+  o.con("almacenamiento", almacenamiento);
+  o.con("agentVersion", f.json("agent_version"));
+  o.con("agentVersionName", f.json("agent_version_name"));
+  o.con("actualizacionFrenada", nullptr);
+  o.con("enJornada", nullptr);
+  o.con("perdidoHasta", f.json("perdido_hasta"));
+  o.con("intentosBloqueadosHoy", f.entero("intentos_bloqueados_hoy"));
+  o.con("politica", Objeto(3)
+                        .con("huella", f.json("politica_huella"))
+                        .con("estado", f.texto("politica_estado"))
+                        .con("noAplicadas", noAplicadas.is_array() ? noAplicadas : Json::array())
+                        .fin());
+  o.con("accesoUso", opcional_bool(f, "acceso_uso"));
+  o.con("usoHasta", f.json("uso_hasta"));
+  o.con("avisoConfirmado", !f.nulo("asig_aviso"));
+  o.con("consentimientos", consent);
+  Json j = o.fin();
   // Members the other areas keep for a device (pending orders, blocked updates...) win.
   Json extra = f.json_de("datos");
-  if (extra.is_object())
+  if (extra.is_object() && !extra.empty())
     for (auto it = extra.begin(); it != extra.end(); ++it) j[it.key()] = it.value();
   return j;
 }

@@ -25,6 +25,23 @@ namespace simulado {
 
 using Json = nlohmann::ordered_json;
 
+// Builds a large object member by member, in order, without the duplicate-key search that
+// `j[clave] = valor` makes on every insertion (for records listed by the hundred).
+class Objeto {
+ public:
+  explicit Objeto(std::size_t miembros = 16) : j_(Json::object()) {
+    j_.get_ref<Json::object_t&>().reserve(miembros);
+  }
+  Objeto& con(const char* clave, Json valor) {
+    static_cast<Json::object_t::Container&>(j_.get_ref<Json::object_t&>()).emplace_back(clave, std::move(valor));
+    return *this;
+  }
+  Json fin() { return std::move(j_); }
+
+ private:
+  Json j_;
+};
+
 // ---------------------------------------------------------------- error replies
 
 // Thrown by a handler (or a helper it calls) to answer `{error, mensaje, ...extra}` with `estado`.
