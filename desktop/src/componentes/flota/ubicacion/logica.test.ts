@@ -62,12 +62,19 @@ describe('posiciones y planos del servidor', () => {
     ['data: HTML', 'data:text/html;base64,PGI+', false],
     ['data: SVG', 'data:image/svg+xml;base64,PHN2Zz4=', false],
     ['ruta propia', '/api/devices/x/mapa.png', true],
+    ['barra invertida', '/\\malo.example/x.png', false],
     ['protocolo relativo', '//malo.example/x.png', false],
     ['mismo origen', 'https://panel.example/m.png', true],
     ['otro origen', 'https://tiles.example/m.png', false],
     ['javascript', 'javascript:alert(1)', false],
   ])('imagen %s', (_caso, imagen, vale) => {
-    expect(imagenSegura(imagen, 'https://panel.example') !== null).toBe(vale);
+    expect(imagenSegura(imagen, 'https://panel.example', true) !== null).toBe(vale);
+  });
+
+  it('dentro del programa solo valen las direcciones data:', () => {
+    expect(imagenSegura('/api/x.png', null)).toBeNull();
+    expect(imagenSegura('https://panel.example/m.png', null)).toBeNull();
+    expect(imagenSegura('data:image/png;base64,AA==', null)).not.toBeNull();
   });
 
   it('el círculo de precisión es el diámetro sobre el ancho', () => {

@@ -47,11 +47,14 @@ export interface Plano {
 }
 
 // The image address is used only when it is an image `data:` address or on the backend's own
-// origin; anything else (another host, a script address) is dropped and the schematic shows.
-export function imagenSegura(imagen: unknown, origenPropio: string): string | null {
+// origin (`origenPropio`, null when the page cannot reach it: inside the program images come as
+// `data:` addresses); anything else (another host, a script address) is dropped and the
+// schematic shows. A path alone counts as the backend's when the page is served by it.
+export function imagenSegura(imagen: unknown, origenPropio: string | null, rutasValen = false): string | null {
   if (typeof imagen !== 'string') return null;
   if (/^data:image\/(png|jpeg|gif|webp);base64,[A-Za-z0-9+/=\s]+$/i.test(imagen)) return imagen;
-  if (imagen.startsWith('/') && !imagen.startsWith('//') && !imagen.includes('\\')) return imagen;
+  if (rutasValen && imagen.startsWith('/') && !imagen.startsWith('//') && !imagen.includes('\\')) return imagen;
+  if (!origenPropio) return null;
   try {
     const u = new URL(imagen);
     if ((u.protocol === 'https:' || u.protocol === 'http:') && u.origin === origenPropio) return u.href;
@@ -61,14 +64,14 @@ export function imagenSegura(imagen: unknown, origenPropio: string): string | nu
   return null;
 }
 
-export function planoDesde(v: unknown, origenPropio: string): Plano | null {
+export function planoDesde(v: unknown, origenPropio: string | null, rutasValen = false): Plano | null {
   const m = objeto(v);
   if (!m) return null;
   const ancho = numero(m.ancho);
   const alto = numero(m.alto);
   if (!ancho || ancho <= 0 || !alto || alto <= 0) return null;
   return {
-    imagen: imagenSegura(m.imagen, origenPropio),
+    imagen: imagenSegura(m.imagen, origenPropio, rutasValen),
     ancho,
     alto,
     zoom: numero(m.zoom),
