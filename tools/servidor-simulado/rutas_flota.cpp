@@ -37,6 +37,9 @@ CREATE TABLE intentos_bloqueados (
   tipo TEXT NOT NULL, ocurrido_at TEXT NOT NULL);
 CREATE INDEX intentos_bloqueados_equipo ON intentos_bloqueados (equipo_id, ocurrido_at);
 CREATE TABLE inventarios (equipo_id TEXT PRIMARY KEY REFERENCES equipos(id), datos TEXT NOT NULL);
+CREATE TABLE rechazos_simulados (
+  equipo_id TEXT NOT NULL, que TEXT NOT NULL, estado INTEGER NOT NULL, error TEXT NOT NULL, mensaje TEXT NOT NULL,
+  PRIMARY KEY (equipo_id, que));
 )sql";
 
 // The agent's default answer: a phone with signal applies an order two seconds after it went out.
@@ -95,6 +98,13 @@ void anotar(Bd& bd, const Sesion& s, const std::string& nombre, const std::strin
   e.equipoId = equipoId;
   e.motivo = motivo;
   bitacora(bd, e);
+}
+
+// A refusal a test asked for (`/simulado/rechazar`): `que` is an order type, "etiqueta" or
+// "desvincular".
+void revisar_rechazo(Bd& bd, const std::string& equipoId, const std::string& que) {
+  auto f = bd.fila("SELECT * FROM rechazos_simulados WHERE equipo_id = ? AND que IN (?, '*') ORDER BY que = '*'", {equipoId, que});
+  if (f) throw Fallo(static_cast<int>(f->entero("estado")), f->texto("error"), f->texto("mensaje"));
 }
 
 // The device as the session sees it (404 outside its business or scope).
@@ -306,6 +316,7 @@ Respuesta ordenar(Pedido& p) {
     avanzar_agentes(bd, s.negocioId);
     return con_idempotencia(bd, s, ruta, clave, [&] {
       Json e = equipo_visible(bd, s, id);
+      revisar_rechazo(bd, id, tipo);
       if (!e["releasedAt"].is_null()) throw Fallo(409, "equipo_de_baja", "Este equipo ya no se administra: no recibe órdenes.");
       if (tipo != "BORRAR" && e.value("borradoEnCamino", false))
         throw Fallo(409, "borrado_en_camino", "Este equipo tiene un borrado en camino: ya no recibe otras órdenes.");
@@ -368,6 +379,7 @@ Respuesta etiqueta(Pedido& p) {
   if (largo_utf8(t) > 80) falla_datos("etiqueta", "El nombre admite hasta 80 letras.");
   return Respuesta::json(p.servidor.transaccion([&](Bd& bd) {
     equipo_visible(bd, s, id);
+    revisar_rechazo(bd, id, "etiqueta");
     bd.ejecutar("UPDATE equipos SET etiqueta = ? WHERE id = ?", {t.empty() ? Valor() : Valor(t), id});
     anotar(bd, s, "EQUIPO_RENOMBRADO", t.empty() ? "Le quitó el nombre a un equipo" : "Le puso de nombre " + t, id);
     return equipo_visible(bd, s, id);
@@ -379,6 +391,7 @@ Respuesta desvincular(Pedido& p) {
   const std::string id = p.param("id");
   return Respuesta::json(p.servidor.transaccion([&](Bd& bd) {
     Json e = equipo_visible(bd, s, id);
+    revisar_rechazo(bd, id, "desvincular");
     if (!e["releasedAt"].is_null()) throw Fallo(409, "equipo_de_baja", "Este equipo ya estaba de baja.");
     bd.ejecutar("UPDATE equipos SET released_at = ? WHERE id = ?", {ahora_iso(), id});
     bd.ejecutar("UPDATE asignaciones SET hasta = ?, motivo_cierre = 'BAJA' WHERE equipo_id = ? AND hasta IS NULL", {ahora_iso(), id});
@@ -532,6 +545,11 @@ Respuesta ajustar_agente(Pedido& p) {
         " ON CONFLICT(equipo_id) DO UPDATE SET demora_ms = excluded.demora_ms, desenlace = excluded.desenlace,"
         " error = excluded.error, contacto_ms = excluded.contacto_ms, con_posicion = excluded.con_posicion",
         {equipo, demora, desenlace, error, contacto, conPosicion});
+    // Orders already waiting are answered by the new delay too, when that is sooner.
+    std::string donde = equipo == "*" ? "" : " WHERE equipo_id = ?";
+    std::vector<Valor> v{ahora_ms() + demora};
+    if (equipo != "*") v.emplace_back(equipo);
+    bd.ejecutar("UPDATE agente_ordenes SET listo_ms = MIN(listo_ms, ?)" + donde, v);
   });
   return Respuesta::json(Json{{"equipoId", equipo}, {"demoraMs", demora}, {"desenlace", desenlace}});
 }
@@ -559,6 +577,23 @@ Respuesta ajustar_equipo(Pedido& p) {
     }
   });
   return Respuesta::json(Json{{"equipoId", equipo}});
+}
+
+// {equipoId, que, estado, error, mensaje}: that device's `que` (an order type, "etiqueta",
+// "desvincular" or "*") is refused from now on; estado 0 takes it back.
+Respuesta rechazar(Pedido& p) {
+  const Json& c = p.cuerpo();
+  std::string equipo = texto_requerido(c, "equipoId", 100);
+  std::string que = texto_requerido(c, "que", 40);
+  auto estado = entero_opcional(c, "estado", 0, 599).value_or(409);
+  std::string error = texto_opcional(c, "error", 60).value_or("rechazado");
+  std::string mensaje = texto_opcional(c, "mensaje", 300).value_or("No se pudo hacer.");
+  p.servidor.transaccion([&](Bd& bd) {
+    bd.ejecutar("DELETE FROM rechazos_simulados WHERE equipo_id = ? AND que = ?", {equipo, que});
+    if (estado > 0)
+      bd.ejecutar("INSERT INTO rechazos_simulados (equipo_id, que, estado, error, mensaje) VALUES (?, ?, ?, ?, ?)", {equipo, que, estado, error, mensaje});
+  });
+  return Respuesta::json(Json{{"equipoId", equipo}, {"que", que}, {"estado", estado}});
 }
 
 // ---------------------------------------------------------------- demo data
@@ -634,6 +669,7 @@ void area_flota(Area& a) {
   a.ruta("GET", "/api/equipos/:id/apps", apps);
   a.ruta("POST", "/simulado/agente", ajustar_agente);
   a.ruta("POST", "/simulado/equipo", ajustar_equipo);
+  a.ruta("POST", "/simulado/rechazar", rechazar);
   a.sembrar(sembrar_flota);
 }
 
