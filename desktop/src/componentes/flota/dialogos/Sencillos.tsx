@@ -64,7 +64,7 @@ export function DialogoNombre({ equipo, cerrar, alHecho }: PropsDeDialogo) {
   );
 }
 
-export function DialogoAviso({ equipo, cerrar }: PropsDeDialogo) {
+export function DialogoAviso({ equipo, cerrar, alHecho }: PropsDeDialogo) {
   const [titulo, setTitulo] = useState('');
   const [mensaje, setMensaje] = useState('');
   const [enviado, setEnviado] = useState(false);
@@ -73,7 +73,10 @@ export function DialogoAviso({ equipo, cerrar }: PropsDeDialogo) {
   const listo = titulo.trim() !== '' && mensaje.trim() !== '';
   const aceptar = async () => {
     if (!listo) return;
-    if ((await mandar.ejecutar()).ok) setEnviado(true);
+    if ((await mandar.ejecutar()).ok) {
+      setEnviado(true);
+      alHecho({ tipo: 'orden', equipoId: equipo.id });
+    }
   };
   if (enviado)
     return (

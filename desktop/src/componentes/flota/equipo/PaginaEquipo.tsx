@@ -157,7 +157,7 @@ export function PaginaEquipo({ destino }: PropsDePantalla) {
             )}
           </section>
         </aside>
-        <PestanasDelEquipo equipo={equipo} detalle={detalle.datos ?? null} zona={zona} abrirUbicacion={() => prog.ir({ en: 'ubicacion', equipo: equipo.id, equipoId: equipo.id, volverA: volverAca() })} />
+        <PestanasDelEquipo equipo={equipo} detalle={detalle.datos ?? null} zona={zona} abrirUbicacion={() => prog.ir({ en: 'ubicacion', equipo: equipo.id, equipoId: equipo.id, volverA: volverAca() })} recargarDetalle={detalle.recargar} />
       </div>
       <DialogoDeFlota abierto={dialogo} cerrar={() => setDialogo(null)} alHecho={alHecho} />
     </div>

@@ -1,6 +1,6 @@
 // The device page's six tabs. Only the open one is drawn, and it reads its data each time it
 // is opened (the log uses the page's own device detail).
-import { useRef, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { apiGet, consulta, ruta } from '../../../cliente/api';
 import { usarAccion, usarCarga } from '../../../concurrencia';
@@ -21,6 +21,8 @@ export interface PropsDePestana {
   detalle: DetalleEquipo | null;
   zona?: string;
   abrirUbicacion: () => void;
+  // The log tab reads the page's device detail again each time it is opened.
+  recargarDetalle: () => void;
 }
 
 export function PestanasDelEquipo(p: PropsDePestana) {
@@ -286,8 +288,9 @@ function Intentos({ equipo, zona }: PropsDePestana) {
   );
 }
 
-function Bitacora({ detalle, zona }: PropsDePestana) {
+function Bitacora({ detalle, zona, recargarDetalle }: PropsDePestana) {
   const t = TE.bitacora;
+  useEffect(() => recargarDetalle(), []);
   if (!detalle) return <Cargando texto={TE.trayendo} />;
   const esperando = esperandoAlTelefono(detalle);
   return (

@@ -33,9 +33,15 @@ export function PantallaUbicacion({ destino }: PropsDePantalla) {
   const zona = prog.sesion?.negocio.zonaHoraria;
   const conServidor = prog.conexion === 'conectado';
   const detalle = usarCarga(() => leerDetalle(equipoId), [equipoId]);
-  // The list's refresh brings a new lost-mode end, so its copy of the device wins once it is in.
+  // The newest copy of the device wins: the detail read on opening, or the list's refresh, which
+  // brings a new lost-mode end a few seconds after an approval.
   const deLaLista = useMemo(() => equiposDesde(prog.equipos).find((e) => e.id === equipoId) ?? null, [prog.equipos, equipoId]);
-  const equipo: Equipo | null = deLaLista ?? detalle.datos?.equipo ?? (destino.equipoDeLista as Equipo | undefined) ?? null;
+  const llegadas = useRef({ lista: 0, detalle: 0, crudo: prog.equipos as unknown, datos: undefined as unknown });
+  const ll = llegadas.current;
+  if (ll.crudo !== prog.equipos) (ll.crudo = prog.equipos), (ll.lista = performance.now());
+  if (ll.datos !== detalle.datos) (ll.datos = detalle.datos), (ll.detalle = performance.now());
+  const delDetalle = detalle.datos?.equipo ?? null;
+  const equipo: Equipo | null = (delDetalle && deLaLista ? (ll.lista > ll.detalle ? deLaLista : delDetalle) : (delDetalle ?? deLaLista)) ?? null;
 
   const [posicion, setPosicion] = useState<Posicion | null>(null);
   const ponerPosicion = (p: Posicion | null) => setPosicion((a) => masNueva(a, p));
