@@ -10,8 +10,8 @@ import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
 import { DialogoDeFlota, type DialogoAbierto, type Hecho, type TipoDeDialogo } from './dialogos';
 import { ganchos } from './ganchos';
-import { type Contexto, type Filtro, type Promesa, type Seleccion as SeleccionDeLista, aplicarPromesas, bandaDeAgente, conservarIguales, lineaDeCabecera, vacioDe, vistaDe } from './lista';
-import { type Equipo, equiposDesde } from './modelo';
+import { type Contexto, type Filtro, type Promesa, type Seleccion as SeleccionDeLista, aplicarPromesas, bandaDeAgente, lineaDeCabecera, vacioDe, vistaDe } from './lista';
+import { type Equipo, LectorDeEquipos, type Referencia } from './modelo';
 import { type AccionDeFila, Rejilla } from './Rejilla';
 import { T } from './textos';
 import { Vacio } from './Vacios';
@@ -25,10 +25,11 @@ const RELOJ_MS = 30_000;
 // keep their objects, and the ids that were not in the previous reply are noted (animated in).
 function usarEquiposDelRefresco(crudo: unknown) {
   const previo = useRef<{ crudo: unknown; equipos: Equipo[]; seq: number; nuevos: Set<string> }>({ crudo: undefined, equipos: [], seq: 0, nuevos: new Set() });
+  const lector = useRef(new LectorDeEquipos());
   return useMemo(() => {
     const p = previo.current;
     if (crudo === p.crudo || crudo === undefined) return p;
-    const equipos = conservarIguales(equiposDesde(crudo), p.equipos);
+    const equipos = lector.current.leer(crudo);
     const antes = new Set(p.equipos.map((e) => e.id));
     const nuevos = p.seq === 0 ? new Set<string>() : new Set(equipos.filter((e) => !antes.has(e.id)).map((e) => e.id));
     previo.current = { crudo, equipos, seq: p.seq + 1, nuevos };
@@ -196,15 +197,7 @@ export function Tablero({ destino }: PropsDePantalla) {
               opciones={[{ valor: '', texto: T.grupo.todos }, ...[...grupos].sort((a, b) => a.nombre.localeCompare(b.nombre, 'es')).map((g) => ({ valor: g.id, texto: g.nombre }))]}
             />
           )}
-          {(vista.personas.length > 1 || vista.empleadoId) && (
-            <Seleccion
-              etiqueta={T.persona.etiqueta}
-              title={T.persona.ayuda}
-              valor={vista.empleadoId ?? ''}
-              alCambiar={(p) => cambiar({ empleadoId: p || null })}
-              opciones={[{ valor: '', texto: T.persona.todas }, ...vista.personas.map((p) => ({ valor: p.id, texto: p.nombre }))]}
-            />
-          )}
+          {(vista.personas.length > 1 || vista.empleadoId) && <SelectorDePersona personas={vista.personas} valor={vista.empleadoId} alCambiar={(p) => cambiar({ empleadoId: p })} />}
           <div class="campo tablero__busqueda">
             <label class="solo-lectores" for="flota-busqueda">
               {T.busqueda.etiqueta}
@@ -260,6 +253,26 @@ export function Tablero({ destino }: PropsDePantalla) {
       <DialogoDeFlota abierto={dialogo} cerrar={() => setDialogo(null)} alHecho={alHecho} />
       {SobreElTablero && <SobreElTablero destino={destino} />}
     </div>
+  );
+}
+
+// The "Persona" select. A big business has thousands of people: their options are put in only
+// when the operator goes to the select, so the list's first paint does not lay them all out.
+function SelectorDePersona({ personas, valor, alCambiar }: { personas: Referencia[]; valor: string | null; alCambiar: (id: string | null) => void }) {
+  const [completa, setCompleta] = useState(false);
+  const elegida = valor ? personas.find((p) => p.id === valor) : undefined;
+  const visibles = completa ? personas : elegida ? [elegida] : [];
+  const llenar = () => setCompleta(true);
+  return (
+    <Seleccion
+      etiqueta={T.persona.etiqueta}
+      title={T.persona.ayuda}
+      valor={valor ?? ''}
+      alCambiar={(p) => alCambiar(p || null)}
+      onFocus={llenar}
+      onMouseDown={llenar}
+      opciones={[{ valor: '', texto: T.persona.todas }, ...visibles.map((p) => ({ valor: p.id, texto: p.nombre }))]}
+    />
   );
 }
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
-import { aplicarPromesas, bandaDeAgente, botonesDe, confirmacionDeBorrado, confirmacionValida, conservarIguales, lineaDeCabecera, menuDe, notaDe, vacioDe, vistaDe, type Seleccion } from './lista';
-import { type Equipo, equipoDesde, equiposDesde } from './modelo';
+import { aplicarPromesas, bandaDeAgente, botonesDe, confirmacionDeBorrado, confirmacionValida, lineaDeCabecera, menuDe, notaDe, vacioDe, vistaDe, type Seleccion } from './lista';
+import { type Equipo, LectorDeEquipos, equipoDesde, equiposDesde } from './modelo';
 
 const AHORA = Date.parse('2026-12-20T12:00:00Z');
 const reciente = new Date(AHORA - 60_000).toISOString();
@@ -209,13 +209,20 @@ describe('el bloqueo prometido y la carga periódica', () => {
     expect(equipos[0]).toMatchObject({ estado: 'sin-senal', estadoDeseado: 'restringido', enTransito: true });
   });
 
-  it('conserva los objetos de los equipos que no cambiaron', () => {
-    const crudo = [{ id: 'equipo-a-000', etiqueta: 'A', grupo: ventas }, { id: 'equipo-b-000', etiqueta: 'B' }];
-    const antes = equiposDesde(crudo, AHORA);
-    expect(conservarIguales(equiposDesde(crudo, AHORA), antes)).toBe(antes);
-    const despues = conservarIguales(equiposDesde([crudo[0], { ...crudo[1], etiqueta: 'B2' }], AHORA), antes);
+  it('conserva los objetos de los equipos que no cambiaron, y la lista entera si nada cambió', () => {
+    const crudo = () => [{ id: 'equipo-a-000', etiqueta: 'A', grupo: ventas, lastSeenAt: reciente }, { id: 'equipo-b-000', etiqueta: 'B', stale: false }];
+    const lector = new LectorDeEquipos();
+    const antes = lector.leer(crudo(), AHORA);
+    expect(lector.leer(crudo(), AHORA)).toBe(antes);
+    const [a, b] = crudo();
+    const despues = lector.leer([a, { ...b, etiqueta: 'B2' }], AHORA);
     expect(despues[0]).toBe(antes[0]);
     expect(despues[1]).not.toBe(antes[1]);
+    expect(despues[1].nombre).toBe('B2');
+    // The same record 8 hours later, without the backend's `stale`, is rebuilt: it lost signal.
+    const tarde = lector.leer([a, { ...b, etiqueta: 'B2' }], AHORA + 8 * 3600_000);
+    expect(tarde[0].estado).toBe('sin-senal');
+    expect(tarde[1]).toBe(despues[1]);
   });
 });
 

@@ -1,7 +1,7 @@
 // The device list's rules: the filter tabs and their counts, the search, the person select, the
 // header line, the row note, the empty states and which actions a row offers.
 import { T } from './textos';
-import { type Equipo, type Referencia, sinAcentos, ubicabilidad } from './modelo';
+import { type Equipo, type Referencia, buscableDe, sinAcentos, ubicabilidad } from './modelo';
 
 export type Filtro = 'atencion' | 'agente-frenado' | 'todos' | 'activo' | 'restringido' | 'sin-senal' | 'sin-asignar' | 'liberados';
 
@@ -78,7 +78,7 @@ export function enFiltro(f: Filtro, e: Equipo, nota: Nota | null): boolean {
 export const normalizarBusqueda = (q: string) => sinAcentos(q.trim());
 
 export function coincide(e: Equipo, consulta: string): boolean {
-  return consulta === '' || e.buscable.includes(consulta);
+  return consulta === '' || buscableDe(e).includes(consulta);
 }
 
 export interface Seleccion {
@@ -112,10 +112,12 @@ export function notaGuardada(e: Equipo, enUso: boolean): Nota | null {
   return nota;
 }
 
+const orden = new Intl.Collator('es');
+
 export function personasDe(equipos: readonly Equipo[]): Referencia[] {
   const porId = new Map<string, Referencia>();
   for (const e of equipos) if (e.empleado && !porId.has(e.empleado.id)) porId.set(e.empleado.id, e.empleado);
-  return [...porId.values()].sort((a, b) => a.nombre.localeCompare(b.nombre, 'es'));
+  return [...porId.values()].sort((a, b) => orden.compare(a.nombre, b.nombre));
 }
 
 export function vistaDe(equipos: readonly Equipo[], s: Seleccion): Vista {
@@ -296,32 +298,6 @@ export function aplicarPromesas(equipos: Equipo[], promesas: ReadonlyMap<string,
   for (const [id, p] of promesas) if (seq < p.desde) quedan.set(id, p);
   if (quedan.size === 0) return { equipos, quedan };
   return { equipos: equipos.map((e) => (quedan.has(e.id) ? conPromesa(e, quedan.get(e.id)!) : e)), quedan };
-}
-
-// Keeps the previous object of every device whose record did not change, so rows that show it
-// need not be drawn again after a refresh that changed nothing.
-export function conservarIguales(nuevos: Equipo[], previos: readonly Equipo[]): Equipo[] {
-  if (previos.length === 0) return nuevos;
-  const porId = new Map(previos.map((e) => [e.id, e]));
-  let iguales = nuevos.length === previos.length;
-  const r = nuevos.map((e, i) => {
-    const p = porId.get(e.id);
-    const mismo = p && mismoEquipo(p, e) ? p : e;
-    if (mismo !== previos[i]) iguales = false;
-    return mismo;
-  });
-  return iguales ? (previos as Equipo[]) : r;
-}
-
-function mismoEquipo(a: Equipo, b: Equipo): boolean {
-  for (const k of Object.keys(a) as (keyof Equipo)[]) {
-    const x = a[k];
-    const y = b[k];
-    if (x === y) continue;
-    if (x && y && typeof x === 'object' && JSON.stringify(x) === JSON.stringify(y)) continue;
-    return false;
-  }
-  return true;
 }
 
 // Erase and retire confirmations: typed text compared without case, accents or outer blanks.

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { chipDe, desenlaceDeOrden, detalleDesde, equipoDesde, equiposDesde, etiquetaDeOrden, etiquetaDeResultado, lineaDeDetalle, tituloDeEvento, ubicabilidad } from './modelo';
+import { buscableDe, chipDe, desenlaceDeOrden, detalleDesde, equipoDesde, equiposDesde, etiquetaDeOrden, etiquetaDeResultado, lineaDeDetalle, tituloDeEvento, ubicabilidad } from './modelo';
 
 const AHORA = Date.parse('2026-12-20T12:00:00Z');
 const hace = (ms: number) => new Date(AHORA - ms).toISOString();
@@ -63,7 +63,7 @@ describe('el equipo armado desde el servidor', () => {
 
   it('la búsqueda mira nombre, persona, grupo, modelo, serie e IMEI sin acentos', () => {
     const e = equipoDesde({ id: 'abcdefghijkl', etiqueta: 'Camión', empleado: { id: 'p1', nombre: 'José Núñez' }, grupo: { id: 'g', nombre: 'Logística' }, imei: '3569' }, AHORA)!;
-    for (const q of ['camion', 'nunez', 'logistica', 'sin identificar', '3569']) expect(e.buscable).toContain(q);
+    for (const q of ['camion', 'nunez', 'logistica', 'sin identificar', '3569']) expect(buscableDe(e)).toContain(q);
   });
 });
 

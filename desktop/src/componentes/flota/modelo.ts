@@ -79,8 +79,6 @@ export interface Equipo {
   retiroFallo: boolean;
   borradoNoCumplido: boolean;
   consentimientos: Consentimientos | null;
-  // Everything the list's search looks at, lower-cased and without accents, worked out once.
-  buscable: string;
 }
 
 export interface Orden {
@@ -234,9 +232,70 @@ export function equipoDesde(v: unknown, ahora: number = Date.now()): Equipo | nu
     retiroFallo: si(c.retiroFallo),
     borradoNoCumplido: si(c.borradoNoCumplido),
     consentimientos: consentimientos(c.consentimientos),
-    buscable: sinAcentos([nombre, empleado?.nombre, grupo?.nombre, modelo, serial, imei].filter(Boolean).join('\n')),
   };
   return e;
+}
+
+// Everything the list's search looks at, lower-cased and without accents; worked out once per
+// device object, the first time a search needs it.
+const buscables = new WeakMap<Equipo, string>();
+export function buscableDe(e: Equipo): string {
+  let b = buscables.get(e);
+  if (b === undefined) {
+    b = sinAcentos([e.nombre, e.empleado?.nombre, e.grupo?.nombre, e.modelo, e.serial, e.imei].filter(Boolean).join('\n'));
+    buscables.set(e, b);
+  }
+  return b;
+}
+
+// Equal JSON values (the backend's records), without building texts.
+export function mismoJson(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false;
+  if (Array.isArray(a)) {
+    if (!Array.isArray(b) || a.length !== b.length) return false;
+    for (let i = 0; i < a.length; i++) if (!mismoJson(a[i], b[i])) return false;
+    return true;
+  }
+  if (Array.isArray(b)) return false;
+  const ka = Object.keys(a as object);
+  if (ka.length !== Object.keys(b as object).length) return false;
+  for (const k of ka) if (!mismoJson((a as Crudo)[k], (b as Crudo)[k])) return false;
+  return true;
+}
+
+// Reads successive list replies, keeping the object of every device whose record did not
+// change, so a refresh that changes nothing builds nothing and draws nothing again.
+export class LectorDeEquipos {
+  private previos = new Map<string, { crudo: unknown; equipo: Equipo }>();
+  private lista: Equipo[] = [];
+
+  leer(v: unknown, ahora: number = Date.now()): Equipo[] {
+    const lista = Array.isArray(v) ? v : Array.isArray(objeto(v)?.devices) ? (objeto(v)!.devices as unknown[]) : [];
+    const nuevos = new Map<string, { crudo: unknown; equipo: Equipo }>();
+    const equipos: Equipo[] = [];
+    let iguales = lista.length === this.lista.length;
+    for (const crudo of lista) {
+      const c = objeto(crudo);
+      const id = c && texto(c.id);
+      if (!c || !id || nuevos.has(id)) {
+        iguales = false;
+        continue;
+      }
+      const previo = this.previos.get(id);
+      let e: Equipo | null = null;
+      // Without the backend's `stale`, the state also depends on the time: check it is the same.
+      if (previo && mismoJson(previo.crudo, crudo) && (typeof c.stale === 'boolean' || sinSenal(previo.equipo.ultimaSenal, c.stale, ahora) === (previo.equipo.estado === 'sin-senal'))) e = previo.equipo;
+      else e = equipoDesde(crudo, ahora);
+      if (!e) continue;
+      if (e !== this.lista[equipos.length]) iguales = false;
+      nuevos.set(id, { crudo, equipo: e });
+      equipos.push(e);
+    }
+    this.previos = nuevos;
+    if (!iguales) this.lista = equipos;
+    return this.lista;
+  }
 }
 
 // The list reply: a bare list or an object with `devices`.
