@@ -30,6 +30,15 @@ int main(int argc, char** argv) {
     }
   }
 
+  // One program per user and folders; a second headless start ends at once, before any work.
+  if (sin_ventana) {
+    if (auto r = tomar_las_carpetas_del_programa(); !r) {
+      std::fprintf(stderr, "%s\n", r.error().c_str());
+      std::fflush(stderr);
+      std::_Exit(1);
+    }
+  }
+
   // The core never calls the web engine; the shell tells it which version runs, in both modes.
   fijar_version_del_motor(ventana::version_del_motor());
 
@@ -62,6 +71,7 @@ int main(int argc, char** argv) {
     std::_Exit(0);
   }
 
+  opciones_ventana.al_ser_la_unica = tomar_las_carpetas_del_programa;
   auto r = ventana::ejecutar(*despachador, opciones_ventana, [&] { paso_de_preparacion(app, arranque); });
   if (!r) {
     plataforma::mostrar_error("Vantel", mensaje_de_fallo_de_arranque(r.error()));
