@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
   }
 
   // The core never calls the web engine; the shell tells it which version runs, in both modes.
+  // Only a window loads the shell (and the engine); a failure to load it is reported below.
+  if (!sin_ventana) (void)ventana::cargar();
   fijar_version_del_motor(ventana::version_del_motor());
 
   // Replies and events go to standard output in headless mode; the window swaps in its own.

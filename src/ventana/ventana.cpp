@@ -1,4 +1,4 @@
-#include "ventana/ventana.h"
+#include "ventana/modulo.h"
 
 #include <chrono>
 #include <cstdio>
@@ -434,12 +434,13 @@ void al_activar(GtkApplication* aplicacion, gpointer datos) {
 
 }  // namespace
 
-std::string version_del_motor() {
+std::string modulo::version_del_motor() {
   return std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) + "." +
          std::to_string(webkit_get_micro_version());
 }
 
-Hecho ejecutar(Despachador& despachador, const OpcionesDeVentana& opciones, const std::function<void()>& preparar) {
+Hecho modulo::ejecutar(Despachador& despachador, const OpcionesDeVentana& opciones,
+                       const std::function<void()>& preparar) {
   g_set_prgname("vantel");
   g_set_application_name("Vantel");
   if (!gtk_init_check(nullptr, nullptr)) {
@@ -490,3 +491,9 @@ Hecho ejecutar(Despachador& despachador, const OpcionesDeVentana& opciones, cons
 }
 
 }  // namespace vantel::ventana
+
+extern "C" const vantel::ventana::ModuloDeVentana* vantel_modulo_de_ventana() {
+  static const vantel::ventana::ModuloDeVentana modulo{vantel::ventana::modulo::version_del_motor,
+                                                       vantel::ventana::modulo::ejecutar};
+  return &modulo;
+}

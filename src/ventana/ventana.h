@@ -25,8 +25,14 @@ struct OpcionesDeVentana {
 // set, the shell writes "vantel: traza pagina-cargada" and "vantel: traza primera-llamada" to
 // standard error when the page has loaded and when it first calls the program (the start-up
 // benchmark reads them), and "vantel: traza al-frente" when another start brought it forward.
-// The web engine's runtime version ("2.50.6"), for the installation's system description.
+// The web engine's version ("2.50.6"), for the installation's system description: the one that
+// runs once the window shell is loaded, else the one the program was built with (a headless
+// start never loads the engine to ask it).
 std::string version_del_motor();
+
+// Loads the window shell (ventana/modulo.h) ahead of `ejecutar`, which otherwise loads it.
+// Failure: why it could not be loaded (the system's text names the library that is missing).
+Hecho cargar();
 
 Hecho ejecutar(Despachador& despachador, const OpcionesDeVentana& opciones, const std::function<void()>& preparar);
 
