@@ -2,7 +2,7 @@
 # compiled into the window shell as a table of bytes, so the program never reads its page from
 # disk and a build is one self-contained executable.
 #
-# Included from CMakeLists.txt before the `vantel_ventana` library, which lists the generated
+# Included from CMakeLists.txt before the `vantel_recursos` library, which lists the generated
 # table among its sources; the same file, run with -P, does the work at build time.
 
 if(CMAKE_SCRIPT_MODE_FILE)

@@ -297,7 +297,9 @@ TEST(Exportar, RutaInvalidaYDescargasQueNoSePuedenUsar) {
   EXPECT_EQ(e.llamar("exportar_a_descargas", {{"ruta", "/fuera/de/api"}, {"nombre", "a.pdf"}})["fallo"],
             R"({"error":"peticion_invalida","mensaje":"No se pudo preparar la descarga. Volvé a intentar."})");
 
-  // The Downloads folder is a file: nothing can be saved there.
+  // The Downloads folder is a file: nothing can be saved there. One program per folders: the
+  // scene's ends before another starts on its configuration.
+  EXPECT_EQ(e.programa->cerrar(), 0);
   std::string archivo = (e.entorno.carpeta() / "ocupado").string();
   { std::ofstream(archivo) << "x"; }
   ProcesoSinVentana programa({"--sin-vigilante"}, e.entorno.variables({{"XDG_DOWNLOAD_DIR", archivo}}));
