@@ -1,0 +1,29 @@
+// Addresses from the page and from peers: the browser-style parser (its serialisation parses to
+// itself), the link rules built on it, and the libcurl-based parser and resolver of the backend
+// addresses. The first line is the address; the rest, when present, a reference against it.
+#include "apoyo.h"
+#include "backend/url.h"
+#include "lib/enlaces.h"
+#include "lib/url.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
+  using namespace vantel;
+  std::string_view entrada = fuzz::texto(datos, largo);
+  std::string_view primera = entrada.substr(0, entrada.find('\n'));
+  std::string_view resto = primera.size() < entrada.size() ? entrada.substr(primera.size() + 1) : std::string_view();
+
+  if (auto u = url::analizar_url(entrada)) {
+    std::string serie = u->serializar();
+    auto otra_vez = url::analizar_url(serie);
+    VANTEL_FUZZ_EXIGIR(otra_vez.has_value());
+    VANTEL_FUZZ_EXIGIR(otra_vez->serializar() == serie);
+  }
+  (void)url::decodificar_porcentajes(entrada);
+
+  static const std::vector<std::string> hosts = hosts_de_enlaces();
+  if (auto abrir = enlace_a_abrir(entrada, hosts)) VANTEL_FUZZ_EXIGIR(enlace_a_abrir(*abrir, hosts) == abrir);
+
+  (void)analizar_url(primera);
+  (void)resolver_url(primera, resto);
+  return 0;
+}
