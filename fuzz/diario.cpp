@@ -3,7 +3,7 @@
 // the sender's attempts read it back and a new record is appended behind it.
 #include "apoyo.h"
 #include "diario/nucleo.h"
-#include "lib/json.h"
+#include "base/json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
   using namespace vantel;

@@ -1,7 +1,7 @@
 // The JSON reader every peer's answer goes through: what it accepts is written and read back to
 // the same value.
 #include "apoyo.h"
-#include "lib/json.h"
+#include "base/json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
   using namespace vantel;

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "apoyo.h"
-#include "lib/comandos.h"
+#include "base/comandos.h"
 #include "lib/sin_ventana.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "apoyo.h"
 #include "backend/url.h"
 #include "lib/enlaces.h"
-#include "lib/url.h"
+#include "base/url.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
   using namespace vantel;

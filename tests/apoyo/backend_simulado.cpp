@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "apoyo/secretos.h"
-#include "lib/texto.h"
+#include "base/texto.h"
 
 namespace vantel::prueba {
 

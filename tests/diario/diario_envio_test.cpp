@@ -11,6 +11,7 @@
 #include "diario/diario.h"
 #include "diario/diario_apoyo.h"
 #include "diario/nucleo.h"
+#include "lib/envio_diario.h"
 
 namespace vantel {
 namespace {

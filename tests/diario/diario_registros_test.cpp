@@ -8,10 +8,10 @@
 
 #include "apoyo/secretos.h"
 #include "apoyo/sin_ventana.h"
+#include "base/comandos.h"
 #include "diario/diario.h"
 #include "diario/diario_apoyo.h"
 #include "diario/nucleo.h"
-#include "lib/comandos.h"
 
 namespace vantel {
 namespace {

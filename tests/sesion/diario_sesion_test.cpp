@@ -9,10 +9,10 @@
 #include "apoyo/backend_simulado.h"
 #include "apoyo/secretos.h"
 #include "backend/relevo.h"
+#include "base/comandos.h"
 #include "diario/diario.h"
 #include "diario/diario_apoyo.h"
 #include "diario/nucleo.h"
-#include "lib/comandos.h"
 #include "sesion/sesion.h"
 
 namespace vantel {
