@@ -2,6 +2,7 @@
 // read files. Each target is one libFuzzer binary; none touches the user's folders.
 #pragma once
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -18,11 +19,16 @@ inline std::string_view texto(const std::uint8_t* datos, std::size_t largo) {
   return {reinterpret_cast<const char*>(datos), largo};
 }
 
-// A fresh folder for this process, removed at exit. The XDG folders point into it too, so any
-// code that looks up the user's folders stays inside.
+// A fresh folder for this process, removed at exit; in memory (/dev/shm) when the system has it,
+// as the targets that read files write one on every run. The XDG folders point into it too, so
+// any code that looks up the user's folders stays inside.
 inline const std::filesystem::path& carpeta_privada() {
   static const std::filesystem::path carpeta = [] {
-    std::string plantilla = (std::filesystem::temp_directory_path() / "vantel-fuzz-XXXXXX").string();
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
+                                     ? std::filesystem::path("/dev/shm")
+                                     : std::filesystem::temp_directory_path();
+    std::string plantilla = (base / "vantel-fuzz-XXXXXX").string();
     if (::mkdtemp(plantilla.data()) == nullptr) std::abort();
     std::filesystem::path p = plantilla;
     for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOWNLOAD_DIR"}) {

@@ -21,7 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
   (void)url::decodificar_porcentajes(entrada);
 
   static const std::vector<std::string> hosts = hosts_de_enlaces();
-  if (auto abrir = enlace_a_abrir(entrada, hosts)) VANTEL_FUZZ_EXIGIR(enlace_a_abrir(*abrir, hosts) == abrir);
+  // What would be opened is accepted again as it is (unless its encoding took it past the length
+  // accepted from the page, which is checked on what the page sent).
+  if (auto abrir = enlace_a_abrir(entrada, hosts); abrir && abrir->size() <= 4096)
+    VANTEL_FUZZ_EXIGIR(enlace_a_abrir(*abrir, hosts) == abrir);
 
   (void)analizar_url(primera);
   (void)resolver_url(primera, resto);
