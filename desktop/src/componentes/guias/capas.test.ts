@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { capaDeFabricante, capaEstable, marcoDeModelo } from './capas';
+import { capaDeFabricante, capaEstable, marcoDeModelo } from './capas.ts';
 
 describe('capa de un fabricante', () => {
   it.each([

@@ -1,6 +1,6 @@
 // The phone frames the guide draws phones in: the frame picture's size and the screen rectangle
 // inside it, in the frame picture's pixels.
-import type { IdMarco } from './capas';
+import type { IdMarco } from './capas.ts';
 
 export interface Marco {
   id: IdMarco;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
-import { CAPAS } from './capas';
-import { PASOS, pasosDeCapa } from './pasos';
+import { CAPAS } from './capas.ts';
+import { PASOS, pasosDeCapa } from './pasos.ts';
 
 const LARGOS: Record<string, number> = {
   oneui6: 23,

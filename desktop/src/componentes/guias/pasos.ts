@@ -21,8 +21,8 @@ import {
   MODO_CABLE,
   QUE_PASA_SIETE_TOQUES,
   cuentaMarca,
-} from './textos';
-import type { Paso, PasosPorCapa, Pregunta } from './tipos';
+} from './textos.ts';
+import type { Paso, PasosPorCapa, Pregunta } from './tipos.ts';
 
 type Inicial = Omit<Paso, 'inicial' | 'comprobacion' | 'ayuda'> & { ayuda?: readonly Pregunta[] };
 const inicial = (p: Inicial): Paso => ({ inicial: true, comprobacion: null, ayuda: [], ...p });
@@ -410,7 +410,7 @@ const finales = (variantesCuentas = CUENTAS.variantes): Paso[] => [
 
 // The settings of a skin close to stock Android: About phone, seven taps, System, the switch.
 interface Cercano {
-  acerca: string;
+  tituloAcerca: string;
   instruccionAcerca: string;
   tituloToques: string;
   instruccionToques: string;
@@ -425,7 +425,7 @@ interface Cercano {
 
 const cercano = (c: Cercano): Paso[] => [
   abrirAjustes(),
-  entrar('01-ajustes', `Bajá hasta el final y entrá en «${c.acerca}»`, c.instruccionAcerca),
+  entrar('01-ajustes', c.tituloAcerca, c.instruccionAcerca),
   sieteToques('02-acerca', c.tituloToques, c.instruccionToques, c.variantesToques),
   entrar('04b-llegar-a-opciones', c.tituloOpciones, c.instruccionOpciones, c.variantesOpciones),
   interruptor(c.tituloInterruptor, c.instruccionInterruptor, undefined, c.extraInterruptor),
@@ -435,8 +435,10 @@ const cercano = (c: Cercano): Paso[] => [
 const TOQUES_TITULO = 'Tocá 7 veces seguidas en «Número de compilación»';
 const TOQUES_BAJA = 'Bajá hasta «Número de compilación» y tocalo 7 veces';
 
+const ACERCA_DEL_TELEFONO = 'Bajá hasta el final y entrá en «Acerca del teléfono»';
+
 const AJUSTES_ANDROID = cercano({
-  acerca: 'Acerca del teléfono',
+  tituloAcerca: ACERCA_DEL_TELEFONO,
   instruccionAcerca: 'La lista de Ajustes es larga: deslizá hacia arriba hasta el final y tocá «Acerca del teléfono».',
   tituloToques: TOQUES_TITULO,
   instruccionToques:
@@ -450,7 +452,7 @@ const AJUSTES_ANDROID = cercano({
 });
 
 const AJUSTES_MOTOROLA = cercano({
-  acerca: 'Acerca del teléfono',
+  tituloAcerca: ACERCA_DEL_TELEFONO,
   instruccionAcerca: 'Deslizá la lista de Ajustes hacia arriba hasta el final y tocá «Acerca del teléfono».',
   tituloToques: TOQUES_TITULO,
   instruccionToques:
@@ -463,7 +465,7 @@ const AJUSTES_MOTOROLA = cercano({
 });
 
 const AJUSTES_TRANSSION = cercano({
-  acerca: 'Mi teléfono',
+  tituloAcerca: 'Bajá hasta el final y entrá en «Mi teléfono»',
   instruccionAcerca: 'En HiOS y XOS «Acerca del teléfono» se llama «Mi teléfono» y está al final de la lista: bajá y tocalo.',
   tituloToques: TOQUES_TITULO,
   instruccionToques:
@@ -479,7 +481,7 @@ const AJUSTES_TRANSSION = cercano({
 
 const huaweiHonor = (tituloOpciones: string, opciones: string, marca: string) =>
   cercano({
-    acerca: 'Acerca del teléfono',
+    tituloAcerca: ACERCA_DEL_TELEFONO,
     instruccionAcerca: 'Deslizá la lista de Ajustes hasta el final y tocá «Acerca del teléfono».',
     tituloToques: TOQUES_TITULO,
     instruccionToques: `Tocá 7 veces seguidas, rápido, el renglón «Número de compilación». ${marca} pide el PIN si el equipo tiene uno.`,
@@ -491,10 +493,10 @@ const huaweiHonor = (tituloOpciones: string, opciones: string, marca: string) =>
       'Tocá el interruptor de «Depuración por USB». Si también aparece «Permitir depuración ADB en modo Solo carga», prendelo.',
   });
 
-const tcl = (acerca: string, opciones: string): Paso[] =>
+const tcl = (opciones: string): Paso[] =>
   cercano({
-    acerca,
-    instruccionAcerca: `Deslizá la lista de Ajustes hasta el final y tocá «${acerca}».`,
+    tituloAcerca: ACERCA_DEL_TELEFONO,
+    instruccionAcerca: 'Deslizá la lista de Ajustes hasta el final y tocá «Acerca del teléfono».',
     tituloToques: TOQUES_BAJA,
     instruccionToques: 'Bajá hasta el renglón «Número de compilación» y tocalo 7 veces seguidas, rápido.',
     tituloOpciones: 'Entrá en «Sistema» y después en «Opciones de desarrollador»',
@@ -505,7 +507,7 @@ const tcl = (acerca: string, opciones: string): Paso[] =>
   });
 
 const AJUSTES_BLU = cercano({
-  acerca: 'Acerca del dispositivo',
+  tituloAcerca: 'Bajá hasta el final y entrá en «Acerca del dispositivo»',
   instruccionAcerca: 'En BLU «Acerca del teléfono» se llama «Acerca del dispositivo»: está al final de la lista de Ajustes.',
   tituloToques: TOQUES_TITULO,
   instruccionToques: 'Bajá hasta «Número de compilación» y tocalo 7 veces seguidas, rápido.',
@@ -519,7 +521,7 @@ const samsungHastaDepuracion: Paso[] = [
   abrirAjustes(),
   entrar(
     '01-ajustes',
-    'Bajá hasta el final y entrá en «Acerca del teléfono»',
+    ACERCA_DEL_TELEFONO,
     'La lista de Ajustes de Samsung es larga: deslizá hacia arriba hasta el final y tocá «Acerca del teléfono».',
   ),
   entrar('02-acerca', 'Entrá en «Información del software»', 'Dentro de «Acerca del teléfono», tocá «Información del software».'),
@@ -732,10 +734,10 @@ export const PASOS: PasosPorCapa = {
   hios: [...OOBE_TRANSSION, ...AJUSTES_TRANSSION],
   emui: [...OOBE_HUAWEI, ...huaweiHonor('Entrá en «Sistema y actualizaciones» y después en «Opciones de desarrollador»', 'Opciones de desarrollador', 'Huawei')],
   magicos: [...OOBE_HONOR, ...huaweiHonor('Entrá en «Sistema y actualizaciones» y después en «Opciones del desarrollador»', 'Opciones del desarrollador', 'Honor')],
-  alcatel: [...OOBE_ANDROID, ...tcl('Acerca del teléfono', 'Opciones de desarrollador')],
-  myos: [...OOBE_ANDROID, ...tcl('Acerca del teléfono', 'Opciones de desarrollador')],
+  alcatel: [...OOBE_ANDROID, ...tcl('Opciones de desarrollador')],
+  myos: [...OOBE_ANDROID, ...tcl('Opciones de desarrollador')],
   blu: [...OOBE_ANDROID, ...AJUSTES_BLU],
-  nokia: [...OOBE_ANDROID, ...tcl('Acerca del teléfono', 'Opciones de desarrollador')],
+  nokia: [...OOBE_ANDROID, ...tcl('Opciones de desarrollador')],
 };
 
 /** The ordered guide steps of a layer (a layer not in the table gets stock Android's). */

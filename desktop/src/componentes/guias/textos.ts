@@ -1,6 +1,6 @@
 // Texts shared by several guide steps: the help lists, the notes and the shared settings steps.
 // Every text here is shown to the operator as it stands.
-import type { Aviso, Pregunta } from './tipos';
+import type { Aviso, Pregunta } from './tipos.ts';
 
 export const AYUDA_BUSCAR: readonly Pregunta[] = [
   {

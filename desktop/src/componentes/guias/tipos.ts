@@ -1,5 +1,5 @@
 // The shapes of the guide's data.
-import type { Capa } from './capas';
+import type { Capa } from './capas.ts';
 
 export type Comprobacion = 'depuracion' | 'interruptores-extra' | 'modo-archivos' | 'autorizado' | 'sin-cuentas';
 
