@@ -45,7 +45,7 @@ export function partir(texto: string, tamano: number, ancho: number, peso = 400)
   const palabras: string[] = [];
   for (const p of texto.split(/\s+/).filter(Boolean)) {
     let resto = p;
-    while (anchoTexto(resto, tamano, peso) > ancho) {
+    while (resto.length > 1 && anchoTexto(resto, tamano, peso) > ancho) {
       let corte = resto.length - 1;
       while (corte > 1 && anchoTexto(resto.slice(0, corte), tamano, peso) > ancho) corte--;
       palabras.push(resto.slice(0, corte));
