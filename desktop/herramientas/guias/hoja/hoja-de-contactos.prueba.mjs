@@ -167,12 +167,20 @@ for (const capa of CAPAS.filter((c) => !solo || solo.includes(c))) {
           marco: f.dataset.marco,
           anillos: f.querySelectorAll('.telefono__anillo').length,
           veces: f.querySelector('.telefono__veces')?.textContent ?? null,
+          // The window's corners: fractions of its width and of its height, the same in pixels.
+          esquina: (() => {
+            const v = f.querySelector('.telefono__ventana');
+            const [rx, ry] = getComputedStyle(v).borderTopLeftRadius.split(' ').map(parseFloat);
+            return [(rx / 100) * v.offsetWidth, (ry / 100) * v.offsetHeight];
+          })(),
         })),
       );
       for (const t of info) {
         assert.equal(t.pantalla.split('/')[0], capa);
         assert.equal(t.marco, MARCO[capa]);
         assert.ok(t.anillos >= 1, `${t.pantalla} sin anillo`);
+        const [rx, ry] = t.esquina;
+        assert.ok(rx > 4 && Math.abs(rx - ry) < 0.5, `${t.pantalla}: esquinas ${t.esquina}`);
       }
       assert.ok(info.some((t) => t.veces === '7×'), 'el paso de los siete toques lleva su insignia');
       writeFileSync(join(capturas, `${capa}.png`), await pagina.screenshot({ fullPage: true }));

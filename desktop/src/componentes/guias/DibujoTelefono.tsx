@@ -37,12 +37,12 @@ function usarDatos(): DatosDibujos | null {
   return datos;
 }
 
-// The screen drawing of a vector file, placed inline so it scales to the window.
+// The screen drawing of a vector file, placed inline so it scales to the window. Mounted once per
+// file (keyed by it), so a drawing already fetched is in place before the first paint.
 function DibujoVectorial({ archivo }: { archivo: string }) {
   const caja = useRef<HTMLDivElement>(null);
   const [svg, poner] = useState(() => svgListo(archivo));
   useEffect(() => {
-    poner(svgListo(archivo));
     let vivo = true;
     cargarSvg(archivo).then((s) => vivo && poner(s));
     return () => {
@@ -85,7 +85,7 @@ export function DibujoTelefono({ marco, capa, pantalla, repeticiones, leyenda, c
         <div class="telefono__ventana" style={ventana}>
           {p &&
             (p.archivo.endsWith('.svg') ? (
-              <DibujoVectorial archivo={p.archivo} />
+              <DibujoVectorial key={p.archivo} archivo={p.archivo} />
             ) : (
               <img class="telefono__dibujo" src={`${RAIZ}/pantallas/${p.archivo}`} alt="" />
             ))}
