@@ -94,6 +94,15 @@ const cercano = (c: Cercano): Descripcion[] => [
 ];
 
 const AJUSTES_STOCK = (acerca: string, sistema = 'Sistema'): Fila[] => [
+  { texto: 'Redes e Internet', sub: 'Wi-Fi, datos móviles', glifo: 'wifi' },
+  { texto: 'Dispositivos conectados', sub: 'Bluetooth, vinculación', glifo: 'bluetooth' },
+  { texto: 'Apps', sub: 'Apps recientes, apps predeterminadas', glifo: 'apps' },
+  { texto: 'Notificaciones', sub: 'Historial de notificaciones, conversaciones', glifo: 'notificaciones' },
+  { texto: 'Batería', sub: '85 %', glifo: 'bateria' },
+  { texto: 'Almacenamiento', sub: '38 % usado · 79 GB libres', glifo: 'almacenamiento' },
+  { texto: 'Sonido y vibración', sub: 'Volumen, tono', glifo: 'sonido' },
+  { texto: 'Pantalla', sub: 'Tema oscuro, tamaño de fuente, brillo', glifo: 'pantalla' },
+  { texto: 'Fondo de pantalla y estilo', sub: 'Colores, cuadrícula de apps', glifo: 'fondo' },
   { texto: 'Seguridad y privacidad', sub: 'Bloqueo de apps, seguridad del dispositivo', glifo: 'seguridad' },
   { texto: 'Ubicación', sub: 'Activada', glifo: 'ubicacion' },
   { texto: 'Seguridad y emergencia', sub: 'SOS en emergencias, información médica', glifo: 'notificaciones' },

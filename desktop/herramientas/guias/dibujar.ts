@@ -177,9 +177,17 @@ function lista(c: Contexto, d: Extract<Pantalla, { tipo: 'lista' }>) {
     l.texto(m + 130, y + 76, d.titulo === 'Configuración' ? 'Buscar configuración' : 'Buscar en Ajustes', 42, p.tinta2);
     y += 170;
   }
+  // A list scrolled to its end shows its last rows: the first ones have gone up out of sight.
+  let filas = d.filas;
+  if (d.desplazada) {
+    const cabe = ALTO - 140 - y;
+    const alto = (fs: Fila[]) => fs.reduce((a, f) => a + altoDeFila(c, f) + (f.seccion ? 90 : 0) + (f.corte ? 30 : 0), 0);
+    while (filas.length > 1 && alto(filas) > cabe) filas = filas.slice(1);
+    if (filas !== d.filas) filas = [{ ...filas[0], seccion: undefined, corte: false }, ...filas.slice(1)];
+  }
   // Cards: consecutive rows until a section or a break.
   const grupos: Fila[][] = [];
-  for (const f of d.filas) {
+  for (const f of filas) {
     if (!grupos.length || f.seccion || f.corte || f.destacada || grupos[grupos.length - 1][0]?.destacada) grupos.push([]);
     grupos[grupos.length - 1].push(f);
   }
