@@ -6,6 +6,7 @@ import '../../../src/estilos/tokens.css';
 import '../../../src/estilos/base.css';
 
 import { render } from 'preact';
+import { useState } from 'preact/hooks';
 
 import {
   CAPAS,
@@ -90,7 +91,50 @@ function Hoja() {
   );
 }
 
+// Benchmark mode (bench/guias.mjs): one phone, and a call that switches it to a step and answers
+// how long the new picture took to be on screen.
+declare global {
+  interface Window {
+    __banco?: { pasos: number; cambiar: (i: number) => Promise<number> };
+  }
+}
+
+function Banco({ capa }: { capa: string }) {
+  const pasos = pasosDeCapa(capa);
+  const [i, poner] = useState(0);
+  window.__banco = {
+    pasos: pasos.length,
+    cambiar: (n) =>
+      new Promise((listo) => {
+        const desde = performance.now();
+        poner(n);
+        const archivo = `/${pasos[n].pantalla}.svg`;
+        // On screen: the new drawing is in the window and a frame has been painted with it.
+        const mirar = () => {
+          const f = document.querySelector<HTMLElement>('figure.telefono');
+          const dibujo = f?.querySelector('.telefono__dibujo svg');
+          if (dibujo && f!.dataset.pantalla && archivo.endsWith(`/${f!.dataset.pantalla.split('/')[1]}.svg`)) {
+            requestAnimationFrame(() => setTimeout(() => listo(performance.now() - desde), 0));
+          } else requestAnimationFrame(mirar);
+        };
+        requestAnimationFrame(mirar);
+      }),
+  };
+  const p = pasos[i];
+  return (
+    <div style={{ height: '640px', padding: '20px' }}>
+      <DibujoTelefono marco={marcoDeModelo('motorola', 'moto g54')} capa={capa} pantalla={p.pantalla} repeticiones={p.repeticiones} leyenda="Teléfono nuevo" />
+    </div>
+  );
+}
+
 document.body.style.overflow = 'auto';
+const banco = consulta.get('banco');
+if (banco) {
+  const precargar = consulta.get('precarga') !== 'no';
+  const listo = precargar ? precargarCapa(banco, pasosDeCapa(banco).map((p) => p.pantalla)) : Promise.resolve();
+  listo.finally(() => render(<Banco capa={banco} />, document.getElementById('raiz')!));
+}
 const raiz = document.getElementById('raiz')!;
 const capa = consulta.get('capa');
-(capa ? precargarCapa(capa, pasosDeCapa(capa).map((p) => p.pantalla)) : Promise.resolve()).finally(() => render(<Hoja />, raiz));
+if (!banco) (capa ? precargarCapa(capa, pasosDeCapa(capa).map((p) => p.pantalla)) : Promise.resolve()).finally(() => render(<Hoja />, raiz));
