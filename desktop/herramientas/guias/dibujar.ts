@@ -482,7 +482,7 @@ function menuInferior(c: Contexto, opciones: Boton[]) {
 
 // ------------------------------------------------------------------------------------- home, dialogs, shade
 
-function inicio(c: Contexto, objetivo: 'wifi' | 'ajustes' | null) {
+function inicio(c: Contexto, objetivo: 'wifi' | 'ajustes' | null, nombreAjustes = 'Ajustes') {
   const { l, t } = c;
   const a = t.colores[0];
   // A plain wallpaper: inline drawings share the page's ids, so no gradients by reference.
@@ -504,7 +504,7 @@ function inicio(c: Contexto, objetivo: 'wifi' | 'ajustes' | null) {
     ['Cámara', 'pantalla'],
     ['Galería', 'fondo'],
     ['Reloj', 'actualizar'],
-    ['Ajustes', 'ajustes'],
+    [nombreAjustes, 'ajustes'],
     ['Play Store', 'apps'],
     ['Contactos', 'cuentas'],
     ['Archivos', 'almacenamiento'],
@@ -517,7 +517,7 @@ function inicio(c: Contexto, objetivo: 'wifi' | 'ajustes' | null) {
     else l.circulo(cx, cy, 72, '#ffffff');
     glifo(c, cx, cy, g, k === 3 ? '#5f6368' : t.colores[k % t.colores.length], 2.3);
     l.texto(cx, cy + 125, nombre, 36, tinta, { ancla: 'middle' });
-    if (objetivo === 'ajustes' && nombre === 'Ajustes') c.objetivo({ x: cx - 100, y: cy - 100, ancho: 200, alto: 250 }, 'Ajustes');
+    if (objetivo === 'ajustes' && k === 3) c.objetivo({ x: cx - 110, y: cy - 100, ancho: 220, alto: 250 }, nombre);
   });
   l.rect(60, 2100, ANCHO - 120, 190, 'rgba(255,255,255,0.22)', 95);
   (['sonido', 'notificaciones', 'privacidad', 'pantalla'] as Glifo[]).forEach((g, k) => {
@@ -626,7 +626,7 @@ export function dibujar(pantalla: Pantalla, tema: Tema, modo: 'claro' | 'oscuro'
       dialogo(c, pantalla);
       break;
     case 'inicio':
-      inicio(c, pantalla.objetivo);
+      inicio(c, pantalla.objetivo, pantalla.ajustes);
       break;
     case 'notificacion':
       notificacion(c, pantalla);

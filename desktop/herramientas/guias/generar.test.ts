@@ -67,7 +67,8 @@ describe('pantallas', () => {
     for (const { capa } of CAPAS) {
       const claras = entradas.filter((e) => e.capa === capa).map((e) => e.pantalla);
       const oscuras = entradas.filter((e) => e.capa === `${capa}-oscuro`).map((e) => e.pantalla);
-      expect(claras.length).toBeGreaterThanOrEqual(16);
+      expect(claras.length).toBeGreaterThanOrEqual(17);
+      expect(claras.length).toBeLessThanOrEqual(29);
       expect(oscuras).toEqual(claras);
     }
     for (const e of entradas) {

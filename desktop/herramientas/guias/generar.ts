@@ -48,7 +48,14 @@ function bienvenida(capa: Capa): Record<string, Descripcion> {
 export function descripcionesDeCapa(capa: Capa): Descripcion[] {
   const todas: Record<string, Descripcion> = { ...bienvenida(capa) };
   for (const a of AJUSTES[capa]) todas[a.pantalla] = a;
-  const claves = [...new Set(PASOS[capa].map((p) => p.pantalla))];
+  // Beside the steps' screens, the home screen with the settings app ringed, for whoever needs
+  // to show where Ajustes starts (the guide's own first settings step shows Ajustes itself).
+  todas['00-inicio'] = {
+    pantalla: '00-inicio',
+    paso: 'Pantalla de inicio: el engranaje de Ajustes',
+    dibujo: { tipo: 'inicio', objetivo: 'ajustes', ...(capa === 'hyperos' ? { ajustes: 'Configuración' } : {}) },
+  };
+  const claves = [...new Set([...PASOS[capa].map((p) => p.pantalla), '00-inicio'])];
   return claves.map((clave) => {
     const desc = todas[clave];
     if (!desc) throw new Error(`la capa ${capa} no describe la pantalla ${clave}`);

@@ -95,7 +95,7 @@ export type Pantalla =
       casilla?: { texto: string; objetivo?: boolean };
       botones: Boton[];
     }
-  | { tipo: 'inicio'; objetivo: 'wifi' | 'ajustes' }
+  | { tipo: 'inicio'; objetivo: 'wifi' | 'ajustes'; /** The settings app's name under its icon. */ ajustes?: string }
   | { tipo: 'notificacion'; titulo: string; texto: string; opciones: { texto: string; elegida?: boolean; objetivo?: boolean }[] };
 
 export interface Descripcion {
