@@ -104,7 +104,7 @@ set(_pagina_tabla ${VANTEL_GENERADO}/recursos_pagina.cpp)
 set(_pagina_sello ${CMAKE_BINARY_DIR}/pagina.sello)
 
 file(GLOB_RECURSE _pagina_entradas CONFIGURE_DEPENDS
-  ${_pagina_fuente}/src/* ${_pagina_fuente}/public/*)
+  ${_pagina_fuente}/src/* ${_pagina_fuente}/public/* ${_pagina_fuente}/herramientas/*)
 # The page's own tests do not change what is built.
 list(FILTER _pagina_entradas EXCLUDE REGEX "\\.test\\.[jt]sx?$")
 list(APPEND _pagina_entradas
