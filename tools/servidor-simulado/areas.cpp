@@ -10,6 +10,8 @@ void area_auth(Area&);
 void area_personas(Area&);
 void area_equipos(Area&);
 void area_simulado(Area&);
+void area_reglas(Area&);
+void area_nomina(Area&);
 
 const std::vector<std::pair<const char*, Registro>>& tabla_de_areas() {
   static const std::vector<std::pair<const char*, Registro>> t = {
@@ -18,6 +20,8 @@ const std::vector<std::pair<const char*, Registro>>& tabla_de_areas() {
       {"personas", area_personas},
       {"equipos", area_equipos},
       {"simulado", area_simulado},
+      {"reglas", area_reglas},
+      {"nomina", area_nomina},
   };
   return t;
 }

@@ -178,7 +178,7 @@ Respuesta crear(Pedido& p) {
       const std::string id = nuevo_id("em");
       bd.ejecutar("INSERT INTO empleados (id, negocio_id, nombre, documento, codigo_interno, correo, telefono, grupo_id, creado_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                   {id, s.negocioId, nombre, documento, codigo, correo, telefono, grupo, ahora_iso()});
-      bitacora(bd, {.negocioId = s.negocioId, .evento = "EMPLEADO_CREADO", .texto = "Agregó a " + nombre + " a la nómina", .actor = s.actor(), .empleadoId = id});
+      anotar(bd, s, "EMPLEADO_CREADO", "Agregó a " + nombre + " a la nómina", id);
       return Respuesta::json(empleado_json(bd, empleado_visible(bd, s, id)), 201);
     });
   });
@@ -223,7 +223,7 @@ Respuesta cambiar(Pedido& p) {
     }
     for (const auto& [columna, valor] : cambios) bd.ejecutar("UPDATE empleados SET " + columna + " = ? WHERE id = ?", {valor, id});
     if (!cambios.empty())
-      bitacora(bd, {.negocioId = s.negocioId, .evento = "EMPLEADO_CAMBIADO", .texto = "Cambió los datos de " + f.texto("nombre"), .actor = s.actor(), .empleadoId = id});
+      anotar(bd, s, "EMPLEADO_CAMBIADO", "Cambió los datos de " + f.texto("nombre"), id);
     return empleado_json(bd, empleado_visible(bd, s, id));
   }));
 }
@@ -244,7 +244,7 @@ Respuesta constancia(Pedido& p) {
     for (auto [json, fin] : {std::pair{"administracion", "ADMINISTRACION"}, {"usoApps", "USO_APPS"}, {"ubicacion", "UBICACION"}, {"alojamientoFuera", "ALOJAMIENTO_FUERA"}})
       bd.ejecutar("INSERT INTO consentimientos (empleado_id, finalidad, otorgado, version, origen, registrado_at) VALUES (?, ?, ?, ?, 'STAFF', ?)",
                   {id, fin, booleano_opcional(*k, json).value_or(false), version, cuando});
-    bitacora(bd, {.negocioId = s.negocioId, .evento = "CONSTANCIA_ANOTADA", .texto = "Anotó la constancia firmada de " + f.texto("nombre") + " del " + fecha, .actor = s.actor(), .empleadoId = id});
+    anotar(bd, s, "CONSTANCIA_ANOTADA", "Anotó la constancia firmada de " + f.texto("nombre") + " del " + fecha, id);
     return ficha_json(bd, empleado_visible(bd, s, id));
   }));
 }
@@ -258,7 +258,7 @@ Respuesta horario_de_persona(Pedido& p) {
   return Respuesta::json(p.servidor.transaccion([&](Bd& bd) {
     Fila f = empleado_visible(bd, s, p.param("id"));
     guardar_horario(bd, s.negocioId, "e:" + f.texto("id"), semana ? *semana : Json(nullptr), ausencias);
-    bitacora(bd, {.negocioId = s.negocioId, .evento = "HORARIO_CAMBIADO", .texto = "Cambió el horario de " + f.texto("nombre"), .actor = s.actor(), .empleadoId = f.texto("id")});
+    anotar(bd, s, "HORARIO_CAMBIADO", "Cambió el horario de " + f.texto("nombre"), f.texto("id"));
     return horario_json(bd, s.negocioId, "e:" + f.texto("id"), true);
   }));
 }
@@ -282,7 +282,7 @@ Respuesta baja(Pedido& p) {
       bd.ejecutar("UPDATE membresias SET activo = 0 WHERE id = ?", {m.texto("id")});
       bd.ejecutar("UPDATE sesiones SET revocada_at = ? WHERE cuenta_id = ? AND negocio_id = ? AND revocada_at IS NULL", {ahora, m.texto("cuenta_id"), s.negocioId});
     }
-    bitacora(bd, {.negocioId = s.negocioId, .evento = "EMPLEADO_BAJA", .texto = "Dio de baja a " + f.texto("nombre"), .actor = s.actor(), .empleadoId = id, .motivo = motivo});
+    anotar(bd, s, "EMPLEADO_BAJA", "Dio de baja a " + f.texto("nombre"), id, {}, motivo);
     return empleado_json(bd, empleado_visible(bd, s, id));
   }));
 }
@@ -311,8 +311,7 @@ Respuesta exportar_persona(Pedido& p) {
   const std::string formato = p.consulta("formato") == "json" ? "json" : "csv";
   return p.servidor.transaccion([&](Bd& bd) {
     Json ficha = ficha_json(bd, empleado_visible(bd, s, p.param("id")));
-    bitacora(bd, {.negocioId = s.negocioId, .evento = "DATOS_EXPORTADOS", .texto = "Bajó los datos de " + ficha["nombre"].get<std::string>() + " (" + formato + ")", .actor = s.actor(),
-                  .empleadoId = ficha["id"].get<std::string>()});
+    anotar(bd, s, "DATOS_EXPORTADOS", "Bajó los datos de " + ficha["nombre"].get<std::string>() + " (" + formato + ")", ficha["id"].get<std::string>());
     if (formato == "json") return archivo(ficha.dump(2), "application/json; charset=utf-8", "datos.json");
     std::string csv = "\xEF\xBB\xBF" + fila_csv({"dato", "valor"});
     auto texto = [](const Json& j) { return j.is_string() ? j.get<std::string>() : j.is_null() ? std::string() : j.dump(); };
@@ -345,7 +344,7 @@ Respuesta exportar_nomina(Pedido& p) {
                        f.nulo("eq_id") ? "" : (f.nulo("eq_etiqueta") ? f.texto("eq_model") : f.texto("eq_etiqueta"))});
       ++n;
     }
-    bitacora(bd, {.negocioId = s.negocioId, .evento = "NOMINA_EXPORTADA", .texto = "Bajó la nómina (" + std::to_string(n) + " personas)", .actor = s.actor()});
+    anotar(bd, s, "NOMINA_EXPORTADA", "Bajó la nómina (" + std::to_string(n) + " personas)");
     return archivo(csv, "text/csv; charset=utf-8", "nomina.csv");
   });
 }
@@ -509,7 +508,7 @@ Respuesta importar(Pedido& p) {
         bd.ejecutar("INSERT INTO empleados (id, negocio_id, nombre, documento, codigo_interno, correo, telefono, grupo_id, creado_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                     {nuevo_id("em"), s.negocioId, f.nombre, f.documento, f.codigo, f.correo, f.telefono, f.grupoId, ahora});
       if (!validas.empty())
-        bitacora(bd, {.negocioId = s.negocioId, .evento = "NOMINA_IMPORTADA", .texto = "Importó " + std::to_string(validas.size()) + " personas a la nómina", .actor = s.actor()});
+        anotar(bd, s, "NOMINA_IMPORTADA", "Importó " + std::to_string(validas.size()) + " personas a la nómina");
       respuesta["creados"] = validas.size();
     }
     return respuesta;
@@ -601,7 +600,7 @@ Respuesta crear_grupo(Pedido& p) {
       nombre_de_grupo_libre(bd, s.negocioId, nombre, "");
       const std::string id = nuevo_id("gr");
       bd.ejecutar("INSERT INTO grupos (id, negocio_id, nombre, tipo, zona_horaria, creado_at) VALUES (?, ?, ?, ?, ?, ?)", {id, s.negocioId, nombre, tipo, zona, ahora_iso()});
-      bitacora(bd, {.negocioId = s.negocioId, .evento = "GRUPO_CREADO", .texto = "Creó el grupo " + nombre, .actor = s.actor()});
+      anotar(bd, s, "GRUPO_CREADO", "Creó el grupo " + nombre);
       return Respuesta::json(grupo_json(bd, *bd.fila("SELECT * FROM grupos WHERE id = ?", {id}), zona_del_negocio(bd, s.negocioId)), 201);
     });
   });
@@ -633,7 +632,7 @@ Respuesta cambiar_grupo(Pedido& p) {
       bd.ejecutar("UPDATE grupos SET activo = ? WHERE id = ?", {*activo, id});
       que = *activo ? "Volvió a activar el grupo" : "Desactivó el grupo";
     }
-    bitacora(bd, {.negocioId = s.negocioId, .evento = "GRUPO_CAMBIADO", .texto = (que.empty() ? "Cambió el grupo" : que) + " " + g->texto("nombre"), .actor = s.actor()});
+    anotar(bd, s, "GRUPO_CAMBIADO", (que.empty() ? "Cambió el grupo" : que) + " " + g->texto("nombre"));
     return grupo_json(bd, *bd.fila("SELECT * FROM grupos WHERE id = ?", {id}), zona_del_negocio(bd, s.negocioId));
   }));
 }

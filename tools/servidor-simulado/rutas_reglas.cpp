@@ -106,6 +106,19 @@ void guardar_horario(Bd& bd, const std::string& negocioId, const std::string& am
               {negocioId, ambito, semana.is_null() ? Valor() : Valor(semana.dump()), ausencias.dump(), ahora_iso()});
 }
 
+std::int64_t anotar(Bd& bd, const Sesion& s, const std::string& evento, const std::string& texto, const std::optional<std::string>& empleadoId,
+                    const std::optional<std::string>& equipoId, const std::optional<std::string>& motivo) {
+  EntradaBitacora e;
+  e.negocioId = s.negocioId;
+  e.evento = evento;
+  e.texto = texto;
+  e.actor = s.actor();
+  e.empleadoId = empleadoId;
+  e.equipoId = equipoId;
+  e.motivo = motivo;
+  return bitacora(bd, e);
+}
+
 bool tiene_horario_propio(Bd& bd, const std::string& negocioId, const std::string& grupoId) {
   return bd.contar("SELECT count(*) FROM horarios WHERE negocio_id = ? AND ambito = ?", {negocioId, "g:" + grupoId}) > 0;
 }
@@ -268,7 +281,7 @@ Respuesta guardar_politica(Pedido& p) {
                   " ON CONFLICT (negocio_id, ambito) DO UPDATE SET datos = excluded.datos, version = excluded.version, actualizado_por = excluded.actualizado_por, updated_at = excluded.updated_at",
                   {s.negocioId, ambito, datos.dump(), nueva, s.nombre, ahora_iso()});
       const std::int64_t emitidas = emitir(bd, s.negocioId, ambito);
-      bitacora(bd, {.negocioId = s.negocioId, .evento = "POLITICA_CAMBIADA", .texto = "Guardó la versión " + std::to_string(nueva) + " de la política de apps" + (ambito == "empresa" ? std::string(" de la empresa") : " de un grupo"), .actor = s.actor()});
+      anotar(bd, s, "POLITICA_CAMBIADA", "Guardó la versión " + std::to_string(nueva) + " de la política de apps" + (ambito == "empresa" ? std::string(" de la empresa") : " de un grupo"));
       return Respuesta::json(Json{{"politica", politica_json(bd, s.negocioId, ambito)}, {"emitidas", emitidas}});
     });
   });
@@ -284,7 +297,7 @@ Respuesta borrar_politica(Pedido& p) {
       bd.ejecutar("UPDATE equipos SET politica_estado = 'en-camino' WHERE id = ?", {e.texto("id")});
       ++emitidas;
     }
-    bitacora(bd, {.negocioId = s.negocioId, .evento = "POLITICA_BORRADA", .texto = "Un grupo volvió a la política de la empresa", .actor = s.actor()});
+    anotar(bd, s, "POLITICA_BORRADA", "Un grupo volvió a la política de la empresa");
     return Json{{"politica", politica_json(bd, s.negocioId, "empresa")}, {"emitidas", emitidas}};
   }));
 }
@@ -379,7 +392,7 @@ Respuesta guardar_horario_ruta(Pedido& p) {
     if (param != "empresa") ambito = "g:" + grupo_de_ruta(bd, s, param);
     else if (!s.empresaEntera) falla_sin_permiso();
     guardar_horario(bd, s.negocioId, ambito, semana, ausencias);
-    bitacora(bd, {.negocioId = s.negocioId, .evento = "HORARIO_CAMBIADO", .texto = std::string("Cambió el horario laboral") + (ambito == "empresa" ? " de la empresa" : " de un grupo"), .actor = s.actor()});
+    anotar(bd, s, "HORARIO_CAMBIADO", std::string("Cambió el horario laboral") + (ambito == "empresa" ? " de la empresa" : " de un grupo"));
     return horario_json(bd, s.negocioId, ambito, true);
   }));
 }
@@ -389,7 +402,7 @@ Respuesta borrar_horario(Pedido& p) {
   return p.servidor.transaccion([&](Bd& bd) {
     const std::string g = grupo_de_ruta(bd, s, p.param("grupoId"));
     bd.ejecutar("DELETE FROM horarios WHERE negocio_id = ? AND ambito = ?", {s.negocioId, "g:" + g});
-    bitacora(bd, {.negocioId = s.negocioId, .evento = "HORARIO_BORRADO", .texto = "Un grupo volvió al horario de la empresa", .actor = s.actor()});
+    anotar(bd, s, "HORARIO_BORRADO", "Un grupo volvió al horario de la empresa");
     return Respuesta::vacia();
   });
 }
@@ -476,7 +489,7 @@ Respuesta pedir_aprobacion(Pedido& p) {
         if (ex.value("filtro", Json::object()).contains(k) && ex["filtro"][k].is_string() && !ex["filtro"][k].get<std::string>().empty()) filtro[k] = ex["filtro"][k];
       bd.ejecutar("INSERT INTO aprobaciones (id, negocio_id, tipo, estado, pedido_cuenta, pedido_nombre, exportacion, motivo_texto, vence_at, created_at) VALUES (?, ?, 'EXPORTACION', 'PENDIENTE', ?, ?, ?, ?, ?, ?)",
                   {id, s.negocioId, s.cuentaId, s.nombre, Json{{"tipo", que}, {"filtro", filtro}}.dump(), motivoLimpio, vence, ahora});
-      bitacora(bd, {.negocioId = s.negocioId, .evento = "APROBACION_PEDIDA", .texto = "Pidió aprobar una exportación", .actor = s.actor(), .motivo = motivoLimpio});
+      anotar(bd, s, "APROBACION_PEDIDA", "Pidió aprobar una exportación", {}, {}, motivoLimpio);
     } else if (tipo == "EQUIPO_PERDIDO") {
       if (!s.tiene("equipos.ubicar")) falla_sin_permiso();
       const std::string equipo = texto_requerido(c, "deviceId", 40);
@@ -484,7 +497,7 @@ Respuesta pedir_aprobacion(Pedido& p) {
       auto codigo = texto_opcional(c, "motivoCodigo", 40);
       bd.ejecutar("INSERT INTO aprobaciones (id, negocio_id, tipo, estado, pedido_cuenta, pedido_nombre, equipo_id, motivo_codigo, motivo_texto, vence_at, created_at) VALUES (?, ?, 'EQUIPO_PERDIDO', 'PENDIENTE', ?, ?, ?, ?, ?, ?, ?)",
                   {id, s.negocioId, s.cuentaId, s.nombre, equipo, codigo.value_or("EQUIPO_PERDIDO"), motivoLimpio, vence, ahora});
-      bitacora(bd, {.negocioId = s.negocioId, .evento = "APROBACION_PEDIDA", .texto = "Pidió declarar perdido un equipo", .actor = s.actor(), .equipoId = equipo, .motivo = motivoLimpio});
+      anotar(bd, s, "APROBACION_PEDIDA", "Pidió declarar perdido un equipo", {}, equipo, motivoLimpio);
     } else {
       falla_datos("tipo", "Se pide aprobar una exportación o declarar un equipo perdido.");
     }
@@ -510,7 +523,7 @@ Respuesta aprobar(Pedido& p) {
     const std::string hasta = iso(ahora_s() + (perdido ? 2 * 3600 : 24 * 3600));
     bd.ejecutar("UPDATE aprobaciones SET estado = 'APROBADA', decidido_cuenta = ?, decidido_nombre = ?, usable_hasta = ? WHERE id = ?", {s.cuentaId, s.nombre, hasta, a.texto("id")});
     if (perdido) bd.ejecutar("UPDATE equipos SET perdido_hasta = ? WHERE id = ?", {hasta, a.texto("equipo_id")});
-    bitacora(bd, {.negocioId = s.negocioId, .evento = "APROBACION_APROBADA", .texto = "Aprobó el pedido de " + a.texto("pedido_nombre"), .actor = s.actor(), .equipoId = a.texto_o_nulo("equipo_id")});
+    anotar(bd, s, "APROBACION_APROBADA", "Aprobó el pedido de " + a.texto("pedido_nombre"), {}, a.texto_o_nulo("equipo_id"));
     return aprobacion_json(bd, *bd.fila("SELECT * FROM aprobaciones WHERE id = ?", {a.texto("id")}), s);
   }));
 }
@@ -522,7 +535,7 @@ Respuesta rechazar(Pedido& p) {
   return Respuesta::json(p.servidor.transaccion([&](Bd& bd) {
     Fila a = aprobacion_para_decidir(bd, s, p.param("id"));
     bd.ejecutar("UPDATE aprobaciones SET estado = 'RECHAZADA', decidido_cuenta = ?, decidido_nombre = ?, motivo_rechazo = ? WHERE id = ?", {s.cuentaId, s.nombre, motivo, a.texto("id")});
-    bitacora(bd, {.negocioId = s.negocioId, .evento = "APROBACION_RECHAZADA", .texto = "No aprobó el pedido de " + a.texto("pedido_nombre"), .actor = s.actor(), .motivo = motivo});
+    anotar(bd, s, "APROBACION_RECHAZADA", "No aprobó el pedido de " + a.texto("pedido_nombre"), {}, {}, motivo);
     return aprobacion_json(bd, *bd.fila("SELECT * FROM aprobaciones WHERE id = ?", {a.texto("id")}), s);
   }));
 }

@@ -377,7 +377,10 @@ Servidor::Servidor(Opciones o) : opciones_(std::move(o)), impl_(std::make_unique
     if (int ms = demora_para(req.method, ruta)) dormir(ms);
     res.status = r.estado;
     for (const auto& [k, v] : r.cabeceras) res.set_header(k, v);
-    if (r.cuerpo) res.set_content(r.cuerpo->dump(), "application/json");
+    if (r.cuerpo)
+      res.set_content(r.cuerpo->dump(), "application/json");
+    else if (r.crudo)
+      res.set_content(*r.crudo, r.tipo);
   };
   http.Get(".*", atender);
   http.Post(".*", atender);

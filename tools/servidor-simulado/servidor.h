@@ -47,9 +47,12 @@ struct Fallo : std::runtime_error {
 struct Respuesta {
   int estado = 200;
   std::optional<Json> cuerpo;  // none: empty body (204)
+  std::optional<std::string> crudo;  // a body that is not JSON (a file), with its type
+  std::string tipo = "application/octet-stream";
   std::vector<std::pair<std::string, std::string>> cabeceras;
   static Respuesta json(Json cuerpo, int estado = 200);
   static Respuesta vacia(int estado = 204);
+  static Respuesta bytes(std::string contenido, std::string tipo);
   // An error reply returned instead of thrown: the transaction's writes stay (e.g. a failed
   // sign-in is counted even though the answer is an error).
   static Respuesta error(int estado, const std::string& codigo, const std::string& mensaje, Json extra = Json::object());

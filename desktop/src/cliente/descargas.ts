@@ -2,6 +2,7 @@
 // the program by the core (`exportar_a_descargas`), which answers where the file went; in a
 // browser by the browser itself, which does not say.
 import { enPrograma } from '../puente';
+import { origenEnNavegador } from './api';
 import { invocarMapeado } from './comandos';
 import { anunciar, errorDeHttp, ErrorApi } from './errores';
 
@@ -18,7 +19,7 @@ export async function descargar(ruta: string, nombre: string): Promise<string | 
   let respuesta: Response;
   let contenido: Blob;
   try {
-    respuesta = await fetch(ruta, { credentials: 'include', headers: { 'X-Vantel': '1' }, signal: control.signal });
+    respuesta = await fetch(origenEnNavegador() + ruta, { credentials: 'include', headers: { 'X-Vantel': '1' }, signal: control.signal });
     contenido = respuesta.ok ? await respuesta.blob() : new Blob([await respuesta.text()]);
   } catch {
     throw anunciar(new ErrorApi('sin-conexion'));
