@@ -6,8 +6,10 @@ import { apiGet, apiPost, consulta } from '../../cliente/api';
 import { descargar } from '../../cliente/descargas';
 import { usarAccion, usarCarga } from '../../concurrencia';
 import { fechaYHora, hoyDelNegocio } from '../../formato/fechas';
-import { Boton, Cargando, Campo, Dialogo, EstadoError, LineaDeError } from '../comun';
+import { Boton, Cargando, Dialogo, EstadoError, LineaDeError } from '../comun';
 import { usarSesion } from '../marco/contexto';
+import { CampoLargo } from './CampoLargo';
+
 import { leerAprobaciones, pedidoDeExportacion } from '../reglas/aprobaciones';
 import { nombreDeArchivo, type Grupo } from './modelo';
 
@@ -89,21 +91,7 @@ export function DialogoExportarNomina({ grupo, alCerrar }: { grupo: Grupo | null
     cuerpo = (
       <>
         <p>{t.explicacion}</p>
-        <Campo etiqueta={t.paraQue} error={errorMotivo}>
-          {({ id, describedBy, invalido }) => (
-            <textarea
-              id={id}
-              class="entrada entrada--area"
-              rows={3}
-              maxLength={300}
-              placeholder={t.paraQuePista}
-              value={motivo}
-              aria-describedby={describedBy}
-              aria-invalid={invalido || undefined}
-              onInput={(e) => setMotivo(e.currentTarget.value)}
-            />
-          )}
-        </Campo>
+        <CampoLargo etiqueta={t.paraQue} valor={motivo} alCambiar={setMotivo} error={errorMotivo} pista={t.paraQuePista} />
         <LineaDeError>{pedir.error?.mensaje}</LineaDeError>
       </>
     );

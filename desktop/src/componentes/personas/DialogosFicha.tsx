@@ -6,8 +6,10 @@ import { apiGet, apiPost, apiPut, ruta } from '../../cliente/api';
 import { descargar } from '../../cliente/descargas';
 import { usarAccion, usarCarga } from '../../concurrencia';
 import { hoyDelNegocio } from '../../formato/fechas';
-import { Boton, Casilla, Campo, CampoDeTexto, Dialogo, LineaDeError } from '../comun';
+import { Boton, Casilla, CampoDeTexto, Dialogo, LineaDeError } from '../comun';
 import { usarSesion } from '../marco/contexto';
+import { CampoLargo } from './CampoLargo';
+
 import {
   ordenarAusencias,
   SEMANA_HABITUAL,
@@ -215,11 +217,11 @@ export function DialogoHorarioPersona({ persona, alCerrar, alListo }: { persona:
                 </label>
                 <label>
                   <span class="solo-lector">{t.desde}</span>
-                  <input class="entrada" type="time" value={v.desde} onInput={(e) => cambiarVentana(i, { desde: e.currentTarget.value })} />
+                  <input class="entrada" type="text" inputMode="numeric" maxLength={5} placeholder="08:00" value={v.desde} onInput={(e) => cambiarVentana(i, { desde: e.currentTarget.value })} />
                 </label>
                 <label>
                   <span class="solo-lector">{t.hasta}</span>
-                  <input class="entrada" type="time" value={v.hasta} onInput={(e) => cambiarVentana(i, { hasta: e.currentTarget.value })} />
+                  <input class="entrada" type="text" inputMode="numeric" maxLength={5} placeholder="08:00" value={v.hasta} onInput={(e) => cambiarVentana(i, { hasta: e.currentTarget.value })} />
                 </label>
                 <Boton clase="texto" onClick={() => setSemana((s) => s.filter((_, j) => j !== i))}>
                   {t.quitar}
@@ -401,21 +403,7 @@ export function DialogoBaja({ persona, alCerrar, alListo }: { persona: FichaEmpl
         {persona.equipo && <li>{t.telefono}</li>}
         <li>{t.datos}</li>
       </ul>
-      <Campo etiqueta={t.motivo} error={errorMotivo}>
-        {({ id, describedBy, invalido }) => (
-          <textarea
-            id={id}
-            class="entrada entrada--area"
-            rows={2}
-            maxLength={300}
-            placeholder={t.motivoPista}
-            value={motivo}
-            aria-describedby={describedBy}
-            aria-invalid={invalido || undefined}
-            onInput={(e) => setMotivo(e.currentTarget.value)}
-          />
-        )}
-      </Campo>
+      <CampoLargo etiqueta={t.motivo} valor={motivo} alCambiar={setMotivo} error={errorMotivo} pista={t.motivoPista} filas={2} />
       <CampoDeTexto etiqueta={t.confirmar(persona.nombre)} valor={confirmacion} alCambiar={setConfirmacion} error={errorConfirmacion} autocomplete="off" />
       <LineaDeError>{baja.error?.mensaje}</LineaDeError>
     </Dialogo>

@@ -9,7 +9,7 @@ describe('lectura del archivo', () => {
     ['UTF-8', new TextEncoder().encode('nombre\nJosé Ñúñez\n'), 'nombre\nJosé Ñúñez\n'],
     ['UTF-8 con BOM', Uint8Array.from([0xef, 0xbb, 0xbf, ...new TextEncoder().encode('nombre\nAna\n')]), 'nombre\nAna\n'],
     ['Windows-1252 de una planilla', cp1252('nombre;grupo\r\nMaría “Peña”;Cañas €\r\n'), 'nombre;grupo\r\nMaría “Peña”;Cañas €\r\n'],
-    ['Windows-1252 con BOM de UTF-8 delante', Uint8Array.from([0xef, 0xbb, 0xbf, ...cp1252('nombre\nPeña\n')]), 'ï»¿nombre\nPeña\n'],
+    ['Windows-1252 con BOM de UTF-8 delante', Uint8Array.from([0xef, 0xbb, 0xbf, ...cp1252('nombre\nPeña\n')]), 'nombre\nPeña\n'],
     ['un libro de Excel o UTF-16', Uint8Array.from([0xff, 0xfe, 0x6e, 0x00]), null],
   ])('%s', (_, bytes, texto) => expect(decodificarArchivo(bytes)).toBe(texto));
 });

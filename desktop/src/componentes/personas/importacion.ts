@@ -18,8 +18,10 @@ export const TEXTOS_ARCHIVO = {
 
 // Strict UTF-8 first; a file that is not is a spreadsheet's Windows-1252. A leading byte-order
 // mark is dropped. Bytes with NUL in them are not a text CSV (a workbook, or UTF-16): null.
-export function decodificarArchivo(bytes: Uint8Array): string | null {
-  if (bytes.includes(0)) return null;
+export function decodificarArchivo(todos: Uint8Array): string | null {
+  if (todos.includes(0)) return null;
+  // The mark goes before decoding: Excel writes it even over a file that is not UTF-8 after all.
+  const bytes = todos[0] === 0xef && todos[1] === 0xbb && todos[2] === 0xbf ? todos.subarray(3) : todos;
   let texto: string;
   try {
     texto = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(bytes);

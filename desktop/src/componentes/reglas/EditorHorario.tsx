@@ -146,7 +146,8 @@ export function EditorHorario({ entrada, editable, alCambiar }: { entrada: Entra
     );
   }
 
-  const semana = ordenarSemana(borrador.semana);
+  // Windows stay in the order they were written while being edited; they are sorted on save.
+  const semana = borrador.semana;
   return (
     <div class="editor">
       {!editable && <p class="secundario">{t.soloVer}</p>}
@@ -173,9 +174,9 @@ export function EditorHorario({ entrada, editable, alCambiar }: { entrada: Entra
                     {del.length === 0 && <span class="secundario">{t.sinJornada}</span>}
                     {del.map((v, n) => (
                       <span class="tramo" key={n}>
-                        <input class="entrada entrada--hora" type="time" aria-label={t.desdeDe(minuscula, n + 1)} value={v.desde} disabled={!editable} onChange={(e) => cambiarVentana(v, { desde: e.currentTarget.value })} />
+                        <input class="entrada entrada--hora" type="text" inputMode="numeric" maxLength={5} placeholder="08:00" aria-label={t.desdeDe(minuscula, n + 1)} value={v.desde} disabled={!editable} onInput={(e) => cambiarVentana(v, { desde: e.currentTarget.value })} />
                         <span>{t.a}</span>
-                        <input class="entrada entrada--hora" type="time" aria-label={t.hastaDe(minuscula, n + 1)} value={v.hasta} disabled={!editable} onChange={(e) => cambiarVentana(v, { hasta: e.currentTarget.value })} />
+                        <input class="entrada entrada--hora" type="text" inputMode="numeric" maxLength={5} placeholder="08:00" aria-label={t.hastaDe(minuscula, n + 1)} value={v.hasta} disabled={!editable} onInput={(e) => cambiarVentana(v, { hasta: e.currentTarget.value })} />
                         {esHora(v.desde) && esHora(v.hasta) && v.desde !== v.hasta && cruzaMedianoche(v) && <span class="secundario">{t.delDiaSiguiente}</span>}
                         {editable && (
                           <button type="button" class="boton-quitar" aria-label={t.quitarTramo(minuscula, n + 1)} onClick={() => poner((h) => ({ ...h, semana: h.semana.filter((x) => x !== v) }))}>

@@ -6,8 +6,9 @@ import { useEffect, useState } from 'preact/hooks';
 import { apiGet, apiPost, ruta } from '../../cliente/api';
 import { usarAccion, usarCarga } from '../../concurrencia';
 import { fechaCorta, fechaYHora, horaMinutos, tiempoRelativo } from '../../formato/fechas';
-import { Boton, Campo, Cargando, Dialogo, EstadoError, EstadoVacio, LineaDeError } from '../comun';
+import { Boton, Cargando, Dialogo, EstadoError, EstadoVacio, LineaDeError } from '../comun';
 import { usarPrograma } from '../marco/contexto';
+import { CampoLargo } from '../personas/CampoLargo';
 import type { PropsDePantalla } from '../marco/tipos';
 import { leerGrupos } from '../personas/modelo';
 import { leerAprobaciones, repartir, textoEstado, textoMotivo, textoQue, textoQuien, type Aprobacion, type Formatos } from './aprobaciones';
@@ -216,20 +217,7 @@ function DialogoRechazar({ a, que, alCerrar, alListo }: { a: Aprobacion; que: st
         </>
       }
     >
-      <Campo etiqueta={t.porQue} ayuda={t.porQueAyuda} error={intento && motivo.trim().length < 3 ? t.porQueCorto : null}>
-        {({ id, describedBy, invalido }) => (
-          <textarea
-            id={id}
-            class="entrada entrada--area"
-            rows={3}
-            maxLength={300}
-            value={motivo}
-            aria-describedby={describedBy}
-            aria-invalid={invalido || undefined}
-            onInput={(e) => setMotivo(e.currentTarget.value)}
-          />
-        )}
-      </Campo>
+      <CampoLargo etiqueta={t.porQue} ayuda={t.porQueAyuda} valor={motivo} alCambiar={setMotivo} error={intento && motivo.trim().length < 3 ? t.porQueCorto : null} />
       <LineaDeError>{rechazar.error?.mensaje}</LineaDeError>
     </Dialogo>
   );
