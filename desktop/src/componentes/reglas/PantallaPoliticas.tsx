@@ -1,7 +1,7 @@
 // The section "Políticas": the business and each group in scope, each with its app policy and
 // its working hours. Switching entry rebuilds the editors from the data in force; after a save
 // the data and the group list (for the menu's notes) are read again.
-import { useState } from 'preact/hooks';
+import { useEffect, useState } from 'preact/hooks';
 
 import { apiGet } from '../../cliente/api';
 import { usarCarga } from '../../concurrencia';
@@ -69,7 +69,9 @@ export function PantallaPoliticas({ destino }: PropsDePantalla) {
   const grupos = usarCarga(async () => leerGrupos(await apiGet('/api/grupos?activos=1')), []);
   const [pestana, setPestana] = useState<'apps' | 'horario'>(destino.pestana === 'horario' ? 'horario' : 'apps');
   const [aviso, setAviso] = useState<string | null>(null);
+  // The editors are rebuilt from each new reading of the data in force.
   const [vuelta, setVuelta] = useState(0);
+  useEffect(() => setVuelta((v) => v + 1), [datos.datos]);
 
   const propios = gruposDelAlcance(sesion?.alcance);
   const empresaEntera = propios === null;
@@ -93,7 +95,6 @@ export function PantallaPoliticas({ destino }: PropsDePantalla) {
   };
   const alCambiar = (texto?: string) => {
     setAviso(texto ?? null);
-    setVuelta((v) => v + 1);
     datos.recargar();
     grupos.recargar();
   };
