@@ -153,6 +153,24 @@ describe('la nómina', () => {
     assert.deepEqual(baja.cuerpo, { motivo: 'Terminó su contrato' });
   });
 
+  test('anotar una constancia firmada después: sin la firma no se anota nada', async () => {
+    const p = await banco.entrarComo('RRHH');
+    await abrirPersona(p, 'Rosa Martínez');
+    await p.getByRole('button', { name: 'Anotar una constancia firmada' }).click();
+    const d = p.getByRole('dialog', { name: 'Anotar una constancia firmada' });
+    await d.getByRole('button', { name: 'Anotar' }).click();
+    await d.getByText('Marcá que firmó la constancia y que la guardaste: sin la firma no se anota nada.').waitFor();
+    await d.getByText('Firmó la constancia de entrega y la guardaste').click();
+    await d.getByText('Autorizo que mis datos se guarden en servidores fuera del país, en Estados Unidos.').click();
+    await banco.revisar(p, 'personas-constancia');
+    await d.getByRole('button', { name: 'Anotar' }).click();
+    await p.getByText('Se anotó la constancia. El teléfono la recibe en el próximo contacto.').waitFor();
+    const put = banco.pedidos(p, { metodo: 'PUT', ruta: /\/consentimientos$/ }).at(-1);
+    assert.equal(put.cuerpo.constancia.version, '2026-10-18');
+    assert.equal(put.cuerpo.constancia.administracion, true);
+    await p.getByText(/, en una constancia firmada después \(constancia 2026-10-18\)$/).first().waitFor();
+  });
+
   test('el horario propio de una persona: tramos, días sin registro y su resumen', async () => {
     const p = await banco.entrarComo('RRHH');
     await abrirPersona(p, 'Rosa Martínez');

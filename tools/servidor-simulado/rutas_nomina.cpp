@@ -235,10 +235,12 @@ Respuesta constancia(Pedido& p) {
   if (!k) falla_datos("constancia", "Falta la constancia.");
   const std::string version = texto_requerido(*k, "version", 20);
   const std::string fecha = texto_requerido(*k, "fecha", 10);
-  if (!leer_iso(fecha + "T12:00:00Z") || fecha > hoy_en("HN")) falla_datos("fecha", "Elegí el día en que la firmó (no puede ser después de hoy).");
+  if (!leer_iso(fecha + "T12:00:00Z")) falla_datos("fecha", "Elegí el día en que la firmó (no puede ser después de hoy).");
   if (booleano_opcional(*k, "administracion") != true) falla_datos("administracion", "Marcá que firmó la constancia y que la guardaste: sin la firma no se anota nada.");
   return Respuesta::json(p.servidor.transaccion([&](Bd& bd) {
     Fila f = empleado_visible(bd, s, p.param("id"));
+    auto negocio = bd.fila("SELECT pais FROM negocios WHERE id = ?", {s.negocioId});
+    if (fecha > hoy_en(negocio ? negocio->texto("pais") : "HN")) falla_datos("fecha", "Elegí el día en que la firmó (no puede ser después de hoy).");
     const std::string id = f.texto("id");
     const std::string cuando = ahora_iso();
     for (auto [json, fin] : {std::pair{"administracion", "ADMINISTRACION"}, {"usoApps", "USO_APPS"}, {"ubicacion", "UBICACION"}, {"alojamientoFuera", "ALOJAMIENTO_FUERA"}})
