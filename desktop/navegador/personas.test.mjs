@@ -162,6 +162,12 @@ describe('la nómina', () => {
     await d.getByText('Marcá que firmó la constancia y que la guardaste: sin la firma no se anota nada.').waitFor();
     await d.getByText('Firmó la constancia de entrega y la guardaste').click();
     await d.getByText('Autorizo que mis datos se guarden en servidores fuera del país, en Estados Unidos.').click();
+    // Honduras requires the location consent on the receipt.
+    const ubicacion = d.getByText('Autorizo que se pida la ubicación del teléfono durante mi jornada, con un motivo y un aviso en cada pedido. (lo exige tu país)');
+    await ubicacion.click();
+    await d.getByRole('button', { name: 'Anotar' }).click();
+    await d.getByText('En tu país la constancia tiene que llevar: autorizo que se pida la ubicación del teléfono durante mi jornada, con un motivo y un aviso en cada pedido.').waitFor();
+    await ubicacion.click();
     await banco.revisar(p, 'personas-constancia');
     await d.getByRole('button', { name: 'Anotar' }).click();
     await p.getByText('Se anotó la constancia. El teléfono la recibe en el próximo contacto.').waitFor();

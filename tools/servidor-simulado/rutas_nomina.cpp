@@ -1,6 +1,7 @@
-// The staff list's routes: people (list, detail, add, change, consents recorded after the fact,
-// own schedule, offboarding, personal data export), the staff list export with its approval, the
-// CSV import in chunks, and the groups.
+// The staff list's routes: people (list and search, detail, add, change, consents recorded after
+// the fact, own schedule, offboarding, personal data export), the staff list export with its
+// approval, the CSV import in chunks, the groups, and the business's legal profile (the consents
+// its country requires), which the people screens and the enrollment form read.
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -11,6 +12,10 @@
 namespace simulado {
 
 namespace {
+
+const char kEsquema[] = R"sql(
+CREATE TABLE perfiles_legales (negocio_id TEXT PRIMARY KEY REFERENCES negocios(id), propio TEXT NOT NULL);
+)sql";
 
 // ---------------------------------------------------------------- reading people
 
@@ -95,8 +100,15 @@ const char kCodigoRepetido[] = "Ya hay una persona con ese código de empleado e
 
 // ---------------------------------------------------------------- people routes
 
+// Searching the staff list is also what the enrollment form does.
+const Sesion& quien_busca(Pedido& p) {
+  const Sesion& s = p.sesion();
+  if (!s.tiene("empleados.ver") && !s.tiene("equipos.alta")) falla_sin_permiso();
+  return s;
+}
+
 Respuesta listar(Pedido& p) {
-  const Sesion& s = p.requiere("empleados.ver");
+  const Sesion& s = quien_busca(p);
   const std::string q = normalizar_nombre(p.consulta("q"));
   const std::string grupo = p.consulta("grupo");
   const std::string estado = p.consulta("estado").empty() ? "activos" : p.consulta("estado");
@@ -548,7 +560,7 @@ Json grupo_json(Bd& bd, const Fila& g, const std::string& zonaNegocio) {
 
 const Sesion& sesion_que_ve_grupos(Pedido& p) {
   const Sesion& s = p.sesion();
-  for (const char* permiso : {"empleados.ver", "equipos.ver", "politicas.ver", "uso.ver", "grupos.gestionar", "bitacora.ver"})
+  for (const char* permiso : {"empleados.ver", "equipos.ver", "equipos.alta", "politicas.ver", "uso.ver", "grupos.gestionar", "bitacora.ver"})
     if (s.tiene(permiso)) return s;
   falla_sin_permiso();
 }
@@ -588,8 +600,11 @@ void nombre_de_grupo_libre(Bd& bd, const std::string& negocioId, const std::stri
     if (normalizar_nombre(g.texto("nombre")) == normalizar_nombre(nombre)) throw Fallo(409, "grupo_repetido", "Ya hay un grupo con ese nombre.");
 }
 
+// Creating a group: whoever manages groups, and whoever enrolls phones (the enrollment form
+// creates one for the phone and its person).
 Respuesta crear_grupo(Pedido& p) {
-  const Sesion& s = p.requiere("grupos.gestionar");
+  const Sesion& s = p.sesion();
+  if (!s.tiene("grupos.gestionar") && !s.tiene("equipos.alta")) falla_sin_permiso();
   const Json& c = p.cuerpo();
   const std::string nombre = recortar(texto_requerido(c, "nombre", 200));
   const std::string tipo = texto_opcional(c, "tipo", 20).value_or("DEPARTAMENTO");
@@ -639,9 +654,44 @@ Respuesta cambiar_grupo(Pedido& p) {
   }));
 }
 
+// ---------------------------------------------------------------- legal profile
+
+// The country's profile as the service prepares it.
+Json perfil_de_fabrica(const std::string& pais) {
+  Json req = Json::array({"ADMINISTRACION"});
+  if (pais == "HN") req.push_back("UBICACION");
+  if (pais == "CR") req.push_back("ALOJAMIENTO_FUERA");
+  int dias = pais == "CR" ? 5 : 10;
+  return {{"avisoPrivacidad",
+           "La empresa administra los teléfonos que entrega con Vantel. Registra solo lo que la constancia de entrega "
+           "dice, y cada persona puede ver en «Mis datos» lo que se registra y quién lo consultó."},
+          {"avisoVersion", "2026-10-18"},
+          {"plazosDerechos", {{"ACCESO", dias}, {"RECTIFICACION", dias}, {"OPOSICION", dias}, {"SUPRESION", dias}, {"REVOCACION", dias}}},
+          {"consentimientosReq", req},
+          {"avisosAutoridad", Json::array()}};
+}
+
+Respuesta legal(Pedido& p) {
+  const Sesion& s = p.sesion();
+  return Respuesta::json(p.servidor.transaccion([&](Bd& bd) {
+    auto n = bd.fila("SELECT pais FROM negocios WHERE id = ?", {s.negocioId});
+    std::string pais = n ? n->texto("pais").substr(0, 2) : "HN";
+    Json fabrica = perfil_de_fabrica(pais);
+    Json propio = Json::object();
+    if (auto f = bd.fila("SELECT propio FROM perfiles_legales WHERE negocio_id = ?", {s.negocioId})) {
+      Json j = f->json_de("propio");
+      if (j.is_object()) propio = j;
+    }
+    Json efectivo = fabrica;
+    for (auto it = propio.begin(); it != propio.end(); ++it) efectivo[it.key()] = it.value();
+    return Json{{"pais", pais}, {"fabrica", fabrica}, {"propio", propio}, {"efectivo", efectivo}};
+  }));
+}
+
 }  // namespace
 
 void area_nomina(Area& a) {
+  a.migracion(1, kEsquema);
   a.ruta("GET", "/api/empleados", listar);
   a.ruta("POST", "/api/empleados", crear);
   a.ruta("GET", "/api/empleados/exportar", exportar_nomina);
@@ -655,6 +705,7 @@ void area_nomina(Area& a) {
   a.ruta("GET", "/api/grupos", listar_grupos);
   a.ruta("POST", "/api/grupos", crear_grupo);
   a.ruta("PATCH", "/api/grupos/:id", cambiar_grupo);
+  a.ruta("GET", "/api/negocio/legal", legal);
   a.ruta("POST", "/simulado/importacion", fijar_fallo_de_importacion);
 }
 
