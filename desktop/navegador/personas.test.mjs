@@ -195,6 +195,19 @@ describe('la nómina', () => {
   });
 });
 
+describe('quien supervisa', () => {
+  test('ve solo sus grupos y no agrega ni importa', async () => {
+    const p = await banco.entrarComo('SUPERVISOR');
+    await banco.abrir(p, 'personas');
+    const grupo = p.getByLabel('Tus grupos');
+    await grupo.waitFor();
+    assert.deepEqual(await grupo.locator('option').allInnerTexts(), ['Todos los tuyos', 'Reparto', 'Ventas']);
+    assert.equal(await p.getByRole('button', { name: 'Agregar persona' }).count(), 0);
+    assert.equal(await p.getByRole('button', { name: 'Importar', exact: true }).count(), 0);
+    await banco.revisar(p, 'personas-supervisor');
+  });
+});
+
 describe('exportar la nómina', () => {
   test('se pide la aprobación, otra persona la aprueba y se baja una sola vez', async () => {
     const p = await banco.entrarComo('RRHH');
@@ -268,6 +281,22 @@ describe('grupos', () => {
 
     await p.getByRole('tab', { name: 'Grupos' }).click();
     const nuevo = p.getByRole('row').filter({ hasText: 'Turno fin de semana' });
+    await nuevo.getByRole('button', { name: 'Qué hacer con Turno fin de semana' }).click();
+    await p.getByRole('menuitem', { name: 'Ver sus personas' }).click();
+    await p.getByText('Este grupo todavía no tiene personas').waitFor();
+    await p.getByRole('button', { name: 'Ver todos los grupos' }).waitFor();
+
+    await p.getByRole('tab', { name: 'Grupos' }).click();
+    await nuevo.getByRole('button', { name: 'Qué hacer con Turno fin de semana' }).click();
+    await p.getByRole('menuitem', { name: 'Editar' }).click();
+    const ed = p.getByRole('dialog', { name: 'Editar Turno fin de semana' });
+    await ed.getByText('Nadie lo supervisa todavía. Quién supervisa cada grupo se elige en Ajustes, Usuarios.').waitFor();
+    await ed.getByLabel('Zona horaria').selectOption({ label: 'Costa Rica' });
+    await ed.getByRole('button', { name: 'Guardar cambios' }).click();
+    await ed.waitFor({ state: 'detached' });
+    assert.deepEqual(banco.pedidos(p, { metodo: 'PATCH', ruta: /^\/api\/grupos\// }).at(-1).cuerpo, { zonaHoraria: 'America/Costa_Rica' });
+    await nuevo.getByText('Costa Rica').waitFor();
+
     await nuevo.getByRole('button', { name: 'Qué hacer con Turno fin de semana' }).click();
     await p.getByRole('menuitem', { name: 'Desactivar' }).click();
     await p.getByText('12 grupos · 1 desactivado').waitFor();

@@ -106,6 +106,16 @@ describe('política de apps', () => {
     assert.ok(!put.cuerpo.bloquear.includes('com.zhiliaoapp.musically'));
     assert.ok(put.cuerpo.bloquear.includes('com.empresa.nueva'));
     await p.getByText(/Versión 4, de /).first().waitFor();
+
+    const vista = p.getByRole('complementary', { name: 'Vista previa de lo que ve la persona en el teléfono' });
+    await vista.getByText('App no disponible').waitFor();
+    await vista.getByRole('tab', { name: 'Avisos' }).click();
+    await vista.getByText('Administrado por Los Pinos con Vantel').waitFor();
+    await vista.getByRole('button', { name: 'Fuera de horario' }).click();
+    await vista.getByText('Fuera del horario laboral: no se registra nada.').waitFor();
+    await banco.revisar(p, 'reglas-vista-avisos');
+    await vista.getByRole('tab', { name: 'Ubicación' }).click();
+    await vista.getByText('Tu empresa declaró este teléfono perdido y puede pedir su ubicación hasta las 18:40.').waitFor();
   });
 
   test('si otra persona guardó antes, se avisa y se ofrece ver la vigente', async () => {
