@@ -1,8 +1,11 @@
 // Printing a stand-alone document (the delivery receipt, the recovery-code sheet, the copy of
-// "Mis datos"): it goes into an invisible frame, which asks the web view to print. The frame stays
-// until the print is over, since the engine still lays it out after the dialog closes: in the
-// program the window shell says when its print operation ended; in a browser the frame's
-// `afterprint` says it. A print that never reports its end is cleaned up after a minute.
+// "Mis datos"): it goes into an invisible frame, which asks to be printed. In the program the
+// window shell prints the frame's document through the GTK print dialog and says when its print
+// operation ended (WebKit ignores a frame's own print() in a window driven by tests, so the
+// request goes through the bridge); in a browser the frame prints itself and its `afterprint`
+// says it. The frame stays until then; a print that never reports its end is cleaned up after a
+// minute.
+import { ventana } from './puente';
 
 export const ATRIBUTO_IMPRESION = 'data-vantel-impresion';
 // What the window shell dispatches on the page's window when its print operation is over
@@ -63,11 +66,16 @@ export function imprimirDocumento(html: string, doc: Document = document): Impre
         setTimeout(() => {
           const w = marco.contentWindow;
           if (!w || quitado) return quitar();
-          w.addEventListener('afterprint', alTerminar);
           pedida = true;
+          const shell = ventana(win);
           try {
-            w.focus();
-            w.print();
+            if (shell?.imprimir) {
+              shell.imprimir();
+            } else {
+              w.addEventListener('afterprint', alTerminar);
+              w.focus();
+              w.print();
+            }
           } catch {
             quitar();
           }
