@@ -6,8 +6,8 @@
 
 #include "backend/cliente.h"
 #include "backend/configuracion.h"
-#include "lib/texto.h"
-#include "lib/url.h"
+#include "base/texto.h"
+#include "base/url.h"
 #include "plataforma/actualizacion.h"
 #include "plataforma/archivos.h"
 

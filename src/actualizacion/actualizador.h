@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "actualizacion/firma.h"
-#include "lib/json.h"
-#include "lib/resultado.h"
+#include "base/json.h"
+#include "base/resultado.h"
 #include "plataforma/actualizacion.h"
 
 namespace vantel::actualizacion {

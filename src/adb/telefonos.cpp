@@ -9,7 +9,7 @@
 
 #include "adb/ejecutor.h"
 #include "adb/paquete_agente.h"
-#include "lib/texto.h"
+#include "base/texto.h"
 
 namespace vantel::adb {
 

@@ -7,9 +7,9 @@
 #include "backend/cliente.h"
 #include "backend/configuracion.h"
 #include "backend/relevo.h"
+#include "base/texto.h"
 #include "diario/diario.h"
 #include "diario/nucleo.h"
-#include "lib/texto.h"
 #include "plataforma/plataforma.h"
 
 namespace vantel {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "lib/texto.h"
+#include "base/texto.h"
 #include "plataforma/archivos.h"
 #include "plataforma/fallas.h"
 

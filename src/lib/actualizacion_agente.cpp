@@ -6,9 +6,9 @@
 #include "adb/operaciones.h"
 #include "adb/servidor.h"
 #include "adb/sondas.h"
+#include "base/estado.h"
+#include "base/texto.h"
 #include "diario/bitacora.h"
-#include "lib/estado.h"
-#include "lib/texto.h"
 
 namespace vantel {
 

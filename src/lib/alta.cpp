@@ -8,11 +8,11 @@
 #include "adb/servidor.h"
 #include "adb/sondas.h"
 #include "adb/telefonos.h"
+#include "base/estado.h"
+#include "base/texto.h"
 #include "diario/bitacora.h"
 #include "lib/asistente.h"
 #include "lib/consulta_alta.h"
-#include "lib/estado.h"
-#include "lib/texto.h"
 
 namespace vantel {
 

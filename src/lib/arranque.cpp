@@ -1,7 +1,7 @@
 #include "lib/arranque.h"
 
-#include "diario/diario.h"
-#include "lib/texto.h"
+#include "base/texto.h"
+#include "lib/envio_diario.h"
 #include "lib/vigilante.h"
 #include "vantel/ajustes.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/aplicacion.h"
+#include "base/aplicacion.h"
 
 namespace vantel {
 

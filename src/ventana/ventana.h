@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "lib/comandos.h"
-#include "lib/resultado.h"
+#include "base/comandos.h"
+#include "base/resultado.h"
 
 namespace vantel::ventana {
 

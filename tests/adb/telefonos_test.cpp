@@ -12,7 +12,7 @@
 #include "adb/adb_simulado_apoyo.h"
 #include "adb/paquete_agente.h"
 #include "adb/servidor.h"
-#include "lib/texto.h"
+#include "base/texto.h"
 
 namespace vantel::adb {
 namespace {

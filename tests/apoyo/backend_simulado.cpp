@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "lib/texto.h"
+#include "base/texto.h"
 
 namespace vantel::prueba {
 

@@ -8,11 +8,11 @@
 
 #include "apoyo/servidor_http.h"
 #include "backend/carpeta_de_configuracion.h"
+#include "backend/configuracion.h"
+#include "base/json.h"
+#include "base/texto.h"
 #include "diario/diario.h"
 #include "diario/diario_apoyo.h"
-#include "backend/configuracion.h"
-#include "lib/json.h"
-#include "lib/texto.h"
 #include "vantel/ajustes.h"
 
 namespace vantel {

@@ -16,6 +16,7 @@
 #include "diario/diario.h"
 #include "diario/nucleo.h"
 #include "lib/arranque.h"
+#include "lib/envio_diario.h"
 
 namespace vantel {
 namespace {

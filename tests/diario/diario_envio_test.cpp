@@ -10,6 +10,7 @@
 #include "diario/diario.h"
 #include "diario/diario_apoyo.h"
 #include "diario/nucleo.h"
+#include "lib/envio_diario.h"
 
 namespace vantel {
 namespace {

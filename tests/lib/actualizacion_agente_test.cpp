@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
+#include "base/estado.h"
 #include "lib/actualizacion_agente.h"
 #include "lib/alta_apoyo.h"
-#include "lib/estado.h"
 #include "lib/vigilante_apoyo.h"
 
 namespace vantel {

@@ -11,10 +11,10 @@
 
 #include "adb/telefonos.h"
 #include "alta_apoyo.h"
+#include "base/estado.h"
+#include "base/texto.h"
 #include "lib/alta.h"
 #include "lib/asistente.h"
-#include "lib/estado.h"
-#include "lib/texto.h"
 
 namespace vantel {
 namespace {

@@ -8,10 +8,10 @@
 
 #include "apoyo/backend_simulado.h"
 #include "backend/relevo.h"
+#include "base/comandos.h"
 #include "diario/diario.h"
 #include "diario/diario_apoyo.h"
 #include "diario/nucleo.h"
-#include "lib/comandos.h"
 #include "sesion/sesion.h"
 
 namespace vantel {

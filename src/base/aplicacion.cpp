@@ -1,4 +1,4 @@
-#include "lib/aplicacion.h"
+#include "base/aplicacion.h"
 
 namespace vantel {
 

@@ -1,5 +1,5 @@
 // The shared JSON reader: what it refuses before parsing.
-#include "lib/json.h"
+#include "base/json.h"
 
 #include <gtest/gtest.h>
 

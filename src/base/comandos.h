@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/aplicacion.h"
-#include "lib/json.h"
-#include "lib/resultado.h"
+#include "base/aplicacion.h"
+#include "base/json.h"
+#include "base/resultado.h"
 
 namespace vantel {
 
@@ -92,8 +92,5 @@ class Despachador {
 
 // Runs a handler after checking its arguments; an exception inside it becomes a failure.
 Respuesta ejecutar_comando(const Comando& comando, const Json& argumentos, const ManejadorAplicacion& app);
-
-// `ritmo_vigilante`: the page tells the watcher whether it is seen.
-void registrar_comandos_nucleo(Despachador& despachador);
 
 }  // namespace vantel

@@ -1,10 +1,10 @@
-#include "lib/comandos.h"
+#include "base/comandos.h"
 
 #include <exception>
 
-#include "lib/estado.h"
-#include "lib/panico.h"
-#include "lib/tareas.h"
+#include "base/estado.h"
+#include "base/panico.h"
+#include "base/tareas.h"
 
 namespace vantel {
 
@@ -158,14 +158,6 @@ bool Despachador::despachar(const std::string& nombre, Json argumentos, Responde
         responder(ejecutar_comando(*comando, argumentos, app));
       });
   return true;
-}
-
-void registrar_comandos_nucleo(Despachador& d) {
-  d.registrar({"ritmo_vigilante", Hilo::principal, {{"activa", Tipo::booleano}},
-               [](const Argumentos& a, const ManejadorAplicacion&) -> Respuesta {
-                 activa.store(a.booleano("activa"));
-                 return Json(nullptr);
-               }});
 }
 
 }  // namespace vantel

@@ -1,4 +1,4 @@
-#include "lib/comandos.h"
+#include "base/comandos.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <future>
 #include <thread>
 
-#include "lib/estado.h"
+#include "base/estado.h"
 
 namespace vantel {
 namespace {
@@ -91,23 +91,10 @@ TEST(Despachador, ElManejadorNoCorreConArgumentosMalos) {
 TEST(Despachador, NombreDesconocidoNoSeAtiende) {
   auto app = std::make_shared<Aplicacion>(nullptr);
   Despachador d(app);
-  registrar_comandos_nucleo(d);
+  d.registrar(de_prueba({}));
   bool respondio = false;
   EXPECT_FALSE(d.despachar("no_existe", Json::object(), [&](Respuesta) { respondio = true; }));
   EXPECT_FALSE(respondio);
-}
-
-TEST(Despachador, RitmoVigilanteGuardaLaBandera) {
-  auto app = std::make_shared<Aplicacion>(nullptr);
-  Despachador d(app);
-  registrar_comandos_nucleo(d);
-  for (bool valor : {false, true, true}) {
-    std::optional<Respuesta> r;
-    d.despachar("ritmo_vigilante", Json{{"activa", valor}}, [&](Respuesta x) { r = x; });
-    ASSERT_TRUE(r && r->has_value());
-    EXPECT_TRUE((*r)->is_null());
-    EXPECT_EQ(activa.load(), valor);
-  }
 }
 
 TEST(Despachador, UnaTareaLargaNoDemoraAOtra) {

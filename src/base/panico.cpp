@@ -1,4 +1,4 @@
-#include "lib/panico.h"
+#include "base/panico.h"
 
 #include <cstdio>
 #include <mutex>

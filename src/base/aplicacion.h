@@ -10,7 +10,7 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include "lib/json.h"
+#include "base/json.h"
 
 namespace vantel {
 

@@ -1,14 +1,14 @@
 // A state machine that follows the URL Standard's basic URL parser step by step (without a base
 // URL and without state overrides), so that its answers match a browser's for odd input:
 // backslashes, stray slashes, tabs and newlines inside, percent-encoded hosts, dot segments.
-#include "lib/url.h"
+#include "base/url.h"
 
 #include <idn2.h>
 
 #include <algorithm>
 #include <array>
 
-#include "lib/texto.h"
+#include "base/texto.h"
 
 namespace vantel::url {
 

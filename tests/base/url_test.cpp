@@ -1,6 +1,6 @@
 // The URL parser against the answers a browser gives, above all where RFC 3986 parsers answer
 // otherwise (backslashes, stray slashes, tabs and newlines, percent-encoded hosts, dot segments).
-#include "lib/url.h"
+#include "base/url.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lib/tareas.h"
+#include "base/tareas.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "lib/texto.h"
+#include "base/texto.h"
 
 #include <algorithm>
 
