@@ -1,6 +1,6 @@
 // The delivery receipt as a stand-alone printable document. Every value that comes from the
 // operator or the backend is escaped: a name like «Ana <b>» prints as typed.
-import { escaparHtml } from '../../../impresion';
+import { escaparHtml } from '../../../imprimir';
 import type { EstadoPersona } from './formulario';
 import { CONSTANCIA } from './textos';
 

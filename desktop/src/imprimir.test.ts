@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { ATRIBUTO_IMPRESION, escaparHtml, EVENTO_IMPRESION_TERMINADA, imprimirDocumento } from './impresion';
+import { ATRIBUTO_IMPRESION, escaparHtml, EVENTO_IMPRESION_TERMINADA, imprimirDocumento } from './imprimir';
 
 const marco = () => document.querySelector<HTMLIFrameElement>(`iframe[${ATRIBUTO_IMPRESION}]`);
 
