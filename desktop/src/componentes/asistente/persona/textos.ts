@@ -48,6 +48,7 @@ export const FORMULARIO = {
   nombre: 'Nombre y apellido',
   documento: 'Documento (opcional)',
   nuevaNota: 'Se agrega a la nómina antes de tocar el teléfono. Si ya estaba, buscala.',
+  buscala: 'buscala',
   grupo: 'Grupo',
   sinGrupo: 'Sin grupo por ahora',
   crearGrupoOpcion: 'Crear un grupo nuevo…',
