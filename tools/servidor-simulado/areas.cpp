@@ -9,6 +9,7 @@ void area_base(Area&);
 void area_auth(Area&);
 void area_personas(Area&);
 void area_equipos(Area&);
+void area_nomina(Area&);
 void area_simulado(Area&);
 
 const std::vector<std::pair<const char*, Registro>>& tabla_de_areas() {
@@ -17,6 +18,7 @@ const std::vector<std::pair<const char*, Registro>>& tabla_de_areas() {
       {"auth", area_auth},
       {"personas", area_personas},
       {"equipos", area_equipos},
+      {"nomina", area_nomina},
       {"simulado", area_simulado},
   };
   return t;
