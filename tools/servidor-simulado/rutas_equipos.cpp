@@ -274,6 +274,74 @@ void sembrar_equipos(Semilla& s) {
   }
 }
 
+// A month of the audit log of the large business: what its people did with devices and data.
+void sembrar_bitacora(Semilla& s) {
+  const std::string negocio = s.ids.at("negocio.principal");
+  struct Quien {
+    const char* correo;
+    const char* nombre;
+  };
+  const std::vector<Quien> personal = {{"dueno@vantel-demo.test", "Marta Zelaya"},
+                                       {"admin@vantel-demo.test", "Carlos Mejía"},
+                                       {"supervisor@vantel-demo.test", "Jorge Paz"},
+                                       {"rrhh@vantel-demo.test", "Lucía Banegas"}};
+  struct Tipo {
+    const char* evento;
+    const char* texto;
+    const char* motivo;
+    double peso;
+  };
+  const std::vector<Tipo> tipos = {
+      {"UBICACION_PEDIDA", "Pidió la ubicación de", "Entrega no confirmada", 0.22},
+      {"UBICACION_VISTA", "Vio la ubicación de", nullptr, 0.12},
+      {"EQUIPO_BLOQUEADO", "Bloqueó el equipo de", nullptr, 0.16},
+      {"EQUIPO_DESBLOQUEADO", "Desbloqueó el equipo de", nullptr, 0.14},
+      {"USO_DETALLE_VISTO", "Vio el detalle de uso de", "Revisar el uso de la app de pedidos", 0.1},
+      {"EMPLEADO_EXPORTADO", "Exportó los datos de", "Pedido de la persona", 0.04},
+      {"EXPORTACION_DESCARGADA", "Descargó la exportación de la nómina de", nullptr, 0.04},
+      {"EQUIPO_DECLARADO_PERDIDO", "Declaró perdido el equipo de", "Equipo perdido o robado", 0.03},
+      {"AVISO_ENVIADO", "Mandó un aviso al equipo de", nullptr, 0.15}};
+  const auto ahora = ahora_s();
+  const int total = 420;
+  std::vector<std::int64_t> momentos;
+  for (int i = 0; i < total; ++i) momentos.push_back(ahora - s.entre(600, 30 * 86400));
+  std::sort(momentos.begin(), momentos.end());
+  // The service's support came in once this week; entries go in in time order.
+  const std::int64_t soporte = ahora - 2 * 86400;
+  bool soporteAnotado = false;
+  auto anotar_soporte = [&] {
+    bitacora(s.bd, {.negocioId = negocio,
+                    .evento = "SOPORTE_ACCESO",
+                    .texto = "Soporte de Dolvar entró a la empresa",
+                    .actor = {"plataforma", s.ids.at("cuenta.soporte@vantel-demo.test"), "Soporte Dolvar"},
+                    .motivo = std::string("Un equipo no recibe la política del grupo"),
+                    .cuando = iso(soporte)});
+    soporteAnotado = true;
+  };
+  for (std::int64_t cuando : momentos) {
+    if (!soporteAnotado && cuando > soporte) anotar_soporte();
+    double r = std::uniform_real_distribution<double>(0, 1)(s.azar), acumulado = 0;
+    const Tipo* t = &tipos.back();
+    for (const auto& x : tipos)
+      if ((acumulado += x.peso) >= r) {
+        t = &x;
+        break;
+      }
+    const Quien& q = s.uno_de(personal);
+    int n = s.entre(1, 230);
+    auto e = s.bd.fila("SELECT nombre FROM empleados WHERE id = ?", {s.ids.at("empleado." + std::to_string(n))});
+    std::string persona = e ? e->texto("nombre") : "una persona";
+    bitacora(s.bd, {.negocioId = negocio,
+                    .evento = t->evento,
+                    .texto = std::string(t->texto) + " " + persona,
+                    .actor = {"usuario", s.ids.at(std::string("cuenta.") + q.correo), q.nombre},
+                    .empleadoId = s.ids.at("empleado." + std::to_string(n)),
+                    .equipoId = id_fijo("eq", n),
+                    .motivo = t->motivo ? std::optional<std::string>(t->motivo) : std::nullopt,
+                    .cuando = iso(cuando)});
+  }
+}
+
 }  // namespace
 
 void area_equipos(Area& a) {
@@ -281,6 +349,7 @@ void area_equipos(Area& a) {
   a.ruta("GET", "/api/devices", lista);
   a.ruta("GET", "/api/devices/:id", detalle);
   a.sembrar(sembrar_equipos);
+  a.sembrar(sembrar_bitacora);
 }
 
 }  // namespace simulado

@@ -83,7 +83,7 @@ struct GrupoRef {
 };
 
 struct Actor {
-  std::string tipo = "USUARIO";  // USUARIO | SISTEMA | SOPORTE | EMPLEADO
+  std::string tipo = "usuario";  // usuario | sistema | plataforma (the service's support) | agente
   std::string id;
   std::string nombre;
 };
