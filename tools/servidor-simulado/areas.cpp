@@ -9,6 +9,8 @@ void area_base(Area&);
 void area_auth(Area&);
 void area_personas(Area&);
 void area_equipos(Area&);
+void area_uso(Area&);
+void area_mis_datos(Area&);
 void area_simulado(Area&);
 
 const std::vector<std::pair<const char*, Registro>>& tabla_de_areas() {
@@ -17,6 +19,8 @@ const std::vector<std::pair<const char*, Registro>>& tabla_de_areas() {
       {"auth", area_auth},
       {"personas", area_personas},
       {"equipos", area_equipos},
+      {"uso", area_uso},
+      {"mis_datos", area_mis_datos},
       {"simulado", area_simulado},
   };
   return t;

@@ -378,6 +378,7 @@ Servidor::Servidor(Opciones o) : opciones_(std::move(o)), impl_(std::make_unique
     res.status = r.estado;
     for (const auto& [k, v] : r.cabeceras) res.set_header(k, v);
     if (r.cuerpo) res.set_content(r.cuerpo->dump(), "application/json");
+    else if (r.crudo) res.set_content(*r.crudo, r.tipoDeContenido);
   };
   http.Get(".*", atender);
   http.Post(".*", atender);

@@ -47,8 +47,12 @@ struct Fallo : std::runtime_error {
 struct Respuesta {
   int estado = 200;
   std::optional<Json> cuerpo;  // none: empty body (204)
+  std::optional<std::string> crudo;  // a file's bytes instead of JSON (exports)
+  std::string tipoDeContenido;
   std::vector<std::pair<std::string, std::string>> cabeceras;
   static Respuesta json(Json cuerpo, int estado = 200);
+  // A file download: its bytes, content type and suggested name (Content-Disposition).
+  static Respuesta archivo(std::string contenido, std::string tipo, const std::string& nombre);
   static Respuesta vacia(int estado = 204);
   // An error reply returned instead of thrown: the transaction's writes stay (e.g. a failed
   // sign-in is counted even though the answer is an error).
