@@ -38,15 +38,10 @@ Respuesta Respuesta::error(int estado, const std::string& codigo, const std::str
   return json(std::move(j), estado);
 }
 
-Respuesta Respuesta::archivo(std::string contenido, std::string tipo, const std::string& nombre) {
+Respuesta Respuesta::bytes(std::string contenido, std::string tipo) {
   Respuesta r;
   r.crudo = std::move(contenido);
-  r.tipoDeContenido = std::move(tipo);
-  // Names are ours (plain ASCII), but quotes and line breaks never reach the header.
-  std::string limpio;
-  for (char c : nombre)
-    if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) limpio += c;
-  r.cabeceras.emplace_back("Content-Disposition", "attachment; filename=\"" + limpio + "\"");
+  r.tipo = std::move(tipo);
   return r;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "reglas.h"
 #include "servidor.h"
 
 namespace simulado {
@@ -57,6 +58,28 @@ std::string aviso_de(const std::string& empresa) {
          "pedir que se borren o retirar un permiso desde «Mis datos».";
 }
 
+// Whether the business's clock (UTC-6) is inside one of the week's windows; a window whose end
+// is not after its start runs on into the next day.
+bool en_jornada(const Json& semana) {
+  std::time_t tt = static_cast<std::time_t>(ahora_s() - 6 * 3600);
+  std::tm tm{};
+  gmtime_r(&tt, &tm);
+  const int hoy = tm.tm_wday == 0 ? 7 : tm.tm_wday;
+  const int ayer = hoy == 1 ? 7 : hoy - 1;
+  char hhmm[6];
+  std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", tm.tm_hour, tm.tm_min);
+  const std::string ya = hhmm;
+  for (const auto& v : semana) {
+    if (!v.is_object()) continue;
+    int dia = v.value("dia", 0);
+    std::string desde = v.value("desde", ""), hasta = v.value("hasta", "");
+    bool cruza = hasta <= desde;
+    if (dia == hoy && ya >= desde && (cruza || ya < hasta)) return true;
+    if (dia == ayer && cruza && ya < hasta) return true;
+  }
+  return false;
+}
+
 struct Yo {
   const Sesion* s;
   Fila empleado;
@@ -93,8 +116,54 @@ Json mis_datos(Bd& bd, const Sesion& s, const Fila& emp) {
     return it != consent.end() && it->second.booleano("otorgado");
   };
   const bool aviso = equipo && !equipo->nulo("aviso_confirmado_at");
-  // Without a schedule nothing is recorded, whatever was consented.
-  std::string ahora = !dado("USO_APPS") && !dado("UBICACION") ? "sin_consentimiento" : !aviso ? "sin_aviso" : "sin_horario";
+  // The schedule that applies: the person's own, else the group's, else the business's.
+  Json horario = nullptr;
+  for (const std::string& ambito : {"e:" + empleadoId, "g:" + emp.texto("grupo_id"), std::string("empresa")}) {
+    Json h = horario_json(bd, s.negocioId, ambito, false);
+    if (h.is_object() && h["semana"].is_array()) {
+      horario = h;
+      break;
+    }
+  }
+  const std::string hoyLocal = hoy_en(pais);
+  Json proximas = Json::array();
+  bool ausenteHoy = false;
+  if (horario.is_object() && horario["ausencias"].is_array())
+    for (const auto& a : horario["ausencias"]) {
+      std::string desde = a.value("desde", ""), hasta = a.value("hasta", desde);
+      if (hasta < hoyLocal) continue;
+      if (desde <= hoyLocal) ausenteHoy = true;
+      proximas.push_back(a);
+    }
+  std::string ahora;
+  if (!dado("USO_APPS") && !dado("UBICACION")) ahora = "sin_consentimiento";
+  else if (!aviso) ahora = "sin_aviso";
+  else if (!horario.is_object() || horario["semana"].empty()) ahora = "sin_horario";
+  else if (ausenteHoy) ahora = "ausencia";
+  else ahora = en_jornada(horario["semana"]) ? "en_jornada" : "fuera_de_jornada";
+  Json horarioJson = nullptr;
+  if (horario.is_object())
+    horarioJson = {{"zonaHoraria", negocio->texto("zona_horaria")}, {"semana", horario["semana"]}, {"proximasAusencias", proximas}};
+
+  // The block list of the policy that reaches the phone: the group's, else the business's.
+  Json bloquear = Json::array();
+  std::string bloquearEn = "SIEMPRE";
+  bool soloPreinstaladas = false;
+  for (const std::string& ambito : {emp.texto("grupo_id"), std::string("empresa")}) {
+    auto pol = bd.fila("SELECT datos FROM politicas WHERE negocio_id = ? AND ambito = ?", {s.negocioId, ambito});
+    if (!pol) continue;
+    Json d = pol->json_de("datos");
+    if (!d.is_object()) break;
+    for (const auto& b : d.value("bloquear", Json::array())) {
+      std::string paquete = b.is_string() ? b.get<std::string>() : b.is_object() ? b.value("paquete", "") : "";
+      if (paquete.empty()) continue;
+      auto c = bd.fila("SELECT nombre FROM catalogo WHERE paquete = ?", {paquete});
+      bloquear.push_back({{"paquete", paquete}, {"nombre", c ? c->texto("nombre") : paquete}});
+    }
+    bloquearEn = d.value("bloquearEn", std::string("JORNADA")) == "JORNADA" ? "JORNADA" : "SIEMPRE";
+    soloPreinstaladas = d.value("soloPreinstaladas", false);
+    break;
+  }
 
   // This week, Monday to today, in the business's days.
   const std::string hoy = hoy_en(pais);
@@ -111,16 +180,11 @@ Json mis_datos(Bd& bd, const Sesion& s, const Fila& emp) {
                    {"nombre", f.texto("nombre")}, {"segundos", f.entero("segundos")}});
 
   Json pedidos = Json::array();
-  for (const auto& f : bd.filas("SELECT cuando, actor_nombre, motivo, datos FROM bitacora WHERE empleado_id = ? AND negocio_id = ?"
-                                " AND evento = 'UBICACION_PEDIDA' ORDER BY id DESC LIMIT 100",
-                                {empleadoId, s.negocioId})) {
-    Json datos = f.json_de("datos");
-    std::string resultado = datos.is_object() && datos.contains("resultado") && datos["resultado"].is_string()
-                                ? datos["resultado"].get<std::string>()
-                                : "EN_CAMINO";
-    pedidos.push_back({{"cuando", f.texto("cuando")}, {"porQuien", f.texto("actor_nombre")}, {"motivo", f.texto("motivo")},
-                       {"resultado", resultado}});
-  }
+  for (const auto& f : bd.filas("SELECT cuando, por_quien, COALESCE(NULLIF(motivo_texto, ''), motivo) AS motivo, resultado FROM pedidos_ubicacion"
+                                " WHERE empleado_id = ? ORDER BY cuando DESC LIMIT 100",
+                                {empleadoId}))
+    pedidos.push_back({{"cuando", f.texto("cuando")}, {"porQuien", f.texto("por_quien")}, {"motivo", f.texto("motivo")},
+                       {"resultado", f.texto("resultado")}});
 
   Json consultas = Json::array();
   for (const auto& f : bd.filas(std::string("SELECT cuando, actor_nombre, texto, motivo FROM bitacora WHERE empleado_id = ? AND negocio_id = ?"
@@ -155,10 +219,10 @@ Json mis_datos(Bd& bd, const Sesion& s, const Fila& emp) {
           {"empleado", {{"nombre", emp.texto("nombre")}, {"grupo", emp.json("grupo_nombre")}}},
           {"equipo", equipoJson},
           {"seRegistra", {{"usoApps", dado("USO_APPS")}, {"ubicacion", dado("UBICACION")}, {"ahora", ahora}}},
-          {"horario", nullptr},
+          {"horario", horarioJson},
           {"usoSemana", uso},
           {"pedidosUbicacion", pedidos},
-          {"politicas", {{"bloquear", Json::array()}, {"bloquearEn", "SIEMPRE"}, {"soloPreinstaladas", false}}},
+          {"politicas", {{"bloquear", bloquear}, {"bloquearEn", bloquearEn}, {"soloPreinstaladas", soloPreinstaladas}}},
           {"consultas", consultas},
           {"consentimientos", consentimientos},
           {"derechos", {{"plazosDias", plazos}, {"solicitudes", solicitudes}}},
@@ -203,13 +267,19 @@ std::string como_csv(const Json& d) {
   return r;
 }
 
+Respuesta descarga(std::string contenido, const std::string& tipo, const std::string& nombre) {
+  Respuesta r = Respuesta::bytes(std::move(contenido), tipo);
+  r.cabeceras.emplace_back("Content-Disposition", "attachment; filename=\"" + nombre + "\"");
+  return r;
+}
+
 Respuesta exportar(Pedido& p) {
   const std::string formato = p.consulta("formato");
   if (formato != "json" && formato != "csv") falla_datos("formato", "El formato va como json o csv.");
   const Sesion& s = p.requiere("misdatos.ver");
   Json d = p.servidor.transaccion([&](Bd& bd) { Yo y = yo(s, bd); return mis_datos(bd, *y.s, y.empleado); });
-  if (formato == "json") return Respuesta::archivo(d.dump(2), "application/json; charset=utf-8", "mis-datos.json");
-  return Respuesta::archivo("\xEF\xBB\xBF" + como_csv(d), "text/csv; charset=utf-8", "mis-datos.csv");
+  if (formato == "json") return descarga(d.dump(2), "application/json; charset=utf-8", "mis-datos.json");
+  return descarga("\xEF\xBB\xBF" + como_csv(d), "text/csv; charset=utf-8", "mis-datos.csv");
 }
 
 Respuesta retirar(Pedido& p) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "reglas.h"
 #include "servidor.h"
 
 namespace simulado {
@@ -243,6 +244,96 @@ Respuesta lista_bitacora(Pedido& p) {
   }));
 }
 
+// ---------------------------------------------------------------- exports
+
+std::string celda(const std::string& v) {
+  // A cell a spreadsheet would read as a formula stays text.
+  std::string r = !v.empty() && std::string("=+-@").find(v[0]) != std::string::npos ? "'" + v : v;
+  if (r.find_first_of(",\"\r\n") == std::string::npos) return r;
+  std::string q = "\"";
+  for (char c : r) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
+Respuesta archivo_csv(std::string contenido, const std::string& nombre) {
+  Respuesta r = Respuesta::bytes("\xEF\xBB\xBF" + contenido, "text/csv; charset=utf-8");
+  r.cabeceras.emplace_back("Content-Disposition", "attachment; filename=\"" + nombre + "\"");
+  return r;
+}
+
+// The log between two days (and of one person), with a used-once approval of that same filter.
+Respuesta exportar_bitacora(Pedido& p) {
+  const Sesion& s = p.requiere("exportar.masivo");
+  Json filtro = Json::object();
+  for (const char* k : {"desde", "hasta", "empleado"})
+    if (!p.consulta(k).empty()) filtro[k] = p.consulta(k);
+  std::vector<Valor> v{s.negocioId};
+  std::string c;
+  if (filtro.contains("desde")) c += " AND b.cuando >= ?", v.emplace_back(inicio_del_dia(dia_requerido(p, "desde")));
+  if (filtro.contains("hasta")) c += " AND b.cuando < ?", v.emplace_back(inicio_del_dia(dia_siguiente(dia_requerido(p, "hasta"))));
+  if (filtro.contains("empleado")) {
+    if (!id_valido(p.consulta("empleado"))) falla_datos("empleado", "Ese filtro no es válido.");
+    c += " AND b.empleado_id = ?", v.emplace_back(p.consulta("empleado"));
+  }
+  const std::string aprobacion = p.consulta("aprobacion");
+  std::string csv = p.servidor.transaccion([&](Bd& bd) {
+    std::string r = "id,cuando,evento,quien,que,persona,equipo,motivo\r\n";
+    for (const auto& f : bd.filas(std::string(kEntradas) + c + " ORDER BY b.id", v))
+      r += std::to_string(f.entero("id")) + "," + celda(f.texto("cuando")) + "," + celda(f.texto("evento")) + "," +
+           celda(f.texto("actor_nombre")) + "," + celda(f.texto("texto")) + "," + celda(f.texto("emp_nombre")) + "," +
+           celda(f.texto("eq_etiqueta")) + "," + celda(f.texto("motivo")) + "\r\n";
+    // The approval is spent in the same transaction that built the file: a file that could not
+    // be built leaves it unused.
+    usar_aprobacion_de_exportacion(bd, s, aprobacion, "bitacora", filtro);
+    EntradaBitacora e;
+    e.negocioId = s.negocioId;
+    e.evento = "EXPORTACION_DESCARGADA";
+    e.texto = "Descargó la exportación de la bitácora.";
+    e.actor = s.actor();
+    bitacora(bd, e);
+    return r;
+  });
+  std::string nombre = "bitacora";
+  if (filtro.contains("desde") || filtro.contains("hasta"))
+    nombre += "-" + filtro.value("desde", std::string("inicio")) + "-a-" + filtro.value("hasta", std::string("hoy"));
+  return archivo_csv(std::move(csv), nombre + ".csv");
+}
+
+// Usage per person and day for a group and period, with a used-once approval of that filter.
+Respuesta exportar_uso(Pedido& p) {
+  const Sesion& s = p.requiere("exportar.masivo");
+  if (!s.tiene("uso.ver")) falla_sin_permiso();
+  const std::string desde = dia_requerido(p, "desde");
+  const std::string hasta = dia_requerido(p, "hasta");
+  const std::string grupo = p.consulta("grupo");
+  Json filtro{{"desde", desde}, {"hasta", hasta}};
+  if (!grupo.empty()) filtro["grupo"] = grupo;
+  std::vector<Valor> v{s.negocioId, desde, hasta};
+  std::string donde = "u.negocio_id = ? AND u.dia >= ? AND u.dia <= ?" + condicion_de_grupo(s, grupo, v);
+  const std::string aprobacion = p.consulta("aprobacion");
+  std::string csv = p.servidor.transaccion([&](Bd& bd) {
+    std::string r = "persona,documento,grupo,dia,trabajo_s,bloqueo_s,otras_s\r\n";
+    for (const auto& f : bd.filas("SELECT p.nombre, p.documento, g.nombre AS grupo, u.dia,"
+                                  " SUM(CASE WHEN u.lista = 'trabajo' THEN u.segundos ELSE 0 END) AS t,"
+                                  " SUM(CASE WHEN u.lista = 'bloqueo' THEN u.segundos ELSE 0 END) AS b,"
+                                  " SUM(CASE WHEN u.lista = 'otras' THEN u.segundos ELSE 0 END) AS o"
+                                  " FROM uso_diario u JOIN empleados p ON p.id = u.empleado_id LEFT JOIN grupos g ON g.id = p.grupo_id"
+                                  " WHERE " + donde + " GROUP BY u.empleado_id, u.dia ORDER BY p.nombre, u.dia",
+                                  v))
+      r += celda(f.texto("nombre")) + "," + celda(f.texto("documento")) + "," + celda(f.texto("grupo")) + "," + f.texto("dia") + "," +
+           std::to_string(f.entero("t")) + "," + std::to_string(f.entero("b")) + "," + std::to_string(f.entero("o")) + "\r\n";
+    usar_aprobacion_de_exportacion(bd, s, aprobacion, "uso", filtro);
+    EntradaBitacora e;
+    e.negocioId = s.negocioId;
+    e.evento = "EXPORTACION_DESCARGADA";
+    e.texto = "Descargó la exportación del uso de apps del " + desde + " al " + hasta + ".";
+    e.actor = s.actor();
+    bitacora(bd, e);
+    return r;
+  });
+  return archivo_csv(std::move(csv), "uso-" + desde + "-al-" + hasta + ".csv");
+}
+
 // ---------------------------------------------------------------- demo data
 
 struct AppDemo {
@@ -363,6 +454,8 @@ void area_uso(Area& a) {
   a.migracion(1, kEsquema);
   a.ruta("GET", "/api/uso", uso);
   a.ruta("GET", "/api/bitacora", lista_bitacora);
+  a.ruta("GET", "/api/uso/exportar", exportar_uso);
+  a.ruta("GET", "/api/bitacora/exportar", exportar_bitacora);
   a.sembrar(sembrar_uso);
   a.sembrar(sembrar_bitacora);
 }

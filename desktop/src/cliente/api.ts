@@ -47,7 +47,7 @@ interface Respuesta {
 
 // The origin a browser sends to: the backend's own when the page comes from the product web
 // site, else the page's (the stand-in serves both).
-function origenEnNavegador(): string {
+export function origenEnNavegador(): string {
   return location.host === HOST_WEB ? URL_BACKEND : '';
 }
 
@@ -83,6 +83,9 @@ export interface OpcionesApi {
   metodo?: Metodo;
   // Serialised as JSON; absent means no body.
   cuerpo?: unknown;
+  // False: the gate is not told about a dead session or a refused version (for the gate's own
+  // session ask, which reads those answers itself).
+  anunciar?: boolean;
 }
 
 // Calls a backend route. Resolves with the parsed reply (undefined for an empty 2xx body);
@@ -92,6 +95,7 @@ export async function api<T = unknown>(r: string, opciones: OpcionesApi = {}): P
   const cuerpo = opciones.cuerpo === undefined ? null : JSON.stringify(opciones.cuerpo);
   const limite = limiteDe(r);
   const inicio = Date.now();
+  const avisar = opciones.anunciar === false ? (e: ErrorApi) => e : anunciar;
   let respuesta: Respuesta;
   try {
     respuesta = enPrograma() ? await enviarPorElPrograma(r, metodo, cuerpo) : await enviarEnNavegador(r, metodo, cuerpo, limite);
@@ -101,9 +105,9 @@ export async function api<T = unknown>(r: string, opciones: OpcionesApi = {}): P
     if (e.tipo === 'sin-conexion' && metodo !== 'GET' && Date.now() - inicio >= limite - 500) {
       e = new ErrorApi('servidor', { codigo: 'tiempo_agotado', mensaje: MENSAJE_TIEMPO_AGOTADO, detalle: e.detalle });
     }
-    throw anunciar(e);
+    throw avisar(e);
   }
-  if (respuesta.estado < 200 || respuesta.estado > 299) throw anunciar(errorDeHttp(respuesta.estado, respuesta.cuerpo));
+  if (respuesta.estado < 200 || respuesta.estado > 299) throw avisar(errorDeHttp(respuesta.estado, respuesta.cuerpo));
   if (respuesta.cuerpo.trim() === '') return undefined as T;
   try {
     return JSON.parse(respuesta.cuerpo) as T;

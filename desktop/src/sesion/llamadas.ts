@@ -1,8 +1,8 @@
 // The session's calls, in the program (the core keeps the credential) and in a browser (the
 // backend's cookie). Everything here fails with an ErrorApi.
-import { apiGet, apiPost } from '../cliente/api';
-import { invocarMapeado } from '../cliente/comandos';
-import { ErrorApi } from '../cliente/errores';
+import { api, apiGet, apiPost } from '../cliente/api';
+import { invocar, invocarMapeado } from '../cliente/comandos';
+import { ErrorApi, errorDelNucleo } from '../cliente/errores';
 import { enPrograma } from '../puente';
 import { type EleccionDeNegocio, leerEleccion, normalizarSesion } from './normalizar';
 import type { Sesion } from './tipos';
@@ -19,13 +19,15 @@ function sesionORechazo(v: unknown): Sesion {
   return s;
 }
 
+// The gate's own ask: its answers are read here, so a dead session is not announced (that
+// would show the expired-session notice to someone who simply has not signed in).
 export async function pedirSesion(): Promise<EstadoDeSesion> {
   if (enPrograma()) {
     let r: unknown;
     try {
-      r = await invocarMapeado('sesion_actual');
-    } catch (e) {
-      if (e instanceof ErrorApi && e.tipo === 'sesion') return { estado: 'sin-sesion' };
+      r = await invocar('sesion_actual');
+    } catch (fallo) {
+      if (errorDelNucleo(fallo).tipo === 'sesion') return { estado: 'sin-sesion' };
       return { estado: 'sin-conexion', sesionGuardada: true };
     }
     const o = (r ?? {}) as { estado?: unknown; sesion?: unknown; sesionGuardada?: unknown };
@@ -37,7 +39,7 @@ export async function pedirSesion(): Promise<EstadoDeSesion> {
     return { estado: 'sin-sesion' };
   }
   try {
-    const r = await apiGet('/api/auth/yo');
+    const r = await api('/api/auth/yo', { anunciar: false });
     const s = normalizarSesion(r);
     return s ? { estado: 'activa', sesion: s } : { estado: 'sin-conexion', sesionGuardada: false };
   } catch (e) {

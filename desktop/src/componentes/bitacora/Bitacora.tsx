@@ -323,7 +323,7 @@ function ExportarBitacora({
             onClick={async () => {
               ponerAviso(null);
               const r = await bajar.ejecutar(estado.aprobacion.id);
-              if (r.ok) ponerAviso(r.valor.ruta ? T.quedoEn(r.valor.ruta) : T.revisaDescargas);
+              if (r.ok) ponerAviso(r.valor ? T.quedoEn(r.valor) : T.revisaDescargas);
               aprobaciones.recargar();
             }}
           >

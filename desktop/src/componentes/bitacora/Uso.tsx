@@ -425,7 +425,7 @@ function ExportarUso({ desde, hasta, grupo, que, zona }: { desde: string; hasta:
             onClick={async () => {
               ponerAviso(null);
               const r = await bajar.ejecutar(estado.aprobacion.id);
-              if (r.ok) ponerAviso(r.valor.ruta ? T.listoEn(r.valor.ruta) : T.listoNavegador);
+              if (r.ok) ponerAviso(r.valor ? T.listoEn(r.valor) : T.listoNavegador);
               aprobaciones.recargar();
             }}
           >

@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { normalizarSesion } from '../../sesion/normalizar';
 import { sesionDePrueba } from '../../pruebas/puente-simulado';
 import { PANTALLAS } from '../registro';
-import { destinoPermitido, pantallaInicial, seccionesPermitidas } from './navegacion';
+import { destinoPermitido, pantallaInicial, seccionDeAjustes, seccionesDeAjustesPermitidas, seccionesPermitidas } from './navegacion';
 
 const sesion = (rol: string, permisos: string[]) => normalizarSesion(sesionDePrueba({ rol, permisos }))!;
 
@@ -34,5 +34,17 @@ describe('pantalla inicial y secciones', () => {
   it('cada pantalla del programa tiene su lugar en el registro', () => {
     const todas = ['tablero', 'ajustes', 'asistente', 'instalando', 'alta-lista', 'alta-fallida', 'alta-rechazada', 'ubicacion', 'equipo', 'personas', 'empleado', 'importar-empleados', 'politicas', 'uso', 'bitacora', 'aprobaciones', 'mis-datos'];
     expect([...PANTALLAS.keys()].sort()).toEqual([...todas].sort());
+  });
+});
+
+describe('secciones de ajustes', () => {
+  it.each([
+    ['sin sesión', null, ['programa'], 'usuarios', 'programa'],
+    ['un auditor', sesion('AUDITOR', ['bitacora.ver', 'derechos.gestionar']), ['privacidad', 'mi-cuenta', 'programa'], 'negocio', 'privacidad'],
+    ['un dueño', sesion('DUENO', ['negocio.editar', 'usuarios.gestionar', 'negocio.cuentasRescate']), ['negocio', 'marca', 'privacidad', 'usuarios', 'cuentas-rescate', 'mi-cuenta', 'programa'], 'usuarios', 'usuarios'],
+    ['un empleado', sesion('EMPLEADO', ['misdatos.ver']), ['mi-cuenta', 'programa'], undefined, 'mi-cuenta'],
+  ])('%s', (_n, s, nombres, pedida, elegida) => {
+    expect(seccionesDeAjustesPermitidas(s).map((x) => x.nombre)).toEqual(nombres);
+    expect(seccionDeAjustes(s, pedida)).toBe(elegida);
   });
 });

@@ -51,3 +51,34 @@ export function permitida(sesion: Sesion | null, destino: Destino, pantallas: Re
 export function destinoPermitido(sesion: Sesion | null, destino: Destino, pantallas: ReadonlyMap<string, DefinicionDePantalla>): Destino {
   return permitida(sesion, destino, pantallas) ? destino : pantallaInicial(sesion);
 }
+
+// The sections of the settings screen, in order; `permisos` empty: always shown (a list: any).
+export type NombreDeSeccionDeAjustes = 'negocio' | 'marca' | 'privacidad' | 'usuarios' | 'cuentas-rescate' | 'mi-cuenta' | 'programa';
+
+export interface SeccionDeAjustes {
+  nombre: NombreDeSeccionDeAjustes;
+  texto: string;
+  permisos: readonly Permiso[];
+}
+
+export const SECCIONES_DE_AJUSTES: readonly SeccionDeAjustes[] = [
+  { nombre: 'negocio', texto: 'Empresa', permisos: ['negocio.editar'] },
+  { nombre: 'marca', texto: 'Pantalla de bloqueo', permisos: ['negocio.editar'] },
+  { nombre: 'privacidad', texto: 'Privacidad y datos', permisos: ['negocio.editar', 'derechos.gestionar'] },
+  { nombre: 'usuarios', texto: 'Usuarios', permisos: ['usuarios.gestionar'] },
+  { nombre: 'cuentas-rescate', texto: 'Cuentas de rescate', permisos: ['negocio.cuentasRescate'] },
+  { nombre: 'mi-cuenta', texto: 'Mi cuenta', permisos: [] },
+  { nombre: 'programa', texto: 'Este programa', permisos: [] },
+];
+
+// Without session data only "Este programa".
+export function seccionesDeAjustesPermitidas(sesion: Sesion | null): SeccionDeAjustes[] {
+  if (!sesion) return SECCIONES_DE_AJUSTES.filter((s) => s.nombre === 'programa');
+  return SECCIONES_DE_AJUSTES.filter((s) => s.permisos.length === 0 || s.permisos.some((p) => sesion.permisos.includes(p)));
+}
+
+// The requested section when allowed, else the first allowed one.
+export function seccionDeAjustes(sesion: Sesion | null, pedida: unknown): NombreDeSeccionDeAjustes {
+  const permitidas = seccionesDeAjustesPermitidas(sesion);
+  return permitidas.find((s) => s.nombre === pedida)?.nombre ?? permitidas[0].nombre;
+}

@@ -317,7 +317,7 @@ function Copia({ d, zona, nombre }: { d: Datos; zona: string | undefined; nombre
   const pedir = async (formato: 'json' | 'csv') => {
     ponerListo(null);
     const r = await bajar.ejecutar(formato);
-    if (r.ok) ponerListo(r.valor.ruta ? TEXTOS.quedoEn(r.valor.ruta) : TEXTOS.revisaDescargas);
+    if (r.ok) ponerListo(r.valor ? TEXTOS.quedoEn(r.valor) : TEXTOS.revisaDescargas);
   };
   return (
     <Seccion id="md-copia" titulo={TEXTOS.copia} texto={TEXTOS.copiaTexto}>
