@@ -2,7 +2,7 @@
 # compiled into the window shell as a table of bytes, so the program never reads its page from
 # disk and a build is one self-contained executable.
 #
-# Included from CMakeLists.txt before the `vantel_ventana` library, which lists the generated
+# Included from CMakeLists.txt before the `vantel_recursos` library, which lists the generated
 # table among its sources; the same file, run with -P, does the work at build time.
 
 if(CMAKE_SCRIPT_MODE_FILE)
@@ -104,7 +104,7 @@ set(_pagina_tabla ${VANTEL_GENERADO}/recursos_pagina.cpp)
 set(_pagina_sello ${CMAKE_BINARY_DIR}/pagina.sello)
 
 file(GLOB_RECURSE _pagina_entradas CONFIGURE_DEPENDS
-  ${_pagina_fuente}/src/* ${_pagina_fuente}/public/*)
+  ${_pagina_fuente}/src/* ${_pagina_fuente}/public/* ${_pagina_fuente}/herramientas/*)
 # The page's own tests do not change what is built.
 list(FILTER _pagina_entradas EXCLUDE REGEX "\\.test\\.[jt]sx?$")
 list(APPEND _pagina_entradas

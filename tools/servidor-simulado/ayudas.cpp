@@ -38,6 +38,13 @@ Respuesta Respuesta::error(int estado, const std::string& codigo, const std::str
   return json(std::move(j), estado);
 }
 
+Respuesta Respuesta::bytes(std::string contenido, std::string tipo) {
+  Respuesta r;
+  r.crudo = std::move(contenido);
+  r.tipo = std::move(tipo);
+  return r;
+}
+
 Respuesta Respuesta::vacia(int estado) {
   Respuesta r;
   r.estado = estado;

@@ -1,5 +1,5 @@
 // servidor-simulado --datos DIR [--puerto N] [--sembrar demo|vacio] [--pagina DIR]
-//                   [--clave-firma PEM] [--segundo-factor-opcional]
+//                   [--clave-firma PEM] [--credencial-diario HEX] [--segundo-factor-opcional]
 // Listens on 127.0.0.1; the first line on standard output is {"url":"http://127.0.0.1:PORT"}.
 // SIGTERM, SIGINT or the end of standard input stop it cleanly.
 #include <signal.h>
@@ -19,7 +19,7 @@ namespace {
 [[noreturn]] void uso(const std::string& motivo) {
   std::cerr << "servidor-simulado: " << motivo << "\n"
             << "uso: servidor-simulado --datos DIR [--puerto N] [--sembrar demo|vacio] [--pagina DIR]"
-               " [--clave-firma PEM] [--segundo-factor-opcional]\n";
+               " [--clave-firma PEM] [--credencial-diario HEX] [--segundo-factor-opcional]\n";
   std::exit(2);
 }
 
@@ -45,10 +45,12 @@ int main(int argc, char** argv) {
       if (o.sembrar != "demo" && o.sembrar != "vacio") uso("--sembrar admite demo o vacio");
     } else if (a == "--pagina") o.pagina = valor();
     else if (a == "--clave-firma") o.claveFirma = valor();
+    else if (a == "--credencial-diario") o.credencialDiario = valor();
     else if (a == "--segundo-factor-opcional") o.segundoFactorOpcional = true;
     else uso("opción desconocida: " + a);
   }
   if (o.datos.empty()) uso("falta --datos DIR");
+  if (!o.claveFirma.empty() && access(o.claveFirma.c_str(), R_OK) != 0) uso("no se puede leer la clave " + o.claveFirma);
 
   // The stop signals are taken by one thread; every other thread has them blocked.
   sigset_t senales;

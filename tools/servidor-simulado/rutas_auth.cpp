@@ -14,6 +14,8 @@ const char kCredenciales[] = "El correo o la contraseña no son correctos. Revis
 const char kPideCodigo[] = "Escribí el código de seis dígitos que muestra ahora la app de tu celular.";
 const char kCodigoInvalido[] = "Ese código no sirve. Escribí el que muestra ahora la app, o uno de tus códigos de recuperación.";
 
+}  // namespace
+
 std::string mensaje_espera(std::int64_t segundos) {
   if (segundos < 60) return "Por seguridad hay que esperar " + std::to_string(segundos) + " segundos antes de volver a intentar.";
   std::int64_t m = (segundos + 59) / 60;
@@ -21,8 +23,7 @@ std::string mensaje_espera(std::int64_t segundos) {
          " antes de volver a intentar.";
 }
 
-// Seconds to wait before another sign-in of this e-mail, or 0.
-std::int64_t espera_de(Bd& bd, const std::string& correo) {
+std::int64_t espera_de_entrada(Bd& bd, const std::string& correo) {
   auto desde = iso(ahora_s() - kVentanaIntentos);
   auto f = bd.fila("SELECT COUNT(*) AS n, MIN(cuando) AS primero FROM intentos_entrada WHERE correo = ? AND cuando > ?",
                    {correo, desde});
@@ -31,9 +32,11 @@ std::int64_t espera_de(Bd& bd, const std::string& correo) {
   return std::max<std::int64_t>(1, primero + kVentanaIntentos - ahora_s());
 }
 
-void anotar_intento(Bd& bd, const std::string& correo) {
+void anotar_intento_fallido(Bd& bd, const std::string& correo) {
   bd.ejecutar("INSERT INTO intentos_entrada (correo, cuando) VALUES (?, ?)", {correo, ahora_iso()});
 }
+
+namespace {
 
 // "123 456" → "123456"; "abcd-efgh" → "ABCD-EFGH".
 std::string normalizar_codigo(const std::string& codigo) {
@@ -91,7 +94,7 @@ Respuesta entrar(Pedido& p) {
     std::optional<Fila> cuenta;
   };
   Leida l = p.servidor.transaccion([&](Bd& bd) {
-    return Leida{espera_de(bd, correo), bd.fila("SELECT id, clave_hash, segundo_factor FROM cuentas WHERE correo = ?", {correo})};
+    return Leida{espera_de_entrada(bd, correo), bd.fila("SELECT id, clave_hash, segundo_factor FROM cuentas WHERE correo = ?", {correo})};
   });
   if (l.espera > 0)
     return Respuesta::error(429, "demasiados_intentos", mensaje_espera(l.espera), Json{{"segundos", l.espera}});
@@ -99,7 +102,7 @@ Respuesta entrar(Pedido& p) {
 
   return p.servidor.transaccion([&](Bd& bd) -> Respuesta {
     if (!bien) {
-      anotar_intento(bd, correo);
+      anotar_intento_fallido(bd, correo);
       return Respuesta::error(401, "credenciales", kCredenciales);
     }
     std::string cuentaId = l.cuenta->texto("id");
@@ -112,7 +115,7 @@ Respuesta entrar(Pedido& p) {
     if (l.cuenta->booleano("segundo_factor") && !paseValido) {
       if (!codigo) return Respuesta::error(401, "segundo_factor", kPideCodigo);
       if (!segundo_factor_correcto(bd, cuentaId, *codigo)) {
-        anotar_intento(bd, correo);
+        anotar_intento_fallido(bd, correo);
         return Respuesta::error(401, "segundo_factor_invalido", kCodigoInvalido);
       }
     }

@@ -246,8 +246,8 @@ void sembrar_equipos(Semilla& s) {
          iso(ahora - 86400).substr(0, 10), s.probabilidad(0.6), estadoPolitica, "p" + std::to_string(1 + i % 4),
          s.probabilidad(0.2) ? s.entre(1, 9) : 0, i == 7 ? Valor(iso(ahora + 90 * 60)) : Valor(),
          s.probabilidad(0.3) ? Valor(s.entre(400, 9000)) : Valor(), iso(ahora - s.entre(1, 72) * 3600)});
-    // About 240 of them are in someone's hands.
-    if (i <= 240) {
+    // 230 of them are in someone's hands; people 231 to 240 have none yet, 241 to 250 left.
+    if (i <= 230) {
       std::string empleado = s.ids.at("empleado." + std::to_string(i));
       bool aviso = s.probabilidad(0.9);
       bd.ejecutar("INSERT INTO asignaciones (id, equipo_id, empleado_id, desde, aviso_confirmado_at) VALUES (?, ?, ?, ?, ?)",

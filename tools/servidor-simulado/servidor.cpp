@@ -320,9 +320,9 @@ Servidor::Servidor(Opciones o) : opciones_(std::move(o)), impl_(std::make_unique
       return;
     }
 
-    // The version refused: a program older than the minimum gets 426 (the download address is
-    // still answered).
-    if (ruta != "/api/escritorio/version" && ruta.rfind("/simulado/", 0) != 0 && req.has_header("X-Vantel-Version")) {
+    // The version refused: a program older than the minimum gets 426 (the download address and
+    // the program's own update routes still answer).
+    if (ruta.rfind("/api/escritorio/", 0) != 0 && ruta.rfind("/simulado/", 0) != 0 && req.has_header("X-Vantel-Version")) {
       std::string minima = transaccion([](Bd& bd) {
         auto f = bd.fila("SELECT valor FROM ajustes WHERE clave = 'version_minima'");
         return f ? f->texto("valor") : std::string();
@@ -377,7 +377,10 @@ Servidor::Servidor(Opciones o) : opciones_(std::move(o)), impl_(std::make_unique
     if (int ms = demora_para(req.method, ruta)) dormir(ms);
     res.status = r.estado;
     for (const auto& [k, v] : r.cabeceras) res.set_header(k, v);
-    if (r.cuerpo) res.set_content(r.cuerpo->dump(), "application/json");
+    if (r.cuerpo)
+      res.set_content(r.cuerpo->dump(), "application/json");
+    else if (r.crudo)
+      res.set_content(*r.crudo, r.tipo);
   };
   http.Get(".*", atender);
   http.Post(".*", atender);
@@ -398,6 +401,8 @@ int Servidor::escuchar() {
   }
   return impl_->puerto;
 }
+
+std::string Servidor::url() const { return "http://127.0.0.1:" + std::to_string(impl_->puerto); }
 
 void Servidor::servir() { impl_->http.listen_after_bind(); }
 

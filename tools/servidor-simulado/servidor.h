@@ -47,9 +47,12 @@ struct Fallo : std::runtime_error {
 struct Respuesta {
   int estado = 200;
   std::optional<Json> cuerpo;  // none: empty body (204)
+  std::optional<std::string> crudo;  // a body that is not JSON (a file), with its type
+  std::string tipo = "application/octet-stream";
   std::vector<std::pair<std::string, std::string>> cabeceras;
   static Respuesta json(Json cuerpo, int estado = 200);
   static Respuesta vacia(int estado = 204);
+  static Respuesta bytes(std::string contenido, std::string tipo);
   // An error reply returned instead of thrown: the transaction's writes stay (e.g. a failed
   // sign-in is counted even though the answer is an error).
   static Respuesta error(int estado, const std::string& codigo, const std::string& mensaje, Json extra = Json::object());
@@ -191,6 +194,7 @@ struct Opciones {
   std::string pagina;   // folder of the built page, or ""
   std::string claveFirma;  // PEM file of the update signing key, or ""
   bool segundoFactorOpcional = false;
+  std::string credencialDiario;  // the journal credential the program uploads with, or ""
 };
 
 class Servidor {
@@ -218,6 +222,8 @@ class Servidor {
 
   // Starts listening (127.0.0.1) and serves until parar(); returns the port at once.
   int escuchar();
+  // The base address, http://127.0.0.1:PORT.
+  std::string url() const;
   void servir();
   void parar();
   // Waits up to `ms`, cut short when the server stops. True when stopped meanwhile.
@@ -290,6 +296,14 @@ std::string nuevo_secreto_totp();  // base32, 32 characters (20 bytes)
 std::string codigo_totp(const std::string& secretoBase32, std::int64_t paso);
 // True when `codigo` is the code of the current 30 s step or the one before or after.
 bool totp_valido(const std::string& secretoBase32, const std::string& codigo);
+
+// Sign-in guards shared by sign-in and registration: seconds still to wait after too many
+// failures of one e-mail (0: none), a failure counted, the wait message, and the second factor
+// (TOTP code, or an unused recovery code, which is then used up).
+std::int64_t espera_de_entrada(Bd& bd, const std::string& correo);
+void anotar_intento_fallido(Bd& bd, const std::string& correo);
+std::string mensaje_espera(std::int64_t segundos);
+bool segundo_factor_correcto(Bd& bd, const std::string& cuentaId, const std::string& codigo);
 
 // Opens a session of an account in a business; returns the token (only its hash is stored).
 struct SesionAbierta {
