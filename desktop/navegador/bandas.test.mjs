@@ -97,3 +97,20 @@ test('el acceso del soporte: la banda con su fecha, y quien no gestiona usuarios
   await empleado.locator('main[data-pantalla="mis-datos"]').waitFor();
   assert.equal(await banda(empleado, 'soporte').count(), 0);
 });
+
+test('el código del correo de la empresa: se pide otro, se escribe y la banda se va', async () => {
+  const p = await banco.entrarComo('PENDIENTE');
+  await banda(p, 'correo-empresa').getByRole('button', { name: 'Escribir el código' }).click();
+  const dialogo = p.getByRole('alertdialog', { name: 'Verificá el correo de la empresa' });
+  await dialogo.getByRole('button', { name: 'Mandame otro código' }).click();
+  await dialogo.getByText('Te mandamos un código nuevo. El anterior ya no sirve.').waitFor();
+  const codigo = banco.ultimoCodigo('pendiente@vantel-demo.test');
+  assert.match(codigo, /^\d{8}$/);
+  await dialogo.getByLabel('Código de 8 dígitos').fill(codigo);
+  await dialogo.getByRole('button', { name: 'Verificar' }).click();
+  await dialogo.waitFor({ state: 'detached' });
+  assert.equal(await banda(p, 'correo-empresa').count(), 0);
+  assert.deepEqual(banco.pedidos(p, { ruta: '/api/auth/verificar-correo' }).at(-1).cuerpo, { codigo });
+  // The business is still under review: that band stays.
+  assert.equal(await banda(p, 'verificacion').count(), 1);
+});
