@@ -1,45 +1,69 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { escaparHtml, imprimirDocumento } from './imprimir';
+import { ATRIBUTO_IMPRESION, escaparHtml, EVENTO_IMPRESION_TERMINADA, imprimirDocumento } from './imprimir';
 
-afterEach(() => {
-  vi.useRealTimers();
-  document.body.innerHTML = '';
-});
+const marco = () => document.querySelector<HTMLIFrameElement>(`iframe[${ATRIBUTO_IMPRESION}]`);
 
-describe('impresión', () => {
-  it('escapa todo lo que puede cambiar el documento', () => {
-    expect(escaparHtml(`<img src=x onerror="a('b')">&`)).toBe('&lt;img src=x onerror=&quot;a(&#39;b&#39;)&quot;&gt;&amp;');
-    expect(escaparHtml(null)).toBe('');
+describe('imprimir un documento', () => {
+  let imprimir: ReturnType<typeof vi.fn>;
+  beforeEach(() => {
+    vi.useFakeTimers();
+    imprimir = vi.fn();
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    document.body.innerHTML = '';
   });
 
-  it('imprime desde un marco invisible a los 150 ms y lo quita medio segundo después de imprimir', () => {
-    vi.useFakeTimers();
-    const marco = imprimirDocumento('<!doctype html><title>x</title><p>hola</p>');
-    expect(marco.isConnected).toBe(true);
-    expect(marco.srcdoc).toContain('<p>hola</p>');
-    const print = vi.fn();
-    const focus = vi.fn();
-    const oyentes: Record<string, () => void> = {};
-    Object.defineProperty(marco, 'contentWindow', {
-      value: { print, focus, addEventListener: (n: string, f: () => void) => (oyentes[n] = f) },
-    });
-    marco.dispatchEvent(new Event('load'));
+  // happy-dom does not load srcdoc frames: the load and the frame's print are played here.
+  function cargar() {
+    const m = marco()!;
+    Object.defineProperty(m.contentWindow!, 'print', { value: imprimir, configurable: true });
+    m.dispatchEvent(new Event('load'));
+    return m;
+  }
+
+  it('pide imprimir a los 150 ms y quita el marco medio segundo después del fin, no antes', async () => {
+    const { terminada } = imprimirDocumento('<!doctype html><p>hola</p>');
+    expect(marco()?.srcdoc).toBe('<!doctype html><p>hola</p>');
+    cargar();
     vi.advanceTimersByTime(149);
-    expect(print).not.toHaveBeenCalled();
+    expect(imprimir).not.toHaveBeenCalled();
     vi.advanceTimersByTime(1);
-    expect(print).toHaveBeenCalledOnce();
-    oyentes.afterprint();
+    expect(imprimir).toHaveBeenCalledTimes(1);
+    // The dialog may stay open for as long as the operator likes.
+    vi.advanceTimersByTime(30_000);
+    expect(marco()).not.toBeNull();
+    window.dispatchEvent(new Event(EVENTO_IMPRESION_TERMINADA));
     vi.advanceTimersByTime(499);
-    expect(marco.isConnected).toBe(true);
+    expect(marco()).not.toBeNull();
     vi.advanceTimersByTime(1);
-    expect(marco.isConnected).toBe(false);
+    expect(marco()).toBeNull();
+    await terminada;
   });
 
-  it('si nunca termina de imprimir, el marco se va al minuto', () => {
-    vi.useFakeTimers();
-    const marco = imprimirDocumento('<p>x</p>');
-    vi.advanceTimersByTime(60_000);
-    expect(marco.isConnected).toBe(false);
+  it('un fin anunciado antes de pedir la impresión no cuenta; sin fin, se quita al minuto', () => {
+    imprimirDocumento('<p>x</p>');
+    window.dispatchEvent(new Event(EVENTO_IMPRESION_TERMINADA));
+    vi.advanceTimersByTime(1000);
+    expect(marco()).not.toBeNull();
+    cargar();
+    vi.advanceTimersByTime(58_999);
+    expect(marco()).not.toBeNull();
+    vi.advanceTimersByTime(1);
+    expect(marco()).toBeNull();
+  });
+
+  it('el afterprint del navegador también cierra', () => {
+    imprimirDocumento('<p>x</p>');
+    const m = cargar();
+    vi.advanceTimersByTime(150);
+    m.contentWindow!.dispatchEvent(new Event('afterprint'));
+    vi.advanceTimersByTime(500);
+    expect(marco()).toBeNull();
+  });
+
+  it('escapa los cinco caracteres de HTML', () => {
+    expect(escaparHtml(`<b>"Tom" & 'Jerry'</b>`)).toBe('&lt;b&gt;&quot;Tom&quot; &amp; &#39;Jerry&#39;&lt;/b&gt;');
   });
 });
