@@ -156,7 +156,8 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
       }
       if (!r.ok()) throw new Error(`no se pudo entrar como ${correo}: ${r.status()} ${JSON.stringify(j)}`);
       await p.goto('/');
-      await p.locator('main[data-pantalla]').waitFor();
+      // The program, with every area's code in (they load just after it first shows).
+      await p.locator('.marco[data-areas="cargadas"] main[data-pantalla]:not([aria-busy])').waitFor();
       return p;
     },
 
@@ -177,7 +178,7 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
         if (!botones[pantalla]) throw new Error(`abrir: ${pantalla} no se abre desde la barra; llegá con clics desde su pantalla`);
         await botones[pantalla]().click();
       }
-      await p.locator(`main[data-pantalla="${pantalla}"]`).waitFor();
+      await p.locator(`main[data-pantalla="${pantalla}"]:not([aria-busy])`).waitFor();
       return p;
     },
 

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { instalarPuente, sesionDePrueba } from '../../pruebas/puente-simulado';
 import { Aplicacion } from '../Aplicacion';
 import { usarPrograma } from './contexto';
-import { PANTALLAS } from '../registro';
+import { cargarTodas, PANTALLAS } from '../registro';
 
 let raiz: HTMLElement;
 beforeEach(() => {
@@ -51,6 +51,7 @@ describe('la barra de título y la navegación', () => {
   });
 
   it('mientras instala no se navega ni se cambia de empresa', async () => {
+    await cargarTodas();
     const original = PANTALLAS.get('tablero')!;
     PANTALLAS.set('tablero', {
       ...original,
@@ -76,7 +77,7 @@ describe('la barra de título y la navegación', () => {
     await act(async () => raiz.querySelector<HTMLButtonElement>('.barra-titulo__empresa--menu')!.click());
     await act(async () => (raiz.querySelector('[role="menuitemradio"][aria-checked="false"]') as HTMLElement).click());
     expect(p.llamadas('cambiar_negocio')).toEqual([]);
-  });
+  }, 60_000);
 
   it('el botón de aprobaciones aparece con el número y se va cuando vuelve a cero', async () => {
     let pendientes = 2;
