@@ -141,11 +141,18 @@ export class Sesion {
     return Object.values(r)[0];
   }
 
-  // Types into a field with real key presses, after clearing it.
+  // Types into a field with real key presses, after clearing it. Key events injected into a
+  // virtual display now and then lose one while the page is still settling: the field is read
+  // back and typed again when it does not hold the text.
   async escribir(selector, texto) {
-    const id = await this.elemento(selector);
-    await this.orden('POST', `/element/${id}/clear`, {});
-    await this.orden('POST', `/element/${id}/value`, { text: texto });
+    for (let intento = 0; ; intento++) {
+      const id = await this.elemento(selector);
+      await this.orden('POST', `/element/${id}/clear`, {});
+      await this.orden('POST', `/element/${id}/value`, { text: texto });
+      const escrito = await this.ejecutar('return document.querySelector(arguments[0]).value', selector);
+      if (escrito === texto || intento === 2) return escrito;
+      await dormir(200);
+    }
   }
 
   async clic(selector) {
