@@ -3,6 +3,8 @@ import { createRequire } from 'node:module';
 import { createLogger, type Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 
+import { guias } from './herramientas/guias/plugin.ts';
+
 const requerir = createRequire(import.meta.url);
 
 // The fonts the page ships under /fuentes/, taken from their npm packages as they are.
@@ -46,7 +48,7 @@ registro.warnOnce = (mensaje, opciones) => esperado(mensaje) || avisarUnaVez(men
 
 export default defineConfig({
   customLogger: registro,
-  plugins: [fuentes()],
+  plugins: [fuentes(), guias()],
   oxc: { jsx: { runtime: 'automatic', importSource: 'preact' } },
   build: {
     // The window serves these files from inside the program: no inline scripts (the
@@ -58,6 +60,6 @@ export default defineConfig({
   },
   test: {
     environment: 'happy-dom',
-    include: ['src/**/*.test.{ts,tsx}'],
+    include: ['src/**/*.test.{ts,tsx}', 'herramientas/**/*.test.ts'],
   },
 });

@@ -96,6 +96,10 @@ class Actualizador {
   // One check: nothing, an update, or the reason the check failed.
   Resultado<std::optional<Actualizacion>> buscar() const;
 
+  // What a manifest answered with 200 offers: nothing (not newer), an update, or why it cannot
+  // be used.
+  Resultado<std::optional<Actualizacion>> leer_manifiesto(std::string_view cuerpo) const;
+
  private:
   Actualizador(std::shared_ptr<const Ajustes> ajustes, ClavePublica clave)
       : ajustes_(std::move(ajustes)), clave_(clave) {}

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "apoyo/secretos.h"
 #include "apoyo/servidor_http.h"
 #include "backend/carpeta_de_configuracion.h"
 #include "backend/configuracion.h"
@@ -374,7 +375,7 @@ TEST_F(SesionVencida, ForgetsOnlyTheRefusedTokenAndAlwaysTellsThePage) {
   auto grabador = std::make_shared<Grabador>();
   auto app = std::make_shared<Aplicacion>(grabador);
   diario::ConfiguracionDiario cd;
-  cd.credencial = "credencial-de-prueba";
+  cd.credencial = prueba::secreto("credencial-diario", "credencial-de-prueba");
   cd.carpeta = raiz() / "logs";
   auto diario = std::make_shared<diario::Diario>(std::move(cd));
   usar_diario_del_proceso(diario);

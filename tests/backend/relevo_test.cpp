@@ -330,6 +330,9 @@ TEST(NombreDeArchivo, Limpieza) {
       {std::string(130, 'x'), std::string(120, 'x')},
       {std::string(125, 'x') + "ñ.csv", std::string(120, 'x') + ".csv"},
       {std::string(120, 'x') + ".pdf", std::string(120, 'x') + ".pdf"},  // 124 bytes: as it is
+      // A cut that ends in a blank or a dot loses it too.
+      {std::string(119, 'x') + " y", std::string(119, 'x')},
+      {std::string(118, 'x') + ". .largo-de-mas", std::string(118, 'x')},
       {"informe.12345678901", "informe.12345678901"},
       {"informe.1234567890", "informe.1234567890"},
       {"", std::nullopt},

@@ -6,6 +6,7 @@
 #include <future>
 
 #include "apoyo/backend_simulado.h"
+#include "apoyo/secretos.h"
 #include "apoyo/sin_ventana.h"
 #include "diario/diario.h"
 #include "diario/diario_apoyo.h"
@@ -34,7 +35,7 @@ struct Envio {
 
   Envio(std::function<diario::DatosDeEnvio()> datos, diario::Subir subir = subir_lote_al_backend) {
     diario::ConfiguracionDiario c;
-    c.credencial = credencial;
+    c.credencial = prueba::secreto("credencial-diario", credencial);
     c.carpeta = carpeta;
     c.reloj = reloj;
     c.datos_de_envio = std::move(datos);

@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "apoyo/secretos.h"
 #include "apoyo/sin_ventana.h"
 #include "base/comandos.h"
 #include "diario/diario.h"
@@ -28,7 +29,7 @@ struct Journal {
 
   explicit Journal(diario::Subir subir = nullptr) {
     diario::ConfiguracionDiario c;
-    c.credencial = std::string("  ") + credencial + "\n";
+    c.credencial = std::string("  ") + prueba::secreto("credencial-diario", credencial) + "\n";
     c.carpeta = carpeta;
     c.reloj = reloj;
     c.subir = std::move(subir);

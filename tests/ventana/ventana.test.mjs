@@ -33,7 +33,8 @@ for (const [variable, sub] of [
 ]) {
   process.env[variable] = path.join(carpeta, sub);
 }
-after(() => rmSync(carpeta, { recursive: true, force: true }));
+// A web process of a window that just closed may still be writing its caches: retry a little.
+after(() => rmSync(carpeta, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }));
 
 // The window's phone commands reach the simulated adb with a cable and no phone, never a real
 // adb server that would outlive the suite.
@@ -78,7 +79,7 @@ describe('la ventana del programa', () => {
     assert.equal(await s.orden('GET', '/title'), 'Vantel');
     const pagina = await s.ejecutarAsync(`
       await document.fonts.ready;
-      const h1 = document.querySelector('#raiz h1');
+      const h1 = document.querySelector('#raiz .barra-titulo__nombre');
       listo({
         idioma: document.documentElement.lang,
         nombre: h1.textContent,
@@ -326,7 +327,7 @@ describe('con un gestor de ventanas', () => {
     await arrastrarDesde(chica.x + 1, chica.y + chica.alto / 2, 500, 0);
     const minima = geometria();
     assert.equal(minima.ancho, 900, JSON.stringify(minima));
-    assert.equal(await s.ejecutar('return document.querySelector("h1").textContent'), 'Vantel');
+    assert.equal(await s.ejecutar('return document.querySelector(".barra-titulo__nombre").textContent'), 'Vantel');
   });
 
   test('Maximizar la agranda a toda la pantalla y otra vez la restaura', async () => {
