@@ -1,6 +1,7 @@
 // Form fields: label, control, help and error under it, tied together for screen readers.
 import type { ComponentChildren, JSX, Ref } from 'preact';
-import { useId } from 'preact/hooks';
+
+import { usarIdUnico } from './id';
 
 export interface PropsDeCampo {
   etiqueta: ComponentChildren;
@@ -12,7 +13,7 @@ export interface PropsDeCampo {
 }
 
 export function Campo({ etiqueta, ayuda, error, children, extraClase }: PropsDeCampo) {
-  const id = useId();
+  const id = usarIdUnico('campo');
   const idAyuda = `${id}-ayuda`;
   const idError = `${id}-error`;
   const describedBy = [ayuda ? idAyuda : '', error ? idError : ''].filter(Boolean).join(' ') || undefined;
@@ -122,7 +123,7 @@ export interface PropsDeCasilla {
 }
 
 export function Casilla({ marcada, alCambiar, children, error, disabled }: PropsDeCasilla) {
-  const id = useId();
+  const id = usarIdUnico('campo');
   return (
     <div class={`casilla${error ? ' casilla--error' : ''}`}>
       <input
