@@ -43,18 +43,21 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endif()
 
   # The bundle budget: the page must stay lean. Fonts and other assets apart, the minified
-  # scripts may not pass 400 KB together.
+  # scripts the page loads at start (those index.html names) may not pass 400 KB together; a part
+  # fetched later, when its screen first opens, does not delay the start.
   set(_presupuesto 409600)
-  file(GLOB_RECURSE _guiones "${DESTINO}/*.js")
+  file(READ "${DESTINO}/index.html" _indice)
+  string(REGEX MATCHALL "(src|href)=\"/[^\"]+\\.js\"" _referencias "${_indice}")
   set(_total 0)
-  foreach(_g IN LISTS _guiones)
-    file(SIZE "${_g}" _t)
+  foreach(_r IN LISTS _referencias)
+    string(REGEX REPLACE "^(src|href)=\"/([^\"]+)\"$" "\\2" _g "${_r}")
+    file(SIZE "${DESTINO}/${_g}" _t)
     math(EXPR _total "${_total} + ${_t}")
   endforeach()
   if(_total GREATER _presupuesto)
-    message(FATAL_ERROR "pagina.cmake: los scripts de la página pesan ${_total} bytes, más que el presupuesto de ${_presupuesto} (400 KB). Achicá lo que se agregó o cargalo aparte.")
+    message(FATAL_ERROR "pagina.cmake: los scripts que la página carga al arrancar pesan ${_total} bytes, más que el presupuesto de ${_presupuesto} (400 KB). Achicá lo que se agregó o cargalo aparte.")
   endif()
-  message(STATUS "Página: ${_total} bytes de script (presupuesto ${_presupuesto})")
+  message(STATUS "Página: ${_total} bytes de script al arrancar (presupuesto ${_presupuesto})")
 
   file(GLOB_RECURSE _archivos RELATIVE "${DESTINO}" "${DESTINO}/*")
   list(SORT _archivos)
