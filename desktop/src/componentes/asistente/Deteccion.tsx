@@ -5,7 +5,9 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
 import { invocar } from '../../cliente/comandos';
-import { DibujoTelefono, capaDeFabricante, marcoDeModelo } from '../guias';
+// Straight from their modules: the brand guides' steps stay out of the page's first load.
+import { capaDeFabricante, marcoDeModelo } from '../guias/capas';
+import { DibujoTelefono } from '../guias/DibujoTelefono';
 import { Aviso, Boton, CampoDeTexto, Dialogo, Seleccion } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
