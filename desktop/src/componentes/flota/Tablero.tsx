@@ -5,7 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks'
 import { apiGet, items } from '../../cliente/api';
 import { usarCarga } from '../../concurrencia';
 import { PERMISOS } from '../../sesion/tipos';
-import { Banda, Boton, Seleccion } from '../comun';
+import { Banda, Boton, Dialogo, Seleccion } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
 import { DialogoDeFlota, type DialogoAbierto, type Hecho, type TipoDeDialogo } from './dialogos';
@@ -13,7 +13,8 @@ import { ganchos } from './ganchos';
 import { type Contexto, type Filtro, type Promesa, type Seleccion as SeleccionDeLista, aplicarPromesas, bandaDeAgente, lineaDeCabecera, vacioDe, vistaDe } from './lista';
 import { type Equipo, LectorDeEquipos, type Referencia } from './modelo';
 import { type AccionDeFila, Rejilla } from './Rejilla';
-import { T } from './textos';
+import { D, T } from './textos';
+import { InvitacionADescargar } from './invitacion';
 import { Vacio } from './Vacios';
 import './flota.css';
 
@@ -173,8 +174,12 @@ export function Tablero({ destino }: PropsDePantalla) {
     return () => document.removeEventListener('keydown', tecla);
   }, []);
 
+  // In the program it starts an enrollment; in a browser there is no cable, so it invites to
+  // download the program.
+  const [invitacion, setInvitacion] = useState(false);
   const agregar = () => {
-    if (ganchos.agregarEquipo && prog.enPrograma) ganchos.agregarEquipo(prog.ir, volverAca());
+    if (!prog.enPrograma) setInvitacion(true);
+    else if (ganchos.agregarEquipo) ganchos.agregarEquipo(prog.ir, volverAca());
     else prog.ir({ en: 'asistente', volverA: volverAca() });
   };
 
@@ -252,6 +257,11 @@ export function Tablero({ destino }: PropsDePantalla) {
 
       <DialogoDeFlota abierto={dialogo} cerrar={() => setDialogo(null)} alHecho={alHecho} />
       {SobreElTablero && <SobreElTablero destino={destino} />}
+      {invitacion && (
+        <Dialogo titulo={T.agregar} alCerrar={() => setInvitacion(false)} acciones={<Boton onClick={() => setInvitacion(false)}>{D.cerrar}</Boton>}>
+          <InvitacionADescargar />
+        </Dialogo>
+      )}
     </div>
   );
 }
