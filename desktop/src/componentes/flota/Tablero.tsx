@@ -77,6 +77,15 @@ export function Tablero({ destino }: PropsDePantalla) {
     return lista;
   }, [refresco, promesas, nombres]);
 
+  // Promises a reply already overtook are dropped.
+  useEffect(() => {
+    const vencidas = <T extends { desde: number }>(m: Map<string, T>) => [...m.values()].some((x) => refresco.seq >= x.desde);
+    const quitar = <T extends { desde: number }>(m: Map<string, T>) => new Map([...m].filter(([, x]) => refresco.seq < x.desde));
+    if (vencidas(promesas)) setPromesas(quitar);
+    if (vencidas(nombres)) setNombres(quitar);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [refresco.seq]);
+
   // Asks the list again now; what was promised holds until that reply is in.
   const recargar = useCallback(() => {
     const desde = refresco.seq + 1;
