@@ -14,6 +14,8 @@ void area_flota(Area&);
 void area_altas(Area&);
 void area_escritorio(Area&);
 void area_simulado(Area&);
+void area_reglas(Area&);
+void area_nomina(Area&);
 
 const std::vector<std::pair<const char*, Registro>>& tabla_de_areas() {
   static const std::vector<std::pair<const char*, Registro>> t = {
@@ -26,6 +28,8 @@ const std::vector<std::pair<const char*, Registro>>& tabla_de_areas() {
       {"altas", area_altas},
       {"escritorio", area_escritorio},
       {"simulado", area_simulado},
+      {"reglas", area_reglas},
+      {"nomina", area_nomina},
   };
   return t;
 }
