@@ -47,7 +47,7 @@ test('la página del equipo: inventario, pestañas y bitácora con lo que espera
 
   for (const [pestana, texto] of [
     ['Intentos', /Un intento puede ser un toque sin querer/],
-    ['Política', /Política de apps/],
+    ['Política', /La de (su grupo, .+|toda la empresa)/],
     ['Ubicaciones', /La ubicación no se guarda sola/],
     ['Uso de la semana', /Antes de verlo, contá por qué|no autorizó el registro del uso/],
   ]) {
