@@ -158,14 +158,14 @@ describe('aprobaciones', () => {
     await perdido.getByRole('button', { name: 'Aprobar', exact: true }).click();
     const a = p.getByRole('alertdialog', { name: /^¿Aprobar «Declarar perdido/ });
     await a.getByText(/queda declarado perdido por 2 horas: Jorge Paz va a poder pedir su ubicación/).waitFor();
-    const cuenta = p.waitForRequest((r) => r.url().endsWith('/api/aprobaciones/pendientes/contar'), { timeout: 10_000 });
     await a.getByRole('button', { name: 'Aprobar', exact: true }).click();
-    await cuenta;
     await a.waitFor({ state: 'detached' });
     await p.getByText('Nada para decidir').waitFor();
     await p.getByRole('tab', { name: 'Decididas y vencidas' }).click();
     await p.getByText(/^Aprobado por .+: perdido hasta las \d\d:\d\d$/).waitFor();
     await p.getByText(/^No lo aprobó /).first().waitFor();
+    // Nothing left to decide: the title bar's count is read again and its button goes away.
+    await p.getByRole('button', { name: /^Aprobaciones/ }).waitFor({ state: 'detached', timeout: 90_000 });
   });
 
   test('un pedido que pasa su plazo se ve vencido sin esperar al servidor', async () => {
@@ -178,6 +178,8 @@ describe('aprobaciones', () => {
     const p = await banco.nuevaPagina({ abrir: false });
     await p.clock.install();
     await banco.entrarComo('ADMIN', { pagina: p });
+    // The title bar shows the button once the refresh loop has counted the pending requests.
+    await p.getByRole('button', { name: /^Aprobaciones/ }).waitFor({ timeout: 90_000 });
     await banco.abrir(p, 'aprobaciones');
     const pendientes = await p.locator('li.pedido').count();
     assert.ok(pendientes > 0);
