@@ -181,6 +181,7 @@ describe('aprobaciones', () => {
     // The title bar shows the button once the refresh loop has counted the pending requests.
     await p.getByRole('button', { name: /^Aprobaciones/ }).waitFor({ timeout: 90_000 });
     await banco.abrir(p, 'aprobaciones');
+    await p.locator('li.pedido').first().waitFor();
     const pendientes = await p.locator('li.pedido').count();
     assert.ok(pendientes > 0);
     await p.getByText(/^Espera una decisión hasta las \d\d:\d\d \(en \d+ min\)$/).first().waitFor();
