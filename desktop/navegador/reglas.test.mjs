@@ -118,6 +118,24 @@ describe('política de apps', () => {
     await vista.getByText('Tu empresa declaró este teléfono perdido y puede pedir su ubicación hasta las 18:40.').waitFor();
   });
 
+  test('un grupo recibe una política propia copiada de la empresa y puede volver a la de la empresa', async () => {
+    const p = await banco.entrarComo('DUENO');
+    await abrirEntrada(p, 'Cobros', 'Apps');
+    await p.getByText('Cobros usa la política de toda la empresa. Lo que cambie allá le llega también a este grupo.').waitFor();
+    await p.getByRole('button', { name: 'Darle a Cobros una política propia' }).click();
+    await p.getByRole('button', { name: 'Guardar y mandar a los teléfonos' }).click();
+    await p.getByText(/^(Se mandó a \d+ teléfonos?|Guardada\. Todavía no hay teléfonos)/).waitFor();
+    const put = banco.pedidos(p, { metodo: 'PUT', ruta: /^\/api\/politicas\/gr/ }).at(-1);
+    assert.equal(put.cuerpo.version, undefined, 'una política nueva no reemplaza ninguna versión');
+    await p.getByRole('navigation', { name: 'Empresa y grupos' }).getByText('Política propia, horario de la empresa').first().waitFor();
+    await p.getByRole('button', { name: 'Volver a la política de la empresa' }).click();
+    const d = p.getByRole('alertdialog', { name: '¿Volver a la política de la empresa en Cobros?' });
+    await d.getByText('Se borra la política propia del grupo y cada teléfono de Cobros recibe la de toda la empresa, con un aviso a cada persona.').waitFor();
+    await banco.revisar(p, 'reglas-politica-volver');
+    await d.getByRole('button', { name: 'Volver a la de la empresa' }).click();
+    await p.getByText('Cobros usa la política de toda la empresa. Lo que cambie allá le llega también a este grupo.').waitFor();
+  });
+
   test('si otra persona guardó antes, se avisa y se ofrece ver la vigente', async () => {
     const a = await banco.entrarComo('ADMIN');
     const b = await banco.entrarComo('DUENO');
