@@ -16,6 +16,8 @@ void area_escritorio(Area&);
 void area_simulado(Area&);
 void area_reglas(Area&);
 void area_nomina(Area&);
+void area_uso(Area&);
+void area_mis_datos(Area&);
 
 const std::vector<std::pair<const char*, Registro>>& tabla_de_areas() {
   static const std::vector<std::pair<const char*, Registro>> t = {
@@ -30,6 +32,8 @@ const std::vector<std::pair<const char*, Registro>>& tabla_de_areas() {
       {"simulado", area_simulado},
       {"reglas", area_reglas},
       {"nomina", area_nomina},
+      {"uso", area_uso},
+      {"mis_datos", area_mis_datos},
   };
   return t;
 }
