@@ -12,6 +12,7 @@ void area_cuenta(Area&);
 void area_equipos(Area&);
 void area_altas(Area&);
 void area_escritorio(Area&);
+void area_ajustes(Area&);
 void area_simulado(Area&);
 
 const std::vector<std::pair<const char*, Registro>>& tabla_de_areas() {
@@ -23,6 +24,7 @@ const std::vector<std::pair<const char*, Registro>>& tabla_de_areas() {
       {"equipos", area_equipos},
       {"altas", area_altas},
       {"escritorio", area_escritorio},
+      {"ajustes", area_ajustes},
       {"simulado", area_simulado},
   };
   return t;
