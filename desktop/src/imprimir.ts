@@ -1,5 +1,20 @@
-// Printed documents (the recovery-code sheet, the delivery receipt): a stand-alone page built
-// as text with every value escaped, printed through an invisible frame.
+// Printing a stand-alone document (the delivery receipt, the recovery-code sheet, the copy of
+// "Mis datos"): it goes into an invisible frame, which asks to be printed. In the program the
+// window shell prints the frame's document through the GTK print dialog and says when its print
+// operation ended (WebKit ignores a frame's own print() in a window driven by tests, so the
+// request goes through the bridge); in a browser the frame prints itself and its `afterprint`
+// says it. The frame stays until then; a print that never reports its end is cleaned up after a
+// minute.
+import { ventana } from './puente';
+
+export const ATRIBUTO_IMPRESION = 'data-vantel-impresion';
+// What the window shell dispatches on the page's window when its print operation is over
+// (printed, saved, failed or cancelled).
+export const EVENTO_IMPRESION_TERMINADA = 'vantel-impresion-terminada';
+
+export const ESPERA_ANTES_DE_IMPRIMIR_MS = 150;
+export const ESPERA_TRAS_IMPRIMIR_MS = 500;
+export const ESPERA_MAXIMA_MS = 60_000;
 
 const ESCAPES: Record<string, string> = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
 
@@ -17,41 +32,69 @@ export function estiloDeFuentes(): string {
   );
 }
 
-export const ESPERA_ANTES_DE_IMPRIMIR_MS = 150;
-export const QUITAR_TRAS_IMPRIMIR_MS = 500;
-export const QUITAR_A_MAS_TARDAR_MS = 60_000;
+export interface Impresion {
+  // Resolves once the frame is gone.
+  terminada: Promise<void>;
+}
 
-// `html` is a whole document whose values were escaped with escaparHtml. Returns the frame
-// (for tests); it removes itself 0.5 s after printing ends, or after 60 s at the latest.
-export function imprimirDocumento(html: string, doc: Document = document): HTMLIFrameElement {
+// Prints `html` (a whole document, every value already escaped) through a hidden frame.
+export function imprimirDocumento(html: string, doc: Document = document): Impresion {
+  const win = doc.defaultView ?? window;
   const marco = doc.createElement('iframe');
+  marco.setAttribute(ATRIBUTO_IMPRESION, '');
   marco.setAttribute('aria-hidden', 'true');
-  marco.tabIndex = -1;
-  marco.style.cssText = 'position:fixed;right:0;bottom:0;width:0;height:0;border:0;visibility:hidden';
+  marco.setAttribute('tabindex', '-1');
+  marco.title = 'Impresión';
+  // Laid out but out of sight: a frame that is not displayed prints nothing in some engines.
+  marco.style.cssText = 'position:fixed;right:0;bottom:0;width:0;height:0;border:0;opacity:0;pointer-events:none;';
+
+  let resolver!: () => void;
+  const terminada = new Promise<void>((r) => (resolver = r));
+  const relojes: ReturnType<typeof setTimeout>[] = [];
   let quitado = false;
+  let pedida = false;
+
   const quitar = () => {
     if (quitado) return;
     quitado = true;
+    relojes.forEach(clearTimeout);
+    win.removeEventListener(EVENTO_IMPRESION_TERMINADA, alTerminar);
     marco.remove();
+    resolver();
   };
-  const limite = setTimeout(quitar, QUITAR_A_MAS_TARDAR_MS);
-  marco.addEventListener('load', () => {
-    const w = marco.contentWindow;
-    if (!w) return;
-    w.addEventListener('afterprint', () => {
-      clearTimeout(limite);
-      setTimeout(quitar, QUITAR_TRAS_IMPRIMIR_MS);
-    });
-    setTimeout(() => {
-      try {
-        w.focus();
-        w.print();
-      } catch {
-        quitar();
-      }
-    }, ESPERA_ANTES_DE_IMPRIMIR_MS);
-  });
+  const alTerminar = () => {
+    if (!pedida || quitado) return;
+    relojes.push(setTimeout(quitar, ESPERA_TRAS_IMPRIMIR_MS));
+  };
+
+  win.addEventListener(EVENTO_IMPRESION_TERMINADA, alTerminar);
+  relojes.push(setTimeout(quitar, ESPERA_MAXIMA_MS));
+  marco.addEventListener(
+    'load',
+    () => {
+      relojes.push(
+        setTimeout(() => {
+          const w = marco.contentWindow;
+          if (!w || quitado) return quitar();
+          pedida = true;
+          const shell = ventana(win);
+          try {
+            if (shell?.imprimir) {
+              shell.imprimir();
+            } else {
+              w.addEventListener('afterprint', alTerminar);
+              w.focus();
+              w.print();
+            }
+          } catch {
+            quitar();
+          }
+        }, ESPERA_ANTES_DE_IMPRIMIR_MS),
+      );
+    },
+    { once: true },
+  );
   marco.srcdoc = html;
   doc.body.appendChild(marco);
-  return marco;
+  return { terminada };
 }

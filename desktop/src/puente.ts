@@ -60,6 +60,9 @@ export interface ControlesDeVentana {
   // Starts moving the window with the pointer; called while the mouse button is down.
   arrastrar(): void;
   maximizada(): Promise<boolean>;
+  // Prints the document of the page's printing frame (see impresion.ts); the page hears the end
+  // as the window event `vantel-impresion-terminada`.
+  imprimir?(): void;
 }
 
 export interface Puente {

@@ -71,6 +71,7 @@ constexpr std::string_view script_del_puente = R"JS((() => {
     maximizar: llamada('maximizar'),
     cerrar: llamada('cerrar'),
     arrastrar: llamada('arrastrar'),
+    imprimir: llamada('imprimir'),
     maximizada: () => enviar({ ventana: 'maximizada' }),
   });
   Object.defineProperty(window, '__vantel', {
@@ -174,6 +175,7 @@ std::string llamada_de_ventana(Estado& e, std::string_view accion) {
   else if (accion == "maximizar" && c.maximizar) c.maximizar();
   else if (accion == "cerrar" && c.cerrar) c.cerrar();
   else if (accion == "arrastrar" && c.arrastrar) c.arrastrar();
+  else if (accion == "imprimir" && c.imprimir) c.imprimir();
   else if (accion == "maximizada" && c.maximizada) return como_resultado(c.maximizada());
   else return como_fallo("la ventana no sabe hacer `" + std::string(accion) + "`");
   return como_resultado(nullptr);

@@ -20,6 +20,7 @@ struct ControlesDeVentana {
   std::function<void()> cerrar;
   std::function<void()> arrastrar;  // starts a move with the pointer, button held
   std::function<bool()> maximizada;
+  std::function<void()> imprimir;  // the document of the page's printing frame
 };
 
 class Puente {

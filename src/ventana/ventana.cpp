@@ -14,6 +14,7 @@
 #include "plataforma/plataforma.h"
 #include "vantel/ajustes.h"
 #include "ventana/esquema.h"
+#include "ventana/impresion.h"
 #include "ventana/puente.h"
 #include "ventana/recursos.h"
 
@@ -63,7 +64,8 @@ gboolean al_decidir(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicy
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       auto* accion = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(accion));
-      if (uri != nullptr && es_de_la_pagina(uri)) {
+      // A frame's inline document (the page prints through one) comes from the page itself.
+      if (uri != nullptr && (es_de_la_pagina(uri) || std::string_view(uri) == "about:srcdoc")) {
         webkit_policy_decision_use(decision);
       } else {
         // Outside addresses open through `abrir_enlace`, never inside the window.
@@ -279,6 +281,9 @@ ControlesDeVentana controles_de(Ventana& v) {
       .cerrar = [&v] { gtk_window_close(GTK_WINDOW(v.ventana)); },
       .arrastrar = [&v] { arrastrar(v); },
       .maximizada = [&v] { return v.maximizada; },
+      .imprimir = [&v] {
+        if (v.vista) imprimir_la_pagina(v.vista);
+      },
   };
 }
 
@@ -375,6 +380,7 @@ void construir(Ventana& v) {
   g_signal_connect(v.vista, "web-process-terminated", G_CALLBACK(al_caer_el_motor), &v);
   g_signal_connect(v.vista, "notify::title", G_CALLBACK(al_cambiar_titulo), &v);
   g_signal_connect(v.vista, "close", G_CALLBACK(al_cerrar_la_vista), &v);
+  atender_impresiones(v.vista);
 
   v.ventana = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = GTK_WINDOW(v.ventana);

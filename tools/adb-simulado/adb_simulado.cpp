@@ -155,6 +155,10 @@ class Simulador {
       bool toca = false;
       if (e.contains("tras_llamadas")) toca = n > e["tras_llamadas"].get<int>();
       if (e.contains("al_comando")) toca = coincide(e["al_comando"], args);
+      if (e.contains("cuando_exista")) {
+        std::error_code ec;
+        toca = fs::exists(e["cuando_exista"].get<std::string>(), ec);
+      }
       if (!toca) continue;
       disparados[clave] = true;
       std::string serial = e.value("serial", "");
@@ -343,6 +347,7 @@ class Simulador {
         return bien(s);
       }
       if (p[1] == "deviceidle" && p.size() >= 3 && p[2] == "whitelist") return lista_blanca(t, p);
+      if (p[1] == "account") return cuentas(t, p);
       return bien("");
     }
     if (c == "settings" && p.size() >= 4 && p[1] == "get") {
@@ -355,6 +360,18 @@ class Simulador {
     if (c == "dpm" && p.size() >= 3 && p[1] == "set-device-owner") return hacer_dueno(t, p[2]);
     if (c == "am" && p.size() >= 2 && p[1] == "broadcast") return difusion(t, p);
     return {"", "/system/bin/sh: " + c + ": inaccessible or not found\n", 127};
+  }
+
+  // `dumpsys account`, alone or counted with `| grep -c 'Account {'`, from the phone's accounts.
+  static Respuesta cuentas(Json& t, const std::vector<std::string>& p) {
+    Json lista = t.value("cuentas", Json::array());
+    bool contar = false;
+    for (std::size_t i = 0; i + 1 < p.size(); ++i)
+      if (p[i] == "grep" && p[i + 1] == "-c") contar = true;
+    if (contar) return bien(std::to_string(lista.size()) + "\n");
+    std::string s = "Accounts: " + std::to_string(lista.size()) + "\n";
+    for (const auto& c : lista) s += "    Account {name=" + (c.is_string() ? c.get<std::string>() : c.dump()) + ", type=com.google}\n";
+    return bien(s);
   }
 
   static std::string politica(Json& t) {

@@ -10,10 +10,13 @@ void area_auth(Area&);
 void area_personas(Area&);
 void area_cuenta(Area&);
 void area_equipos(Area&);
+void area_flota(Area&);
 void area_altas(Area&);
 void area_escritorio(Area&);
 void area_ajustes(Area&);
 void area_simulado(Area&);
+void area_reglas(Area&);
+void area_nomina(Area&);
 
 const std::vector<std::pair<const char*, Registro>>& tabla_de_areas() {
   static const std::vector<std::pair<const char*, Registro>> t = {
@@ -22,10 +25,13 @@ const std::vector<std::pair<const char*, Registro>>& tabla_de_areas() {
       {"cuenta", area_cuenta},
       {"personas", area_personas},
       {"equipos", area_equipos},
+      {"flota", area_flota},
       {"altas", area_altas},
       {"escritorio", area_escritorio},
       {"ajustes", area_ajustes},
       {"simulado", area_simulado},
+      {"reglas", area_reglas},
+      {"nomina", area_nomina},
   };
   return t;
 }

@@ -10,4 +10,10 @@ Json equipos_visibles(Bd& bd, const Sesion& s, const std::optional<std::string>&
 // One device record by id, ignoring the scope (for the enrollment road and internal use).
 Json equipo_por_id(Bd& bd, const std::string& negocioId, const std::string& id);
 
+// The fleet area (rutas_flota.cpp): the simulated agents move the business's due orders to their
+// outcome; every read of devices calls it first, so what it answers is current.
+void avanzar_agentes(Bd& bd, const std::string& negocioId);
+// A last position of the device is kept.
+bool ubicacion_disponible(Bd& bd, const std::string& equipoId);
+
 }  // namespace simulado

@@ -166,13 +166,17 @@ namespace {
 
 Respuesta lista(Pedido& p) {
   const Sesion& s = p.requiere("equipos.ver");
-  return Respuesta::json(p.servidor.transaccion([&](Bd& bd) { return equipos_visibles(bd, s); }));
+  return Respuesta::json(p.servidor.transaccion([&](Bd& bd) {
+    avanzar_agentes(bd, s.negocioId);
+    return equipos_visibles(bd, s);
+  }));
 }
 
 Respuesta detalle(Pedido& p) {
   const Sesion& s = p.requiere("equipos.ver");
   std::string id = p.param("id");
   return Respuesta::json(p.servidor.transaccion([&](Bd& bd) {
+    avanzar_agentes(bd, s.negocioId);
     Json equipos = equipos_visibles(bd, s, id);
     if (equipos.empty()) falla_no_existe("No encontramos ese equipo. Puede que sea de otra empresa o de un grupo que no ves.");
     Json asignacion = nullptr;
@@ -190,8 +194,7 @@ Respuesta detalle(Pedido& p) {
                            {"statusAfter", e.json("status_after")}, {"actor", actor},
                            {"detail", detail.is_object() ? detail : Json::object()}});
     }
-    // The location area sets this once positions are kept.
-    bool ubicacion = false;
+    bool ubicacion = ubicacion_disponible(bd, id);
     return Json{{"device", equipos[0]},
                 {"asignacion", asignacion},
                 {"ubicacionDisponible", ubicacion},

@@ -47,7 +47,7 @@ interface Respuesta {
 
 // The origin a browser sends to: the backend's own when the page comes from the product web
 // site, else the page's (the stand-in serves both).
-function origenEnNavegador(): string {
+export function origenEnNavegador(): string {
   return location.host === HOST_WEB ? URL_BACKEND : '';
 }
 

@@ -27,15 +27,26 @@ export function tiempoRelativo(cuando: string | number | Date | null | undefined
   return `hace ${n} ${n === 1 ? 'día' : 'días'}`;
 }
 
-function partes(d: Date, zona: string | undefined, opciones: Intl.DateTimeFormatOptions): Record<string, string> {
-  let f: Intl.DateTimeFormat;
-  try {
-    f = new Intl.DateTimeFormat('en-GB', { ...opciones, timeZone: zona, hourCycle: 'h23' });
-  } catch {
-    f = new Intl.DateTimeFormat('en-GB', { ...opciones, hourCycle: 'h23' });
+// Formatters are costly to build and a list shows many dates: one per zone and shape.
+const formateadores = new Map<string, Intl.DateTimeFormat>();
+
+function formateador(zona: string | undefined, opciones: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
+  const clave = `${zona ?? ''}|${JSON.stringify(opciones)}`;
+  let f = formateadores.get(clave);
+  if (!f) {
+    try {
+      f = new Intl.DateTimeFormat('en-GB', { ...opciones, timeZone: zona, hourCycle: 'h23' });
+    } catch {
+      f = new Intl.DateTimeFormat('en-GB', { ...opciones, hourCycle: 'h23' });
+    }
+    formateadores.set(clave, f);
   }
+  return f;
+}
+
+function partes(d: Date, zona: string | undefined, opciones: Intl.DateTimeFormatOptions): Record<string, string> {
   const r: Record<string, string> = {};
-  for (const p of f.formatToParts(d)) r[p.type] = p.value;
+  for (const p of formateador(zona, opciones).formatToParts(d)) r[p.type] = p.value;
   return r;
 }
 

@@ -1,11 +1,12 @@
 // Rules: policies and approvals.
-import { PantallaPendiente } from '../marco/PantallaPendiente';
 import type { Area } from '../marco/tipos';
+import { PantallaAprobaciones } from './PantallaAprobaciones';
+import { PantallaPoliticas } from './PantallaPoliticas';
 
 export const area: Area = {
   pantallas: [
-    { en: 'politicas', permiso: 'politicas.ver', seccion: 'politicas', componente: PantallaPendiente },
-    { en: 'aprobaciones', permiso: 'aprobaciones.decidir', seccion: null, componente: PantallaPendiente },
+    { en: 'politicas', permiso: 'politicas.ver', seccion: 'politicas', componente: PantallaPoliticas },
+    { en: 'aprobaciones', permiso: 'aprobaciones.decidir', seccion: null, componente: PantallaAprobaciones },
   ],
   bandas: [],
 };

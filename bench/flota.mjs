@@ -1,0 +1,202 @@
+// The device list with a 5,000-device business, measured in Chromium (a benchmark, not a test):
+// the first paint after the list's reply, a filter click and a search keystroke, the DOM work of
+// a 20 s refresh that changes nothing (and of one that changes three rows), and the page's heap
+// over 100 refreshes. Each figure is printed with its budget (50 ms for the timings; no DOM
+// work beyond the changed rows; a flat heap) and the ratio to it.
+//
+// Usage: node bench/flota.mjs   (needs the stand-in built and the page built: desktop/dist or
+// build/pagina; VANTEL_PAGINA / VANTEL_SERVIDOR_SIMULADO override where they are)
+import { abrirBanco } from '../desktop/navegador/banco.mjs';
+
+const EQUIPOS = Number(process.env.VANTEL_BENCH_EQUIPOS || 5000);
+const VUELTAS = 100;
+const PRESUPUESTO_MS = 50;
+
+// A business of `n` devices, always the same: a few per person, 40 groups, some notes.
+function flota(n, cambiados = new Set()) {
+  const ahora = Date.parse('2026-12-20T12:00:00Z');
+  const lista = [];
+  for (let i = 0; i < n; i++) {
+    const g = i % 40;
+    const bloqueado = i % 11 === 0;
+    lista.push({
+      id: `eqbench${String(i).padStart(9, '0')}`,
+      serial: `R${String(100000000 + i * 7919).slice(0, 9)}`,
+      imei: `35${String(1000000000000 + i * 104729).padStart(13, '0')}`,
+      etiqueta: i % 3 === 0 ? `Caja ${i}` : null,
+      manufacturer: ['samsung', 'motorola', 'Xiaomi', 'HONOR'][i % 4],
+      model: ['SM-A155M', 'moto g54', 'Redmi 13C', 'X6b'][i % 4],
+      androidVersion: '14',
+      desiredState: bloqueado ? 'RESTRICTED' : 'ACTIVE',
+      reportedState: bloqueado ? 'RESTRICTED' : 'ACTIVE',
+      stale: i % 17 === 0,
+      lastSeenAt: new Date(ahora - (i % 50) * 60_000).toISOString(),
+      releasedAt: i % 97 === 0 ? '2026-11-01T00:00:00Z' : null,
+      createdAt: '2026-06-01T00:00:00Z',
+      empleado: i % 6 === 0 ? null : { id: `embench${String(Math.floor(i / 2)).padStart(8, '0')}`, nombre: `Persona Número ${Math.floor(i / 2)} Pérez` },
+      grupo: { id: `grbench${String(g).padStart(8, '0')}`, nombre: `Sucursal ${g}` },
+      batteryPct: cambiados.has(i) ? 1 + ((i * 7) % 98) : (i * 13) % 100,
+      exentoDeAhorro: i % 53 !== 0,
+      intentosBloqueadosHoy: i % 29 === 0 ? 2 : 0,
+      politica: { estado: i % 61 === 0 ? 'fallo' : 'aplicada', noAplicadas: [] },
+      consentimientos: { administracion: true, usoApps: true, ubicacion: i % 5 !== 0, alojamientoFuera: true },
+      avisoConfirmado: true,
+      accesoUso: true,
+    });
+  }
+  return lista;
+}
+
+// Waits for the page's n-th list reply, asking from here: with the page's clock faked, its own
+// waiting helpers would never fire.
+async function esperarRespuesta(p, n) {
+  for (let i = 0; i < 300; i++) {
+    if ((await p.evaluate(() => window.__bench.respuestas.length)) > n) return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error('la lista no volvió a pedirse');
+}
+
+const mediana = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+function informe(nombre, valor, presupuesto, unidad = 'ms') {
+  const r = presupuesto > 0 ? (valor / presupuesto).toFixed(2) : valor === 0 ? '0.00' : '∞';
+  console.log(`${nombre.padEnd(58)} ${String(typeof valor === 'number' ? valor.toFixed(1) : valor).padStart(9)} ${unidad.padEnd(5)} presupuesto ${presupuesto} ${unidad} · razón ${r}`);
+}
+
+const banco = await abrirBanco();
+try {
+  let respuesta = JSON.stringify(flota(EQUIPOS));
+  // A tab whose device list is the synthetic business; `reloj`: the page's timers are driven by
+  // hand (20 s refreshes on demand), which also fakes its animation frames.
+  const abrir = async (reloj) => {
+    const p = await banco.nuevaPagina({ abrir: false });
+    // The first reply comes a second late, as over a network: the program is already on screen
+    // (placeholder rows) when the list arrives.
+    let primera = true;
+    await p.route('**/api/devices', async (ruta) => {
+      if (ruta.request().method() !== 'GET') return ruta.continue();
+      if (primera) {
+        primera = false;
+        await new Promise((r) => setTimeout(r, 1000));
+      }
+      return ruta.fulfill({ status: 200, contentType: 'application/json', body: respuesta });
+    });
+    // Times the page itself notes: when the list reply was read, and when its first row showed.
+    await p.addInitScript(() => {
+      const w = window;
+      w.__bench = { respuestas: [], filas: [], analizadas: [] };
+      // When the big list reply has been parsed (the frame's part), to tell it from the screen's.
+      const analizar = JSON.parse;
+      JSON.parse = function (texto, ...resto) {
+        const r = analizar.call(this, texto, ...resto);
+        if (typeof texto === 'string' && texto.length > 100_000) w.__bench.analizadas.push(performance.now());
+        return r;
+      };
+      const original = w.fetch.bind(w);
+      w.fetch = async (...a) => {
+        const r = await original(...a);
+        const url = String(a[0] instanceof Request ? a[0].url : a[0]);
+        if (/\/api\/devices$/.test(url)) {
+          const texto = r.text.bind(r);
+          r.text = async () => {
+            const t = await texto();
+            w.__bench.respuestas.push(performance.now());
+            return t;
+          };
+        }
+        return r;
+      };
+      new MutationObserver(() => {
+        if (w.__bench.filas.length === 0 && document.querySelector('.fila[data-equipo]')) {
+          const visto = performance.now();
+          requestAnimationFrame(() => w.__bench.filas.push({ visto, pintado: performance.now() }));
+        }
+      }).observe(document, { childList: true, subtree: true });
+    });
+    if (reloj) await p.clock.install();
+    await banco.entrarComo('DUENO', { pagina: p });
+    await p.locator('.fila[data-equipo]').first().waitFor();
+    return p;
+  };
+  let p = await abrir(false);
+  await p.waitForFunction(() => window.__bench.filas.length > 0);
+  const primera = await p.evaluate(() => ({ respuesta: window.__bench.respuestas[0], analizada: window.__bench.analizadas[0], ...window.__bench.filas[0] }));
+  informe(`primer dibujo tras la respuesta leída (${EQUIPOS} equipos)`, primera.visto - primera.respuesta, PRESUPUESTO_MS);
+  informe(`  de eso, JSON.parse del cliente`, primera.analizada - primera.respuesta, PRESUPUESTO_MS);
+  informe(`  y la pantalla, de la lista analizada a la fila dibujada`, primera.visto - primera.analizada, PRESUPUESTO_MS);
+
+  // A filter click and a search keystroke: from the event to the next frame after the update.
+  const medirEvento = (accion) =>
+    p.evaluate(async (accion) => {
+      const t0 = performance.now();
+      if (accion.tipo === 'clic') document.getElementById(accion.id).click();
+      else {
+        const el = document.getElementById('flota-busqueda');
+        el.value = accion.valor;
+        el.dispatchEvent(new Event('input', { bubbles: true }));
+      }
+      await Promise.resolve();
+      await new Promise((r) => requestAnimationFrame(() => r()));
+      return performance.now() - t0;
+    }, accion);
+  const filtros = [];
+  for (const id of ['flota-filtro-activo', 'flota-filtro-restringido', 'flota-filtro-sin-asignar', 'flota-filtro-todos']) for (let k = 0; k < 3; k++) filtros.push(await medirEvento({ tipo: 'clic', id }));
+  informe('cambio de filtro (mediana)', mediana(filtros), PRESUPUESTO_MS);
+  const teclas = [];
+  for (const q of ['p', 'pe', 'per', 'pere', 'perez', 'perez 1', 'perez 12', 'caja', 'cajá 3', 'r10', '']) teclas.push(await medirEvento({ tipo: 'tecla', valor: q }));
+  informe('tecla en la búsqueda (mediana)', mediana(teclas), PRESUPUESTO_MS);
+  informe('tecla en la búsqueda (peor)', Math.max(...teclas), PRESUPUESTO_MS);
+
+  // DOM work of a refresh, counted by a MutationObserver on the grid, in a tab whose clock is
+  // moved by hand.
+  await p.close();
+  p = await abrir(true);
+  const contar = async (cambiados) => {
+    respuesta = JSON.stringify(flota(EQUIPOS, cambiados));
+    await p.evaluate(() => {
+      const w = window;
+      w.__mutaciones = [];
+      w.__observador?.disconnect();
+      w.__observador = new MutationObserver((ms) => w.__mutaciones.push(...ms));
+      w.__observador.observe(document.querySelector('.rejilla'), { childList: true, subtree: true, characterData: true, attributes: true });
+    });
+    const antes = await p.evaluate(() => window.__bench.respuestas.length);
+    await p.clock.runFor(20_000);
+    await esperarRespuesta(p, antes);
+    await p.waitForTimeout(200);
+    return p.evaluate(() => {
+      const filas = new Set();
+      for (const m of window.__mutaciones) {
+        const el = m.target.nodeType === 1 ? m.target : m.target.parentElement;
+        filas.add(el?.closest('[data-equipo]')?.getAttribute('data-equipo') ?? '(fuera de las filas)');
+      }
+      return { mutaciones: window.__mutaciones.length, filas: [...filas] };
+    });
+  };
+  const igual = await contar(new Set());
+  informe('refresco sin cambios: mutaciones del DOM en la grilla', igual.mutaciones, 0, 'cambios');
+  // Three visible rows change their battery.
+  const visibles = await p.evaluate(() => [...document.querySelectorAll('.fila[data-equipo]')].slice(0, 3).map((f) => Number(f.getAttribute('data-equipo').slice(7))));
+  const tres = await contar(new Set(visibles));
+  informe('refresco con 3 filas cambiadas: filas tocadas', tres.filas.length, 3, 'filas');
+
+  // The heap over 100 refreshes, after a collection each time it is read.
+  const cdp = await p.context().newCDPSession(p);
+  const heap = async () => {
+    await cdp.send('HeapProfiler.collectGarbage');
+    return (await cdp.send('Runtime.getHeapUsage')).usedSize / 1048576;
+  };
+  const muestras = [];
+  for (let v = 1; v <= VUELTAS; v++) {
+    respuesta = JSON.stringify(flota(EQUIPOS, new Set([v % EQUIPOS])));
+    const antes = await p.evaluate(() => window.__bench.respuestas.length);
+    await p.clock.runFor(20_000);
+    await esperarRespuesta(p, antes);
+    if (v === 10 || v === VUELTAS) muestras.push(await heap());
+  }
+  console.log(`${'memoria de la página tras 10 y 100 refrescos'.padEnd(58)} ${muestras[0].toFixed(1)} MB → ${muestras[1].toFixed(1)} MB (crecimiento ${(muestras[1] - muestras[0]).toFixed(1)} MB)`);
+  const fallos = banco.fallosDeLaPagina(p);
+  if (fallos.length) console.log('errores de la página:', fallos.map(String).join('\n'));
+} finally {
+  await banco.cerrar();
+}

@@ -1,0 +1,180 @@
+// The device page and the location screen against the stand-in: tabs, the LOCATE timeline with
+// the simulated agent, the sound, lost mode and the map cache.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { abrirBanco } from './banco.mjs';
+import { detalle, esperarHasta, filaDe, unEquipo } from './flota-apoyo.mjs';
+
+let banco;
+const usados = new Set();
+before(async () => {
+  banco = await abrirBanco();
+});
+after(() => banco?.cerrar());
+
+const conConsentimiento = (x) => x.empleado && x.consentimientos?.ubicacion && x.desiredState === 'ACTIVE';
+
+async function abrirUbicacion(p, e) {
+  const fila = await filaDe(p, e);
+  await fila.getByRole('button', { name: 'Localizar' }).click();
+  await p.locator('main[data-pantalla="ubicacion"]').waitFor();
+}
+
+test('la página del equipo: inventario, pestañas y bitácora con lo que espera al teléfono', async () => {
+  const p = await banco.entrarComo('DUENO');
+  const e = await unEquipo(p, (x) => x.empleado, usados);
+  await banco.simulado('agente', { equipoId: e.id, demoraMs: 600000 });
+  const fila = await filaDe(p, e);
+  await fila.locator('.celda-equipo__nombre .enlace').click();
+  await p.locator('main[data-pantalla="equipo"]').waitFor();
+  await p.getByRole('heading', { name: e.etiqueta ?? e.serial, level: 1 }).waitFor();
+  await p.getByText('Quién lo usa').waitFor();
+  await p.getByRole('button', { name: e.empleado.nombre }).waitFor();
+  await p.getByText('Apps instaladas').waitFor();
+  await banco.revisar(p, 'flota-equipo-apps');
+
+  // An order waiting for the phone shows on the log tab.
+  await p.getByRole('button', { name: 'Mandar un aviso' }).click();
+  await p.getByRole('textbox', { name: 'Título' }).fill('Revisión');
+  await p.getByRole('textbox', { name: 'Mensaje' }).fill('Pasá por la oficina.');
+  await p.getByRole('button', { name: 'Mandar el aviso' }).click();
+  await p.getByRole('button', { name: 'Listo' }).click();
+  await p.getByRole('tab', { name: 'Bitácora' }).click();
+  await esperarHasta(async () => (await p.getByText('Esperando al teléfono: Aviso.').count()) > 0, { que: 'la orden pendiente en la bitácora' });
+  await p.getByText('Se mandó una orden').first().waitFor();
+  await banco.revisar(p, 'flota-equipo-bitacora');
+
+  for (const [pestana, texto] of [
+    ['Intentos', /Un intento puede ser un toque sin querer/],
+    ['Política', /Política de apps/],
+    ['Ubicaciones', /La ubicación no se guarda sola/],
+    ['Uso de la semana', /Antes de verlo, contá por qué|no autorizó el registro del uso/],
+  ]) {
+    await p.getByRole('tab', { name: pestana }).click();
+    await p.getByRole('tabpanel').getByText(texto).first().waitFor();
+  }
+  await banco.revisar(p, 'flota-equipo-uso');
+  // Escape goes back to the list.
+  await p.keyboard.press('Escape');
+  await p.locator('main[data-pantalla="tablero"]').waitFor();
+});
+
+test('pedir la ubicación: en camino, llega, se ve en el plano y queda en los pedidos', async () => {
+  const p = await banco.entrarComo('DUENO');
+  const e = await unEquipo(p, conConsentimiento, usados);
+  await banco.simulado('agente', { equipoId: e.id, demoraMs: 4000 });
+  await abrirUbicacion(p, e);
+  const pedir = p.getByRole('button', { name: /^Pedir ubicación/ });
+  // Without a reason the button stays off, with the reason as its tooltip.
+  assert.equal(await pedir.isDisabled(), true);
+  assert.equal(await pedir.getAttribute('title'), 'Elegí por qué necesitás la ubicación.');
+  await p.getByRole('combobox', { name: 'Motivo' }).selectOption('OTRO');
+  await p.getByRole('textbox', { name: 'Contalo en pocas palabras' }).fill('ab');
+  await p.getByText('Contá en pocas palabras por qué la necesitás.').waitFor();
+  await p.getByRole('textbox', { name: 'Contalo en pocas palabras' }).fill('  revisión de la ruta  ');
+  await banco.revisar(p, 'flota-ubicacion-motivo');
+  await pedir.click();
+  await p.getByText(/^Esperando al teléfono \(\d+ segundos?\)\./).waitFor();
+  await banco.revisar(p, 'flota-ubicacion-en-camino');
+  const envio = banco.pedidos(p, { metodo: 'POST', ruta: `/api/devices/${e.id}/commands` }).at(-1);
+  assert.equal(envio.cuerpo.type, 'LOCATE');
+  assert.equal(envio.cuerpo.reason, 'revisión de la ruta');
+  assert.equal(envio.cuerpo.motivoCodigo, 'OTRO');
+  assert.ok(envio.cuerpo.idempotencia);
+
+  await p.getByText('El teléfono reportó su posición. Es la que se ve en el mapa.').waitFor({ timeout: 20000 });
+  const pos = (await (await p.request.get(`/api/devices/${e.id}/ubicacion`, { headers: { 'X-Vantel': '1' } })).json()).ubicacion;
+  await p.getByRole('img', { name: `Plano de la zona de ${pos.lat.toFixed(4)}, ${pos.lon.toFixed(4)}` }).waitFor();
+  await p.getByText(/^Reportado a las \d\d:\d\d · precisión ±\d+ metros$/).waitFor();
+  await p.getByRole('button', { name: 'Pedir ubicación nueva' }).waitFor();
+  await p.locator('[data-pedido]').filter({ hasText: 'Otro motivo' }).or(p.locator('[data-pedido]').filter({ hasText: 'revisión de la ruta' })).first().waitFor();
+  await banco.revisar(p, 'flota-ubicacion-llego');
+
+  // Reopening for the same position does not read the map again.
+  const mapas = () => banco.pedidos(p, { ruta: `/api/devices/${e.id}/mapa` }).length;
+  const antes = mapas();
+  await p.getByRole('button', { name: /Volver a Equipos/ }).click();
+  await abrirUbicacion(p, e);
+  await p.getByRole('img', { name: /^Plano de la zona de/ }).waitFor();
+  assert.equal(mapas(), antes);
+});
+
+test('una ubicación que el teléfono no logra tomar dice por qué', async () => {
+  const p = await banco.entrarComo('DUENO');
+  const e = await unEquipo(p, conConsentimiento, usados);
+  await banco.simulado('agente', { equipoId: e.id, demoraMs: 500, desenlace: 'fallar', error: 'sin_fix' });
+  await abrirUbicacion(p, e);
+  await p.getByRole('combobox', { name: 'Motivo' }).selectOption('ENTREGA_NO_CONFIRMADA');
+  await p.getByRole('button', { name: /^Pedir ubicación/ }).click();
+  await p.getByText('El teléfono recibió la orden pero no logró tomar una posición. Suele pasar bajo techo o sin señal; se puede volver a pedir.').waitFor({ timeout: 20000 });
+  await p.getByText('No se pudo', { exact: true }).waitFor();
+  await banco.revisar(p, 'flota-ubicacion-fallo');
+});
+
+test('sin respuesta en 20 minutos vence en la pantalla sin esperar al servidor', async () => {
+  const p = await banco.nuevaPagina({ abrir: false });
+  await p.clock.install();
+  await banco.entrarComo('DUENO', { pagina: p });
+  const e = await unEquipo(p, conConsentimiento, usados);
+  await banco.simulado('agente', { equipoId: e.id, desenlace: 'callar' });
+  await abrirUbicacion(p, e);
+  await p.getByRole('combobox', { name: 'Motivo' }).selectOption('EMERGENCIA_EMPLEADO');
+  await p.getByRole('button', { name: /^Pedir ubicación/ }).click();
+  await p.getByText(/^Esperando al teléfono/).waitFor();
+  await p.clock.runFor(61_000);
+  await p.getByText(/^Van 1 minuto y el teléfono todavía no contesta\./).waitFor();
+  await p.clock.runFor(20 * 60_000);
+  await p.getByText('Sin respuesta', { exact: true }).waitFor();
+  await p.getByText(/El teléfono no contestó en 20 minutos y la orden venció\./).waitFor();
+  await banco.revisar(p, 'flota-ubicacion-vencida');
+  // The order is still waiting on the server: only the screen gave up.
+  assert.equal((await detalle(p, e.id)).pendingCommands.filter((o) => o.type === 'LOCATE').length, 1);
+});
+
+test('hacer sonar y parar el sonido: se da por parado solo cuando el servidor aceptó la orden', async () => {
+  const p = await banco.entrarComo('DUENO');
+  const e = await unEquipo(p, (x) => x.empleado, usados);
+  await abrirUbicacion(p, e);
+  await p.getByRole('button', { name: 'Hacer sonar' }).click();
+  await p.getByText('El equipo está sonando fuerte, aunque esté en silencio. Se apaga solo en 30 segundos.').waitFor();
+  const beep = banco.pedidos(p, { metodo: 'POST', ruta: `/api/devices/${e.id}/commands` }).at(-1);
+  assert.deepEqual(beep.cuerpo, { type: 'BEEP', reason: 'bipeo desde la aplicación', payload: { segundos: 30 } });
+  await banco.simulado('rechazar', { equipoId: e.id, que: 'BEEP_STOP', estado: 409, mensaje: 'El teléfono ya no está sonando.' });
+  await p.getByRole('button', { name: 'Parar el sonido' }).click();
+  await p.getByText('El teléfono ya no está sonando.').waitFor();
+  // Refused: it may still be ringing, so the stop stays on offer.
+  await p.getByRole('button', { name: 'Parar el sonido' }).waitFor();
+  await banco.simulado('rechazar', { equipoId: e.id, que: 'BEEP_STOP', estado: 0 });
+  await p.getByRole('button', { name: 'Parar el sonido' }).click();
+  await p.getByRole('button', { name: 'Hacer sonar' }).waitFor();
+});
+
+test('sin nadie asignado se ofrece declararlo perdido y no el motivo; un equipo perdido termina el modo perdido desde acá', async () => {
+  const p = await banco.entrarComo('DUENO');
+  const suelto = await unEquipo(p, (x) => !x.empleado && !x.perdidoHasta, usados);
+  await abrirUbicacion(p, suelto);
+  await p.getByText('Sin nadie asignado', { exact: true }).waitFor();
+  await p.getByRole('button', { name: 'Declarar equipo perdido' }).waitFor();
+  assert.equal(await p.getByRole('combobox', { name: 'Motivo' }).count(), 0);
+  assert.equal(await p.getByRole('button', { name: /^Pedir ubicación/ }).getAttribute('title'), 'El equipo no tiene a nadie asignado.');
+  await banco.revisar(p, 'flota-ubicacion-sin-nadie');
+  await p.getByRole('button', { name: 'Declarar equipo perdido' }).click();
+  const caja = p.getByRole('dialog');
+  await caja.getByRole('heading', { name: `Declarar perdido ${suelto.etiqueta ?? suelto.serial}` }).waitFor();
+  const motivos = await caja.getByRole('combobox', { name: 'Motivo' }).locator('option').allTextContents();
+  assert.deepEqual(motivos, ['Elegí por qué la necesitás', 'Equipo perdido o robado', 'Emergencia de seguridad del empleado', 'Otro motivo']);
+  await banco.revisar(p, 'flota-dialogo-declarar-perdido');
+  await caja.getByRole('button', { name: 'Cancelar' }).click();
+
+  const hasta = new Date(Date.now() + 90 * 60_000).toISOString().replace(/\.\d+Z$/, 'Z');
+  await banco.simulado('equipo', { equipoId: suelto.id, campos: { perdidoHasta: hasta } });
+  await p.getByRole('button', { name: /Volver a Equipos/ }).click();
+  await abrirUbicacion(p, suelto);
+  await p.getByText(/^Declarado perdido hasta las \d\d:\d\d$/).waitFor();
+  await p.getByText(/Al teléfono le llega un aviso en la pantalla/).waitFor();
+  await p.getByRole('button', { name: 'Terminar el modo perdido' }).click();
+  await p.getByText('Modo perdido terminado').waitFor();
+  await p.getByText('Como no tiene a nadie asignado, desde ahora ya no se puede pedir su ubicación.').waitFor();
+  assert.equal((await detalle(p, suelto.id)).device.perdidoHasta, null);
+});

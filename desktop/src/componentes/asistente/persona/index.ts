@@ -1,0 +1,9 @@
+// The person-and-receipt form, for every dialog that asks who uses a phone (the assistant's, the
+// devices panel's assignment, a person's page).
+export { FormularioPersona } from './FormularioPersona';
+export type { PropsDelFormulario, ResultadoDelFormulario } from './FormularioPersona';
+export { consentimientoValido, datosDelAlta, ESTADO_INICIAL, leerEmpleado, validar } from './formulario';
+export type { Consentimiento, Consentimientos, DatosAlta, EmpleadoBreve, EstadoPersona, Grupo, Persona } from './formulario';
+export { documentoConstancia, fechaImpresa, lineaDelEquipo } from './constancia';
+export type { DatosConstancia } from './constancia';
+export { CONSTANCIA, FORMULARIO, VALIDACION, VERSION_CONSTANCIA } from './textos';

@@ -1,0 +1,70 @@
+// The assistant's two local records: the guide left half-way (`vantel.alta-pendiente.<business>`)
+// and the enrollment still on its way (`vantel.alta-en-camino.<business>`, written by the run),
+// read defensively: anything malformed or too old is as good as absent.
+import { borrar, CLAVES, escribir, leerConVida, VIDA_ALTA_EN_CAMINO_MS, VIDA_ALTA_PENDIENTE_MS } from '../../almacen';
+import { consentimientoValido, type DatosAlta } from './persona/formulario';
+import { leerTelefono, type TelefonoCable } from './reglas';
+
+export interface GuiaPendiente {
+  telefono: TelefonoCable;
+  etiqueta: string;
+  paso: number;
+  cuando: number;
+  alta?: DatosAlta;
+}
+
+export interface AltaEnCamino {
+  altaId: string;
+  etiqueta: string;
+  serial: string;
+  cuando: number;
+  vencida?: boolean;
+  rechazo?: string;
+}
+
+function leerPendiente(v: Record<string, unknown>): GuiaPendiente | null {
+  const telefono = leerTelefono(v.telefono);
+  if (!telefono || typeof v.etiqueta !== 'string') return null;
+  const paso = typeof v.paso === 'number' && Number.isInteger(v.paso) && v.paso >= 0 ? v.paso : 0;
+  const g: GuiaPendiente = { telefono, etiqueta: v.etiqueta, paso, cuando: v.cuando as number };
+  // Enrollment data whose consent record does not read is dropped: the operator gives it again.
+  const alta = v.alta as DatosAlta | undefined;
+  if (alta && typeof alta === 'object' && consentimientoValido(alta.consentimiento)) g.alta = alta;
+  return g;
+}
+
+export function guiaPendiente(negocioId: string | null | undefined, ahora = Date.now()): GuiaPendiente | null {
+  return leerConVida(CLAVES.altaPendiente(negocioId), VIDA_ALTA_PENDIENTE_MS, leerPendiente, ahora);
+}
+
+export function guardarGuiaPendiente(negocioId: string | null | undefined, g: Omit<GuiaPendiente, 'cuando'>): void {
+  const registro: GuiaPendiente = { ...g, cuando: Date.now() };
+  if (!registro.alta) delete registro.alta;
+  escribir(CLAVES.altaPendiente(negocioId), registro);
+}
+
+export function borrarGuiaPendiente(negocioId: string | null | undefined): void {
+  borrar(CLAVES.altaPendiente(negocioId));
+}
+
+function leerEnCamino(v: Record<string, unknown>): AltaEnCamino | null {
+  if (typeof v.altaId !== 'string' || typeof v.serial !== 'string') return null;
+  return {
+    altaId: v.altaId,
+    etiqueta: typeof v.etiqueta === 'string' ? v.etiqueta : '',
+    serial: v.serial,
+    cuando: v.cuando as number,
+    ...(v.vencida === true ? { vencida: true } : {}),
+    ...(typeof v.rechazo === 'string' ? { rechazo: v.rechazo } : {}),
+  };
+}
+
+export function altaEnCamino(negocioId: string | null | undefined, ahora = Date.now()): AltaEnCamino | null {
+  return leerConVida(CLAVES.altaEnCamino(negocioId), VIDA_ALTA_EN_CAMINO_MS, leerEnCamino, ahora);
+}
+
+// A resumed enrollment of this phone replaces the one that was on its way.
+export function olvidarAltaEnCamino(negocioId: string | null | undefined, serial: string): void {
+  const r = altaEnCamino(negocioId);
+  if (r && r.serial === serial && !r.vencida && !r.rechazo) borrar(CLAVES.altaEnCamino(negocioId));
+}

@@ -1,0 +1,253 @@
+// The device list as a grid: only the rows in view are drawn (a business may have thousands),
+// rows keep their objects while their device is unchanged so a refresh redraws only what
+// changed, arrow keys move between rows and Enter opens one.
+import { memo } from 'preact/compat';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+
+import { fechaCorta, fechaYHora, tiempoRelativo } from '../../formato/fechas';
+import { type AccionMenu, type Contexto, type Nota, botonesDe, menuDe } from './lista';
+import type { Equipo } from './modelo';
+import { ganchos } from './ganchos';
+import { Avatar, ChipDeEstado, ChipsExtra, MenuDeAcciones } from './piezas';
+import { T } from './textos';
+
+export const ALTO_FILA = 56;
+const DE_MAS = 8;
+
+export type AccionDeFila = AccionMenu | 'localizar' | 'bloqueo' | 'nombre' | 'abrir';
+
+export interface PropsDeRejilla {
+  equipos: Equipo[];
+  notas: Map<string, Nota | null>;
+  ctx: Contexto;
+  zona: string | undefined;
+  nuevos: ReadonlySet<string>;
+  alAccion: (accion: AccionDeFila, e: Equipo) => void;
+  // Null: the first load, placeholder rows.
+  cargando: boolean;
+}
+
+export function Rejilla({ equipos, notas, ctx, zona, nuevos, alAccion, cargando }: PropsDeRejilla) {
+  const cuerpo = useRef<HTMLDivElement>(null);
+  const [vista, setVista] = useState({ arriba: 0, alto: 720 });
+  const [foco, setFoco] = useState(0);
+  const enfocar = useRef(false);
+
+  useLayoutEffect(() => {
+    const el = cuerpo.current;
+    if (!el) return;
+    const medir = () => setVista({ arriba: el.scrollTop, alto: el.clientHeight || 720 });
+    medir();
+    const ro = typeof ResizeObserver !== 'undefined' ? new ResizeObserver(medir) : null;
+    ro?.observe(el);
+    return () => ro?.disconnect();
+  }, [cargando]);
+
+  const n = equipos.length;
+  const indiceFoco = Math.min(foco, Math.max(0, n - 1));
+  const desde = Math.max(0, Math.floor(vista.arriba / ALTO_FILA) - DE_MAS);
+  const hasta = Math.min(n, Math.ceil((vista.arriba + vista.alto) / ALTO_FILA) + DE_MAS);
+
+  useEffect(() => {
+    if (!enfocar.current) return;
+    enfocar.current = false;
+    cuerpo.current?.querySelector<HTMLElement>(`[data-fila="${indiceFoco}"]`)?.focus();
+  });
+
+  const mover = useCallback(
+    (i: number) => {
+      const j = Math.max(0, Math.min(n - 1, i));
+      const el = cuerpo.current;
+      if (el) {
+        const top = j * ALTO_FILA;
+        if (top < el.scrollTop) el.scrollTop = top;
+        else if (top + ALTO_FILA > el.scrollTop + el.clientHeight) el.scrollTop = top + ALTO_FILA - el.clientHeight;
+        setVista({ arriba: el.scrollTop, alto: el.clientHeight || 720 });
+      }
+      enfocar.current = true;
+      setFoco(j);
+    },
+    [n],
+  );
+
+  const alTeclado = (e: KeyboardEvent) => {
+    const fila = (e.target as HTMLElement).closest<HTMLElement>('[data-fila]');
+    if (!fila || e.target !== fila) return;
+    const i = Number(fila.dataset.fila);
+    const paso = Math.max(1, Math.floor((cuerpo.current?.clientHeight ?? 560) / ALTO_FILA) - 1);
+    const destinos: Record<string, number> = { ArrowDown: i + 1, ArrowUp: i - 1, Home: 0, End: n - 1, PageDown: i + paso, PageUp: i - paso };
+    if (e.key in destinos) {
+      e.preventDefault();
+      mover(destinos[e.key]!);
+    } else if (e.key === 'Enter') {
+      e.preventDefault();
+      alAccion('abrir', equipos[i]!);
+    }
+  };
+
+  const filas = [];
+  if (cargando) {
+    for (let i = 0; i < 8; i++)
+      filas.push(
+        <div key={i} class="fila fila--marcador" role="row" aria-rowindex={i + 2} style={{ transform: `translateY(${i * ALTO_FILA}px)` }}>
+          <div role="gridcell" class="celda celda--equipo">
+            <span class="marcador marcador--ancho" />
+          </div>
+          <div role="gridcell" class="celda">
+            <span class="marcador" />
+          </div>
+          <div role="gridcell" class="celda">
+            <span class="marcador marcador--chico" />
+          </div>
+          <div role="gridcell" class="celda" />
+          <div role="gridcell" class="celda" />
+          <div role="gridcell" class="celda" />
+        </div>,
+      );
+  } else {
+    for (let i = desde; i < hasta; i++) {
+      const e = equipos[i]!;
+      filas.push(<Fila key={e.id} equipo={e} nota={notas.get(e.id) ?? null} indice={i} enfocable={i === indiceFoco} nuevo={nuevos.has(e.id)} ctx={ctx} zona={zona} alAccion={alAccion} alEnfocar={setFoco} />);
+    }
+  }
+
+  return (
+    <div class="rejilla" role="grid" aria-label={T.columnas.etiqueta} aria-rowcount={(cargando ? 8 : n) + 1} aria-busy={cargando || undefined}>
+      <div class="fila fila--cabecera" role="row" aria-rowindex={1}>
+        <div role="columnheader" class="celda celda--equipo">
+          {T.columnas.equipo}
+        </div>
+        <div role="columnheader" class="celda">
+          {T.columnas.persona}
+        </div>
+        <div role="columnheader" class="celda">
+          {T.columnas.estado}
+        </div>
+        <div role="columnheader" class="celda celda--bateria">
+          {T.columnas.bateria}
+        </div>
+        <div role="columnheader" class="celda">
+          {T.columnas.senal}
+        </div>
+        <div role="columnheader" class="celda celda--acciones">
+          <span class="solo-lectores">{T.columnas.acciones}</span>
+        </div>
+      </div>
+      <div ref={cuerpo} class="rejilla__cuerpo" onScroll={(e) => setVista({ arriba: e.currentTarget.scrollTop, alto: e.currentTarget.clientHeight || 720 })} onKeyDown={alTeclado}>
+        <div class="rejilla__lienzo" role="rowgroup" style={{ height: `${(cargando ? 8 : n) * ALTO_FILA}px` }}>
+          {filas}
+        </div>
+      </div>
+    </div>
+  );
+}
+
+interface PropsDeFila {
+  equipo: Equipo;
+  nota: Nota | null;
+  indice: number;
+  enfocable: boolean;
+  nuevo: boolean;
+  ctx: Contexto;
+  zona: string | undefined;
+  alAccion: (accion: AccionDeFila, e: Equipo) => void;
+  alEnfocar: (i: number) => void;
+}
+
+const Fila = memo(function Fila({ equipo: e, nota, indice, enfocable, nuevo, ctx, zona, alAccion, alEnfocar }: PropsDeFila) {
+  const b = botonesDe(e, ctx);
+  const menu = menuDe(e, ctx).filter((m) => m.accion !== 'contacto' || ganchos.pruebaDeContacto);
+  const puedeRenombrar = ctx.permisos.has('equipos.renombrar');
+  const f = T.fila;
+  // Only the row in focus lets Tab into its buttons.
+  const tab = enfocable ? 0 : -1;
+  const detalles = [
+    f.modelo(e.modelo),
+    e.liberado && e.liberadoEl ? f.baja(fechaCorta(e.liberadoEl, zona)) : e.fechaAlta ? f.alta(fechaCorta(e.fechaAlta, zona)) : null,
+    f.serie(e.serial ?? f.sinReportar),
+    f.imei(e.imei ?? f.sinReportar),
+  ].filter(Boolean);
+  const aviso = e.liberado ? (e.borradoNoCumplido ? f.resetFallo : null) : e.liberacionFallo ? f.borradoFallo : null;
+  return (
+    <div
+      class={`fila${nuevo ? ' fila--nueva' : ''}${e.liberado ? ' fila--baja' : ''}`}
+      role="row"
+      aria-rowindex={indice + 2}
+      data-fila={indice}
+      data-equipo={e.id}
+      tabIndex={enfocable ? 0 : -1}
+      style={{ transform: `translateY(${indice * ALTO_FILA}px)` }}
+      onFocus={(ev) => ev.target === ev.currentTarget && alEnfocar(indice)}
+    >
+      <div role="gridcell" class="celda celda--equipo">
+        <Avatar nombre={e.nombre} />
+        <div class="celda-equipo__textos">
+          <div class="celda-equipo__nombre">
+            <button type="button" class="enlace enlace--fuerte" tabIndex={tab} onClick={() => alAccion('abrir', e)}>
+              {e.nombre}
+            </button>
+            {puedeRenombrar && (
+              <button
+                type="button"
+                class="boton-lapiz"
+                tabIndex={tab}
+                aria-label={f.renombrar}
+                title={ctx.conServidor ? f.renombrar : f.renombrarSinServidor}
+                disabled={!ctx.conServidor}
+                onClick={() => alAccion('nombre', e)}
+              >
+                <span aria-hidden="true">✎</span>
+              </button>
+            )}
+          </div>
+          <div class="celda-equipo__detalle">{detalles.join(' · ')}</div>
+          {(aviso || nota) && (
+            <div class={`celda-equipo__nota nota--${aviso ? 'aviso' : nota!.tono}`} title={aviso ? undefined : nota!.ayuda}>
+              {aviso ?? nota!.texto}
+            </div>
+          )}
+        </div>
+      </div>
+      <div role="gridcell" class="celda celda--persona">
+        <div>{e.empleado ? e.empleado.nombre : f.sinAsignar}</div>
+        {e.grupo && <div class="secundario">{e.grupo.nombre}</div>}
+      </div>
+      <div role="gridcell" class="celda celda--estado">
+        <ChipDeEstado equipo={e} />
+        <ChipsExtra equipo={e} ahora={ctx.ahora} />
+      </div>
+      <div role="gridcell" class={`celda celda--bateria${e.bateria !== null && e.bateria < 15 ? ' bateria--baja' : ''}`}>
+        {e.bateria === null ? <span class="secundario">{f.sinDato}</span> : f.bateria(Math.round(e.bateria))}
+        {e.bateria !== null && e.bateria < 15 && <span class="solo-lectores"> {f.bateriaBaja}</span>}
+      </div>
+      <div role="gridcell" class="celda celda--senal" title={e.ultimaSenal ? fechaYHora(e.ultimaSenal, zona) : f.nuncaReporto}>
+        {tiempoRelativo(e.ultimaSenal, ctx.ahora)}
+      </div>
+      <div role="gridcell" class="celda celda--acciones">
+        {b.leyenda ? (
+          <span class="secundario">{b.leyenda}</span>
+        ) : (
+          <>
+            {b.localizar.visible && (
+              <button type="button" class="boton boton--secundario boton--chico" tabIndex={tab} disabled={!b.localizar.habilitado} title={b.localizar.ayuda ?? undefined} onClick={() => alAccion('localizar', e)}>
+                {f.localizar}
+              </button>
+            )}
+            {b.bloqueo.visible && (
+              <button
+                type="button"
+                class={`boton boton--chico ${b.bloqueo.bloquear ? 'boton--secundario' : 'boton--primario'}`}
+                tabIndex={tab}
+                disabled={!b.bloqueo.habilitado}
+                onClick={() => alAccion('bloqueo', e)}
+              >
+                {b.bloqueo.bloquear ? f.bloquear : f.desbloquear}
+              </button>
+            )}
+          </>
+        )}
+        <MenuDeAcciones tabIndex={tab} etiqueta={f.mas(e.nombre)} disabled={!ctx.conServidor} entradas={menu.map((m) => ({ clave: m.accion, texto: m.texto, alElegir: () => alAccion(m.accion, e) }))} />
+      </div>
+    </div>
+  );
+});

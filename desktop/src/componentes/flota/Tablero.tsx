@@ -1,0 +1,309 @@
+// Screen `tablero`: the business's managed phones, from the program's refresh loop, with the
+// filters, the search, the per-row notes and the command dialogs.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+
+import { apiGet, items } from '../../cliente/api';
+import { usarCarga } from '../../concurrencia';
+import { PERMISOS } from '../../sesion/tipos';
+import { Banda, Boton, Seleccion } from '../comun';
+import { usarPrograma } from '../marco/contexto';
+import type { PropsDePantalla } from '../marco/tipos';
+import { DialogoDeFlota, type DialogoAbierto, type Hecho, type TipoDeDialogo } from './dialogos';
+import { ganchos } from './ganchos';
+import { type Contexto, type Filtro, type Promesa, type Seleccion as SeleccionDeLista, aplicarPromesas, bandaDeAgente, lineaDeCabecera, vacioDe, vistaDe } from './lista';
+import { type Equipo, LectorDeEquipos, type Referencia } from './modelo';
+import { type AccionDeFila, Rejilla } from './Rejilla';
+import { T } from './textos';
+import { Vacio } from './Vacios';
+import './flota.css';
+
+// After an order that changes a device, the list is asked again this much later.
+export const RECARGA_TRAS_ORDEN_MS = 2500;
+const RELOJ_MS = 30_000;
+
+// The refresh loop's replies as device lists: each reply is numbered, rows of unchanged devices
+// keep their objects, and the ids that were not in the previous reply are noted (animated in).
+function usarEquiposDelRefresco(crudo: unknown) {
+  const previo = useRef<{ crudo: unknown; equipos: Equipo[]; seq: number; nuevos: Set<string> }>({ crudo: undefined, equipos: [], seq: 0, nuevos: new Set() });
+  const lector = useRef(new LectorDeEquipos());
+  return useMemo(() => {
+    const p = previo.current;
+    if (crudo === p.crudo || crudo === undefined) return p;
+    const equipos = lector.current.leer(crudo);
+    const antes = new Set(p.equipos.map((e) => e.id));
+    const nuevos = p.seq === 0 ? new Set<string>() : new Set(equipos.filter((e) => !antes.has(e.id)).map((e) => e.id));
+    previo.current = { crudo, equipos, seq: p.seq + 1, nuevos };
+    return previo.current;
+  }, [crudo]);
+}
+
+export function Tablero({ destino }: PropsDePantalla) {
+  const prog = usarPrograma();
+  const { sesion } = prog;
+  const zona = sesion?.negocio.zonaHoraria;
+  const conServidor = prog.conexion === 'conectado';
+  const [ahora, setAhora] = useState(() => Date.now());
+  useEffect(() => {
+    const t = setInterval(() => setAhora(Date.now()), RELOJ_MS);
+    return () => clearInterval(t);
+  }, []);
+
+  // The operator's choice, kept in the screen's state so "volver" brings it back.
+  const [sel, setSel] = useState<SeleccionDeLista>(() => ({
+    grupoId: typeof destino.grupoId === 'string' ? destino.grupoId : null,
+    empleadoId: typeof destino.empleadoId === 'string' ? destino.empleadoId : null,
+    filtro: (typeof destino.filtro === 'string' ? destino.filtro : 'todos') as Filtro,
+    busqueda: typeof destino.busqueda === 'string' ? destino.busqueda : '',
+  }));
+  const cambiar = (c: Partial<SeleccionDeLista>) => setSel((s) => ({ ...s, ...c }));
+
+  const refresco = usarEquiposDelRefresco(prog.equipos);
+  const [promesas, setPromesas] = useState<Map<string, Promesa>>(() => new Map());
+  const [nombres, setNombres] = useState<Map<string, { desde: number; etiqueta: string | null }>>(() => new Map());
+  const relojes = useRef<ReturnType<typeof setTimeout>[]>([]);
+  useEffect(() => () => relojes.current.forEach(clearTimeout), []);
+
+  const equipos = useMemo(() => {
+    let lista = aplicarPromesas(refresco.equipos, promesas, refresco.seq).equipos;
+    if (nombres.size) {
+      lista = lista.map((e) => {
+        const n = nombres.get(e.id);
+        if (!n || refresco.seq >= n.desde) return e;
+        const propio = n.etiqueta;
+        return { ...e, nombre: propio ?? e.serial ?? e.id.slice(-6), nombrePropio: propio !== null };
+      });
+    }
+    return lista;
+  }, [refresco, promesas, nombres]);
+
+  // Asks the list again now; what was promised holds until that reply is in.
+  const recargar = useCallback(() => {
+    const desde = refresco.seq + 1;
+    setPromesas((m) => new Map([...m].map(([id, p]) => [id, p.desde === Infinity ? { ...p, desde } : p])));
+    setNombres((m) => new Map([...m].map(([id, n]) => [id, n.desde === Infinity ? { ...n, desde } : n])));
+    prog.refrescar();
+  }, [refresco.seq, prog.refrescar]);
+  const recargarLuego = useCallback(() => {
+    relojes.current.push(setTimeout(() => recargarRef.current(), RECARGA_TRAS_ORDEN_MS));
+  }, []);
+  const recargarRef = useRef(recargar);
+  recargarRef.current = recargar;
+
+  const alHecho = useCallback(
+    (h: Hecho) => {
+      if (h.tipo === 'bloqueo') {
+        setPromesas((m) => new Map(m).set(h.equipoId, { desde: Infinity, estadoDeseado: h.estadoDeseado }));
+        recargarLuego();
+      } else if (h.tipo === 'nombre') {
+        setNombres((m) => new Map(m).set(h.equipoId, { desde: Infinity, etiqueta: h.etiqueta }));
+        setTimeout(() => recargarRef.current(), 0);
+      } else if (h.tipo === 'orden') {
+        recargarLuego();
+      } else {
+        setTimeout(() => recargarRef.current(), 0);
+      }
+    },
+    [recargarLuego],
+  );
+
+  const permisos = useMemo(() => new Set<string>(PERMISOS.filter((p) => prog.puede(p))), [sesion]);
+  const ctx: Contexto = useMemo(() => ({ permisos, conServidor, puedeBloquear: sesion ? sesion.negocio.puedeBloquear : true, ahora }), [permisos, conServidor, sesion, ahora]);
+
+  const vista = useMemo(() => vistaDe(equipos, sel), [equipos, sel]);
+  const filtro = vista.filtro;
+  const cargando = prog.equipos === undefined && prog.conexion === 'comprobando';
+  const carga = { cargando, conServidor: prog.conexion !== 'reintentando' || prog.equipos !== undefined };
+  const cabecera = lineaDeCabecera(equipos, vista, { grupoId: sel.grupoId, empleadoId: vista.empleadoId }, carga);
+  const vacio = cargando ? null : vacioDe(equipos, vista, { ...sel, filtro }, { ...carga, cargoAlgunaVez: prog.equipos !== undefined });
+  const banda = useMemo(() => bandaDeAgente(equipos), [equipos]);
+
+  // The groups to choose from: a scoped user's own, else the business's (or, when they cannot be
+  // read, those the devices belong to).
+  const empresaEntera = !sesion || sesion.alcance.tipo === 'empresa';
+  const gruposLeidos = usarCarga(async () => items<{ id?: unknown; nombre?: unknown; activo?: unknown }>(await apiGet('/api/grupos')), [], { activa: empresaEntera && !!sesion });
+  const grupos = useMemo(() => {
+    if (sesion && sesion.alcance.tipo === 'grupos') return sesion.alcance.grupos;
+    const leidos = (gruposLeidos.datos ?? []).filter((g) => typeof g.id === 'string' && g.activo !== false).map((g) => ({ id: g.id as string, nombre: String(g.nombre ?? '') }));
+    if (leidos.length) return leidos;
+    const vistos = new Map<string, { id: string; nombre: string }>();
+    for (const e of refresco.equipos) if (e.grupo) vistos.set(e.grupo.id, e.grupo);
+    return [...vistos.values()];
+  }, [sesion, gruposLeidos.datos, refresco.equipos]);
+
+  const [dialogo, setDialogo] = useState<DialogoAbierto | null>(null);
+  const abrirDialogo = (tipo: TipoDeDialogo, equipo: Equipo) => setDialogo({ tipo, equipo });
+
+  const volverAca = () => ({ ...destino, ...sel, en: 'tablero' as const });
+  const alAccion = useCallback(
+    (accion: AccionDeFila, e: Equipo) => {
+      switch (accion) {
+        case 'abrir':
+        case 'ver':
+          prog.ir({ en: 'equipo', equipoId: e.id, equipo: e, volverA: volverAca() });
+          return;
+        case 'localizar':
+          prog.ir({ en: 'ubicacion', equipo: e.id, equipoId: e.id, volverA: volverAca() });
+          return;
+        case 'consentimientos':
+          if (e.empleado) prog.ir({ en: 'empleado', empleadoId: e.empleado.id, volverA: volverAca() });
+          return;
+        case 'desvincular':
+          abrirDialogo('baja', e);
+          return;
+        default:
+          abrirDialogo(accion, e);
+      }
+    },
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [prog.ir, destino, sel],
+  );
+
+  // "/" focuses the search unless a dialog or a menu is open or the focus is in a text field.
+  const busqueda = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    const tecla = (ev: KeyboardEvent) => {
+      if (ev.key !== '/' || ev.ctrlKey || ev.metaKey || ev.altKey) return;
+      if (document.querySelector('.velo, [data-menu-abierto], [role="menu"]')) return;
+      const a = document.activeElement as HTMLElement | null;
+      if (a && (a.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(a.tagName))) return;
+      ev.preventDefault();
+      busqueda.current?.focus();
+    };
+    document.addEventListener('keydown', tecla);
+    return () => document.removeEventListener('keydown', tecla);
+  }, []);
+
+  const agregar = () => {
+    if (ganchos.agregarEquipo && prog.enPrograma) ganchos.agregarEquipo(prog.ir, volverAca());
+    else prog.ir({ en: 'asistente', volverA: volverAca() });
+  };
+
+  const SobreElTablero = ganchos.sobreElTablero;
+  return (
+    <div class="tablero">
+      <header class="tablero__cabecera">
+        <div class="tablero__titulos">
+          <h1 class="tablero__titulo">{T.titulo}</h1>
+          <div class="tablero__resumen" role="status">
+            {cabecera}
+          </div>
+        </div>
+        <div class="tablero__controles">
+          {grupos.length > 1 && (
+            <Seleccion
+              etiqueta={T.grupo.etiqueta}
+              valor={sel.grupoId ?? ''}
+              alCambiar={(g) => cambiar({ grupoId: g || null })}
+              opciones={[{ valor: '', texto: T.grupo.todos }, ...[...grupos].sort((a, b) => a.nombre.localeCompare(b.nombre, 'es')).map((g) => ({ valor: g.id, texto: g.nombre }))]}
+            />
+          )}
+          {(vista.personas.length > 1 || vista.empleadoId) && <SelectorDePersona personas={vista.personas} valor={vista.empleadoId} alCambiar={(p) => cambiar({ empleadoId: p })} />}
+          <div class="campo tablero__busqueda">
+            <label class="solo-lectores" for="flota-busqueda">
+              {T.busqueda.etiqueta}
+            </label>
+            <input
+              ref={busqueda}
+              id="flota-busqueda"
+              class="entrada"
+              type="search"
+              value={sel.busqueda}
+              placeholder={T.busqueda.marcador}
+              aria-keyshortcuts="/"
+              autoComplete="off"
+              onInput={(ev) => cambiar({ busqueda: ev.currentTarget.value })}
+            />
+          </div>
+          {prog.puede('equipos.alta') && (
+            <Boton clase="primario" onClick={agregar}>
+              {T.agregar}
+            </Boton>
+          )}
+        </div>
+      </header>
+
+      {banda && (
+        <Banda
+          nombre="agente-frenado"
+          tono="atencion"
+          titulo={banda.titulo}
+          texto={banda.texto}
+          acciones={<Boton onClick={() => cambiar({ filtro: 'agente-frenado' })}>{banda.boton}</Boton>}
+        />
+      )}
+
+      <Pestanas filtros={vista.filtros} activo={filtro} alElegir={(f) => cambiar({ filtro: f })} />
+
+      <div class="tablero__lista" role="tabpanel" id="flota-panel" aria-labelledby={`flota-filtro-${filtro}`}>
+        {vacio ? (
+          <Vacio
+            vacio={vacio}
+            conCable={prog.enPrograma}
+            sinPuerto={!!prog.diagnosticoDeCable}
+            borrarBusqueda={() => cambiar({ busqueda: '' })}
+            verDeBaja={() => cambiar({ filtro: 'liberados' })}
+            verTodos={() => cambiar({ filtro: 'todos' })}
+            verTodosLosGrupos={() => cambiar({ grupoId: null, empleadoId: null })}
+          />
+        ) : (
+          <Rejilla equipos={vista.visibles} notas={vista.notas} ctx={ctx} zona={zona} nuevos={refresco.nuevos} alAccion={alAccion} cargando={cargando} />
+        )}
+      </div>
+
+      <DialogoDeFlota abierto={dialogo} cerrar={() => setDialogo(null)} alHecho={alHecho} />
+      {SobreElTablero && <SobreElTablero destino={destino} />}
+    </div>
+  );
+}
+
+// The "Persona" select. A big business has thousands of people: their options are put in only
+// when the operator goes to the select, so the list's first paint does not lay them all out.
+function SelectorDePersona({ personas, valor, alCambiar }: { personas: Referencia[]; valor: string | null; alCambiar: (id: string | null) => void }) {
+  const [completa, setCompleta] = useState(false);
+  const elegida = valor ? personas.find((p) => p.id === valor) : undefined;
+  const visibles = completa ? personas : elegida ? [elegida] : [];
+  const llenar = () => setCompleta(true);
+  return (
+    <Seleccion
+      etiqueta={T.persona.etiqueta}
+      title={T.persona.ayuda}
+      valor={valor ?? ''}
+      alCambiar={(p) => alCambiar(p || null)}
+      onFocus={llenar}
+      onMouseDown={llenar}
+      opciones={[{ valor: '', texto: T.persona.todas }, ...visibles.map((p) => ({ valor: p.id, texto: p.nombre }))]}
+    />
+  );
+}
+
+function Pestanas({ filtros, activo, alElegir }: { filtros: { filtro: Filtro; cuenta: number }[]; activo: Filtro; alElegir: (f: Filtro) => void }) {
+  const lista = useRef<HTMLDivElement>(null);
+  const teclas = (e: KeyboardEvent) => {
+    const i = filtros.findIndex((f) => f.filtro === activo);
+    const j = e.key === 'ArrowRight' ? i + 1 : e.key === 'ArrowLeft' ? i - 1 : e.key === 'Home' ? 0 : e.key === 'End' ? filtros.length - 1 : null;
+    if (j === null) return;
+    e.preventDefault();
+    const f = filtros[(j + filtros.length) % filtros.length]!;
+    alElegir(f.filtro);
+    requestAnimationFrame(() => lista.current?.querySelector<HTMLElement>(`#flota-filtro-${f.filtro}`)?.focus());
+  };
+  return (
+    <div ref={lista} class="pestanas" role="tablist" aria-label={T.filtros.etiqueta} onKeyDown={teclas}>
+      {filtros.map(({ filtro, cuenta }) => (
+        <button
+          key={filtro}
+          id={`flota-filtro-${filtro}`}
+          type="button"
+          role="tab"
+          class={`pestana${filtro === activo ? ' pestana--activa' : ''}`}
+          aria-selected={filtro === activo}
+          aria-controls="flota-panel"
+          tabIndex={filtro === activo ? 0 : -1}
+          onClick={() => alElegir(filtro)}
+        >
+          {T.filtros[filtro]} <span class="pestana__cuenta">{cuenta}</span>
+        </button>
+      ))}
+    </div>
+  );
+}

@@ -1,0 +1,18 @@
+// What a fleet dialog is given, and what it tells the screen that opened it.
+import type { Equipo, EstadoOrdenado } from '../modelo';
+
+export type Hecho =
+  // A lock or unlock order went out: the row shows the new state at once.
+  | { tipo: 'bloqueo'; equipoId: string; estadoDeseado: EstadoOrdenado }
+  // The name changed (null: cleared, the serial or id shows again).
+  | { tipo: 'nombre'; equipoId: string; etiqueta: string | null }
+  // An order that changes the device went out: reload a little later.
+  | { tipo: 'orden'; equipoId: string }
+  // The device changed on the server right away: reload now.
+  | { tipo: 'cambio'; equipoId: string };
+
+export interface PropsDeDialogo {
+  equipo: Equipo;
+  cerrar: () => void;
+  alHecho: (h: Hecho) => void;
+}

@@ -1,0 +1,317 @@
+// The device list's rules: the filter tabs and their counts, the search, the person select, the
+// header line, the row note, the empty states and which actions a row offers.
+import { T } from './textos';
+import { type Equipo, type Referencia, buscableDe, sinAcentos, ubicabilidad } from './modelo';
+
+export type Filtro = 'atencion' | 'agente-frenado' | 'todos' | 'activo' | 'restringido' | 'sin-senal' | 'sin-asignar' | 'liberados';
+
+export const FILTROS: readonly Filtro[] = ['atencion', 'agente-frenado', 'todos', 'activo', 'restringido', 'sin-senal', 'sin-asignar', 'liberados'];
+// Shown only while some device belongs to them.
+const CONDICIONALES: readonly Filtro[] = ['atencion', 'agente-frenado', 'liberados'];
+
+// ---- Row note ----
+
+export type TonoNota = 'aviso' | 'ambar' | 'gris';
+export interface Nota {
+  clave: string;
+  texto: string;
+  ayuda: string;
+  tono: TonoNota;
+}
+
+export function textoDeFrenada(e: Pick<Equipo, 'actualizacionFrenada'>): { titulo: string; texto: string } | null {
+  const f = e.actualizacionFrenada;
+  if (!f) return null;
+  const verificacion = f.motivo === 'VERIFICACION';
+  const version = f.versionName ?? (f.versionCode !== null ? String(f.versionCode) : null);
+  return {
+    titulo: verificacion ? T.frenada.tituloVerificacion : T.frenada.tituloOtro,
+    texto: T.frenada.texto + (version ? T.frenada.version(version) : '') + (verificacion ? T.frenada.verificacion : '') + T.frenada.cierre,
+  };
+}
+
+// Whether the business's rescue accounts are in use: some device has protection active.
+export const cuentasEnUso = (equipos: readonly Equipo[]) => equipos.some((e) => e.protegidoAnteReset);
+
+export function notaDe(e: Equipo, cuentasDeRescateEnUso: boolean): Nota | null {
+  if (e.liberado) return null;
+  const n = T.notas;
+  const aviso = (clave: string, t: { texto: string; ayuda: string }): Nota => ({ clave, ...t, tono: 'aviso' });
+  if (e.faltaExencionDeAhorro) return aviso('ahorro', n.ahorro);
+  if (e.segundoPlanoFrenado) return aviso('segundo-plano', n.segundoPlano);
+  if (e.desbloqueoOemActivo) return aviso('oem', n.oem);
+  if (e.muroFallo) return aviso('muro-fallo', n.muroFallo);
+  const frenada = textoDeFrenada(e);
+  if (frenada) return aviso('frenada', { texto: n.frenada.texto, ayuda: `${frenada.titulo}. ${frenada.texto}` });
+  if (e.politica?.estado === 'fallo') return aviso('politica', n.politica);
+  if (e.intentosBloqueadosHoy > 0)
+    return { clave: 'intentos', texto: n.intentos.texto(e.intentosBloqueadosHoy), ayuda: n.intentos.ayuda, tono: 'ambar' };
+  const gris = (clave: string, t: { texto: string; ayuda: string }): Nota => ({ clave, ...t, tono: 'gris' });
+  if (e.muroEnCamino) return gris('muro-en-camino', n.muroEnCamino);
+  if (cuentasDeRescateEnUso && e.puedeProteger && !e.protegidoAnteReset) return gris('sin-proteccion', n.sinProteccion);
+  if (e.empleado && e.accesoUso === false && e.consentimientos?.usoApps === true) return gris('sin-uso', n.sinUso);
+  if (e.empleado && e.avisoConfirmado === false) return gris('aviso-privacidad', n.avisoPrivacidad);
+  return null;
+}
+
+export const necesitaAtencion = (e: Equipo, nota: Nota | null) => !e.liberado && (e.liberacionFallo || nota?.tono === 'aviso');
+
+// ---- Filters, search and counts ----
+
+export function enFiltro(f: Filtro, e: Equipo, nota: Nota | null): boolean {
+  if (f === 'liberados') return e.liberado;
+  if (e.liberado) return false;
+  switch (f) {
+    case 'atencion':
+      return necesitaAtencion(e, nota);
+    case 'agente-frenado':
+      return e.actualizacionFrenada !== null;
+    case 'todos':
+      return true;
+    case 'sin-asignar':
+      return e.empleado === null;
+    default:
+      return e.estado === f;
+  }
+}
+
+export const normalizarBusqueda = (q: string) => sinAcentos(q.trim());
+
+export function coincide(e: Equipo, consulta: string): boolean {
+  return consulta === '' || buscableDe(e).includes(consulta);
+}
+
+export interface Seleccion {
+  grupoId: string | null;
+  empleadoId: string | null;
+  filtro: Filtro;
+  busqueda: string;
+}
+
+export interface Vista {
+  // The devices of the chosen group and person (before filter and search).
+  delAlcance: Equipo[];
+  filtros: { filtro: Filtro; cuenta: number }[];
+  // The filter actually applied (a chosen one that disappeared falls back to "Todos").
+  filtro: Filtro;
+  visibles: Equipo[];
+  // Released devices matching the search while another filter is shown (for the empty state).
+  deBajaQueCoinciden: number;
+  personas: Referencia[];
+  empleadoId: string | null;
+  notas: Map<string, Nota | null>;
+}
+
+// Notes are worked out once per device object; objects are reused while the device is unchanged.
+const notasGuardadas = new WeakMap<Equipo, { enUso: boolean; nota: Nota | null }>();
+export function notaGuardada(e: Equipo, enUso: boolean): Nota | null {
+  const g = notasGuardadas.get(e);
+  if (g && g.enUso === enUso) return g.nota;
+  const nota = notaDe(e, enUso);
+  notasGuardadas.set(e, { enUso, nota });
+  return nota;
+}
+
+const orden = new Intl.Collator('es');
+
+export function personasDe(equipos: readonly Equipo[]): Referencia[] {
+  const porId = new Map<string, Referencia>();
+  for (const e of equipos) if (e.empleado && !porId.has(e.empleado.id)) porId.set(e.empleado.id, e.empleado);
+  return [...porId.values()].sort((a, b) => orden.compare(a.nombre, b.nombre));
+}
+
+export function vistaDe(equipos: readonly Equipo[], s: Seleccion): Vista {
+  const enUso = cuentasEnUso(equipos);
+  const delGrupo = s.grupoId ? equipos.filter((e) => e.grupo?.id === s.grupoId) : [...equipos];
+  const personas = personasDe(delGrupo);
+  // A chosen person who is no longer in the group's set clears itself.
+  const empleadoId = s.empleadoId && personas.some((p) => p.id === s.empleadoId) ? s.empleadoId : null;
+  const delAlcance = empleadoId ? delGrupo.filter((e) => e.empleado?.id === empleadoId) : delGrupo;
+  const consulta = normalizarBusqueda(s.busqueda);
+  const notas = new Map<string, Nota | null>();
+  const cuentas = new Map<Filtro, number>(FILTROS.map((f) => [f, 0]));
+  const presentes = new Set<Filtro>();
+  const porFiltro = new Map<Filtro, Equipo[]>(FILTROS.map((f) => [f, []]));
+  for (const e of delAlcance) {
+    const nota = notaGuardada(e, enUso);
+    notas.set(e.id, nota);
+    const busca = coincide(e, consulta);
+    for (const f of FILTROS) {
+      if (!enFiltro(f, e, nota)) continue;
+      presentes.add(f);
+      if (!busca) continue;
+      cuentas.set(f, cuentas.get(f)! + 1);
+      porFiltro.get(f)!.push(e);
+    }
+  }
+  const mostrados = FILTROS.filter((f) => !CONDICIONALES.includes(f) || presentes.has(f));
+  const filtro = mostrados.includes(s.filtro) ? s.filtro : 'todos';
+  const visibles = porFiltro.get(filtro)!;
+  return {
+    delAlcance,
+    filtros: mostrados.map((f) => ({ filtro: f, cuenta: cuentas.get(f)! })),
+    filtro,
+    visibles,
+    deBajaQueCoinciden: consulta && filtro !== 'liberados' ? cuentas.get('liberados')! : 0,
+    personas,
+    empleadoId,
+    notas,
+  };
+}
+
+// ---- Header line ----
+
+export interface EstadoCarga {
+  cargando: boolean;
+  conServidor: boolean;
+}
+
+export function lineaDeCabecera(todos: readonly Equipo[], v: Pick<Vista, 'delAlcance'>, s: Pick<Seleccion, 'grupoId'> & { empleadoId: string | null }, c: EstadoCarga): string {
+  if (c.cargando) return T.cabecera.cargando;
+  if (!c.conServidor && todos.length === 0) return T.cabecera.sinLista;
+  const administrados = v.delAlcance.filter((e) => !e.liberado);
+  if (administrados.length === 0) {
+    if (todos.length > 0 && s.empleadoId) return T.cabecera.ningunoDePersona;
+    if (todos.length > 0 && s.grupoId) return T.cabecera.ningunoDeGrupo;
+    if (v.delAlcance.length > 0) return T.cabecera.ningunoAdministrado;
+    return T.cabecera.ningunoRegistrado;
+  }
+  let a = 0;
+  let b = 0;
+  let c2 = 0;
+  for (const e of administrados) {
+    if (e.estado === 'activo') a++;
+    else if (e.estado === 'restringido') b++;
+    else c2++;
+  }
+  return T.cabecera.resumen(administrados.length, a, b, c2);
+}
+
+// ---- Empty states ----
+
+export type Vacio =
+  | { tipo: 'sin-servidor' }
+  | { tipo: 'bienvenida' }
+  | { tipo: 'grupo' }
+  | { tipo: 'busqueda'; consulta: string; deBaja: number }
+  | { tipo: 'filtro'; filtro: Filtro };
+
+export function vacioDe(todos: readonly Equipo[], v: Vista, s: Seleccion, c: EstadoCarga & { cargoAlgunaVez: boolean }): Vacio | null {
+  if (v.visibles.length > 0) return null;
+  if (!c.conServidor && todos.length === 0) return { tipo: 'sin-servidor' };
+  if (todos.length === 0) return c.cargoAlgunaVez ? { tipo: 'bienvenida' } : null;
+  if (s.grupoId && v.delAlcance.length === 0) return { tipo: 'grupo' };
+  if (normalizarBusqueda(s.busqueda)) return { tipo: 'busqueda', consulta: s.busqueda.trim(), deBaja: v.deBajaQueCoinciden };
+  return { tipo: 'filtro', filtro: v.filtro };
+}
+
+// ---- Agent-blocked band ----
+
+export function bandaDeAgente(equipos: readonly Equipo[]): { titulo: string; texto: string; boton: string } | null {
+  const frenados = equipos.filter((e) => !e.liberado && e.actualizacionFrenada);
+  if (frenados.length === 0) return null;
+  const n = frenados.length;
+  const todasVerificacion = frenados.every((e) => e.actualizacionFrenada!.motivo === 'VERIFICACION');
+  return { titulo: T.banda.titulo(n, todasVerificacion), texto: T.banda.texto(n), boton: T.banda.boton(n) };
+}
+
+// ---- Row actions ----
+
+export type Permiso = string;
+export interface Contexto {
+  permisos: ReadonlySet<Permiso>;
+  conServidor: boolean;
+  puedeBloquear: boolean;
+  ahora: number;
+}
+
+export type AccionMenu = 'ver' | 'contacto' | 'rescate' | 'aviso' | 'consentimientos' | 'retirar' | 'borrar' | 'desvincular';
+
+export interface EntradaMenu {
+  accion: AccionMenu;
+  texto: string;
+}
+
+export function menuDe(e: Equipo, ctx: Pick<Contexto, 'permisos'>): EntradaMenu[] {
+  const p = ctx.permisos;
+  const m = T.menu;
+  const entradas: EntradaMenu[] = [{ accion: 'ver', texto: m.ver }];
+  const vivo = !e.liberado && !e.liberacionEnCamino;
+  if (vivo && p.has('equipos.ordenes')) entradas.push({ accion: 'contacto', texto: m.contacto });
+  if (!e.liberado && e.puedeProteger && (e.muroFallo || e.muroEnCamino || !e.protegidoAnteReset) && p.has('equipos.ordenes'))
+    entradas.push({ accion: 'rescate', texto: e.muroFallo ? m.rescateReintento : m.rescate });
+  if (!e.liberado && p.has('equipos.ordenes')) entradas.push({ accion: 'aviso', texto: m.aviso });
+  if (e.empleado && p.has('empleados.ver')) entradas.push({ accion: 'consentimientos', texto: m.consentimientos });
+  if (!e.liberado && e.empleado && !e.retiroEnCamino && p.has('equipos.liberar'))
+    entradas.push({ accion: 'retirar', texto: e.retiroFallo ? m.retirarReintento : m.retirar });
+  if (!e.liberado && p.has('equipos.liberar')) entradas.push({ accion: 'borrar', texto: e.liberacionFallo ? m.borrarReintento : m.borrar });
+  if (!e.liberado && (e.estado === 'sin-senal' || e.liberacionEnCamino || e.liberacionFallo) && p.has('equipos.liberar'))
+    entradas.push({ accion: 'desvincular', texto: m.desvincular });
+  return entradas;
+}
+
+export interface BotonesDeFila {
+  // Instead of the buttons: released or erase pending.
+  leyenda: string | null;
+  localizar: { visible: boolean; habilitado: boolean; ayuda: string | null };
+  bloqueo: { visible: boolean; bloquear: boolean; habilitado: boolean };
+}
+
+export function botonesDe(e: Equipo, ctx: Contexto): BotonesDeFila {
+  const leyenda = e.liberado ? T.fila.yaNoSeAdministra : e.liberacionEnCamino ? T.fila.esperando : null;
+  const bloquear = e.estadoDeseado !== 'restringido';
+  const u = ubicabilidad(e, ctx.ahora);
+  return {
+    leyenda,
+    localizar: {
+      visible: !leyenda && ctx.permisos.has('equipos.ubicar'),
+      habilitado: ctx.conServidor,
+      ayuda: !u.autorizado ? T.fila.localizarSinConsentimiento : null,
+    },
+    bloqueo: {
+      visible: !leyenda && ctx.permisos.has('equipos.ordenes'),
+      bloquear,
+      habilitado: ctx.conServidor && (!bloquear || ctx.puedeBloquear),
+    },
+  };
+}
+
+// ---- The optimistic lock state ----
+
+// After a lock or unlock order went out, the row shows the new state at once; a list reply that
+// was asked before the order must not put the old state back. Each change remembers the sequence
+// number of the first list load that can already know about it.
+export interface Promesa {
+  desde: number;
+  estadoDeseado: Equipo['estadoDeseado'];
+}
+
+export function conPromesa(e: Equipo, p: Promesa): Equipo {
+  const estado = e.estado === 'sin-senal' ? 'sin-senal' : p.estadoDeseado;
+  if (e.estadoDeseado === p.estadoDeseado && e.estado === estado && e.enTransito === (p.estadoDeseado !== e.estadoReportado)) return e;
+  return { ...e, estadoDeseado: p.estadoDeseado, estado, enTransito: p.estadoDeseado !== e.estadoReportado };
+}
+
+// Applies the promises still ahead of the load numbered `seq`; returns the list and the promises left.
+export function aplicarPromesas(equipos: Equipo[], promesas: ReadonlyMap<string, Promesa>, seq: number): { equipos: Equipo[]; quedan: Map<string, Promesa> } {
+  const quedan = new Map<string, Promesa>();
+  for (const [id, p] of promesas) if (seq < p.desde) quedan.set(id, p);
+  if (quedan.size === 0) return { equipos, quedan };
+  return { equipos: equipos.map((e) => (quedan.has(e.id) ? conPromesa(e, quedan.get(e.id)!) : e)), quedan };
+}
+
+// Erase and retire confirmations: typed text compared without case, accents or outer blanks.
+export function confirmacionDeBorrado(e: Pick<Equipo, 'nombre' | 'nombrePropio' | 'serial'>): { pedido: string; rotulo: 'nombre' | 'serie' } {
+  if (!e.nombrePropio && e.serial && e.serial.length >= 4) return { pedido: e.serial.slice(-6), rotulo: 'serie' };
+  return { pedido: e.nombre, rotulo: 'nombre' };
+}
+
+export const confirmacionValida = (escrito: string, pedido: string) => sinAcentos(escrito.trim()) === sinAcentos(pedido.trim()) && pedido.trim() !== '';
+
+export const iniciales = (nombre: string) =>
+  nombre
+    .split(/[\s._-]+/)
+    .filter(Boolean)
+    .slice(0, 2)
+    .map((p) => p[0]!.toUpperCase())
+    .join('') || '?';

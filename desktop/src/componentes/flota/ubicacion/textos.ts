@@ -1,0 +1,102 @@
+// The operator texts of the location screen, exactly as they read.
+
+export const TU = {
+  miga: (nombre: string) => `Ubicación de ${nombre}`,
+  volverLista: 'Volver a Equipos',
+  volverEquipo: 'Volver al equipo',
+  ultimoReporte: 'Último reporte',
+  zona: 'Zona aproximada',
+  zonaTexto: (d: string) => `A unos ${d} a la redonda del punto marcado.`,
+  coordenadas: 'Coordenadas',
+  copiarTitulo: 'Copiar las coordenadas',
+  copiar: 'copiar',
+  copiado: 'copiado',
+  abrir: 'Abrir en el navegador',
+  sinReportes: 'Sin reportes todavía',
+  sinReportesTexto: 'Este equipo todavía no ha enviado ninguna ubicación.',
+  pedila: ' Pedila abajo: llega cuando el teléfono tenga señal.',
+  estado: {
+    enviando: 'Mandando la orden al teléfono…',
+    esperando: (t: string) =>
+      `Esperando al teléfono (${t}). Tiene que encender el GPS y tomar una posición, así que puede tardar hasta un minuto y medio.`,
+    tarda: (t: string) =>
+      `Van ${t} y el teléfono todavía no contesta. Si tiene señal, la orden le llega enseguida; si no, la recibe en su próximo reporte, que es cada quince minutos. Podés cerrar esta pantalla: la orden sigue en pie y la posición queda guardada cuando llegue.`,
+    listo: 'Listo',
+    listoTexto: 'El teléfono reportó su posición. Es la que se ve en el mapa.',
+    noSePudo: 'No se pudo',
+    sinFix: 'El teléfono recibió la orden pero no logró tomar una posición.',
+    sinRespuesta: 'Sin respuesta',
+    vencida: 'El teléfono no contestó en 20 minutos y la orden venció. Suele ser que está apagado o sin señal. ',
+    vencidaConPosicion: 'Arriba sigue la última posición conocida.',
+    vencidaCierre: ' Se puede volver a pedir.',
+  },
+  sinConsentimiento: 'Sin consentimiento de ubicación',
+  sinConsentimientoTexto: (p: string) =>
+    `${p} no dio el consentimiento de ubicación (o lo retiró), así que no se puede pedir dónde está este equipo.`,
+  anotalo: ' Si lo dio después con la constancia firmada, anotalo en su ficha.',
+  loAnota: ' Si lo dio después, lo anota en su ficha quien maneja la nómina.',
+  verConsentimientos: (p: string) => `Ver los consentimientos de ${p}`,
+  sinNadie: 'Sin nadie asignado',
+  sinNadieTexto: 'Este equipo no tiene a nadie asignado: solo se puede pedir dónde está si se declara perdido.',
+  fueraDeHorario: 'Fuera del horario laboral',
+  fueraDeHorarioTexto:
+    'Fuera del horario laboral no se pide la ubicación. Solo se puede con el equipo declarado perdido, y eso lo tiene que aprobar otra persona.',
+  pedir: 'Pedir ubicación',
+  pedirNueva: 'Pedir ubicación nueva',
+  pidiendo: 'Pidiendo…',
+  ayudaSinConsentimiento: 'El empleado no dio el consentimiento de ubicación.',
+  ayudaSinNadie: 'El equipo no tiene a nadie asignado.',
+  ayudaFueraDeHorario: 'Fuera del horario laboral.',
+  hacerSonar: 'Hacer sonar',
+  pararSonido: 'Parar el sonido',
+  sonando: 'El equipo está sonando fuerte, aunque esté en silencio. Se apaga solo en 30 segundos.',
+  parando: 'Mandando la orden de parar el sonido…',
+  falloSonar: 'No se pudo mandar la orden de hacer sonar el equipo.',
+  falloParar: 'No se pudo mandar la orden de parar el sonido.',
+  nota: (quien: string | null) =>
+    'La ubicación no se guarda sola: solo existe cuando alguien la pide con un motivo, queda registrado quién y por qué, y ' +
+    (quien ? `a ${quien}` : 'a quien lo use') +
+    ' le llega un aviso en el teléfono. No hay historial de recorrido, solo la última posición.',
+  tope: 'Cada persona puede tener hasta 3 pedidos de ubicación por día. Si se pasa, el pedido sale igual (una emergencia no espera), pero queda marcado y se le avisa por correo a quien cuida los datos de la empresa.',
+  pedidos: 'Pedidos de este equipo',
+  plano: {
+    alt: (lat: string, lon: string) => `Plano de la zona de ${lat}, ${lon}`,
+    pie: (hora: string, d: string) => `Reportado a las ${hora} · precisión ±${d}`,
+    falloImagen: 'La imagen del plano no se pudo mostrar.',
+    falloCarga: 'El plano no se pudo cargar.',
+    cierre: ' Las coordenadas y la hora son las de arriba.',
+    sinPosicion: 'Cuando llegue el primer reporte, el punto aparece acá.',
+    esquema: 'Esquema del punto marcado, sin plano de la zona',
+  },
+  historial: {
+    alguien: 'Alguien de la empresa',
+    sinMotivo: 'Sin motivo anotado',
+    fueraDeJornada: 'Fuera de horario, con el equipo perdido',
+    anteriores: 'Ver pedidos anteriores',
+    cargando: 'Cargando…',
+    ninguno: 'Nadie pidió la ubicación de este equipo todavía.',
+    cargandoPedidos: 'Cargando los pedidos…',
+    reintentar: 'Volver a intentar',
+  },
+  perdido: {
+    hasta: (h: string) => `Declarado perdido hasta las ${h}`,
+    texto: (p: string | null) =>
+      'Mientras dure, la ubicación se puede pedir aunque sea fuera del horario laboral, con motivo. ' +
+      (p ? `A ${p} le llega` : 'Al teléfono le llega') +
+      ' un aviso en la pantalla en cuanto tenga señal.',
+    terminar: 'Terminar el modo perdido',
+    terminando: 'Terminando…',
+    terminado: 'Modo perdido terminado',
+    terminadoTexto: 'Desde ahora la ubicación vuelve a pedirse solo en el horario laboral.',
+    terminadoSinNadie: 'Como no tiene a nadie asignado, desde ahora ya no se puede pedir su ubicación.',
+    esperando: 'Esperando la aprobación',
+    esperandoTexto: (h: string) => `Pediste declararlo perdido. Lo tiene que aprobar otra persona antes de las ${h}; hasta entonces no pasa nada.`,
+    verSiAprobaron: 'Ver si ya lo aprobaron',
+    aprobado: (n: string) => `Aprobado por ${n}`,
+    aprobadoTexto: (h: string | null) =>
+      'Ya podés pedir la ubicación' + (h ? ` hasta las ${h}` : '') + '. Si el botón sigue apagado, el equipo se actualiza en unos segundos.',
+    declarar: 'Declarar equipo perdido',
+    rechazado: (n: string) => `${n} rechazó el último pedido de declararlo perdido.`,
+    vencido: 'El último pedido venció sin que nadie lo decidiera.',
+  },
+};
