@@ -12,10 +12,12 @@ import type { PropsDePantalla } from '../marco/tipos';
 import { Empresa } from './Empresa';
 import { EstePrograma } from './EstePrograma';
 import { MiCuenta } from './MiCuenta';
+import { Usuarios } from './Usuarios';
 import { TEXTOS_DE_AJUSTES as T } from './textos';
 
 const CUERPOS: Partial<Record<NombreDeSeccionDeAjustes, ComponentType<PropsDePantalla>>> = {
   negocio: Empresa,
+  usuarios: Usuarios,
   'mi-cuenta': MiCuenta,
   programa: EstePrograma,
 };
