@@ -43,14 +43,21 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endif()
 
   # The bundle budget: the page must stay lean. Fonts and other assets apart, the minified
-  # scripts may not pass 400 KB together.
+  # scripts the window loads at start (those index.html names, and their preloads) may not pass
+  # 400 KB together; a screen fetched when it first opens is its own chunk and is not counted.
   set(_presupuesto 409600)
-  file(GLOB_RECURSE _guiones "${DESTINO}/*.js")
+  file(READ "${DESTINO}/index.html" _indice)
+  string(REGEX MATCHALL "(src|href)=\"/?(assets/[^\"]+\\.js)\"" _referencias "${_indice}")
   set(_total 0)
-  foreach(_g IN LISTS _guiones)
-    file(SIZE "${_g}" _t)
+  foreach(_r IN LISTS _referencias)
+    string(REGEX REPLACE "^(src|href)=\"/?" "" _g "${_r}")
+    string(REGEX REPLACE "\"$" "" _g "${_g}")
+    file(SIZE "${DESTINO}/${_g}" _t)
     math(EXPR _total "${_total} + ${_t}")
   endforeach()
+  if(_total EQUAL 0)
+    message(FATAL_ERROR "pagina.cmake: index.html no nombra ningún script")
+  endif()
   if(_total GREATER _presupuesto)
     message(FATAL_ERROR "pagina.cmake: los scripts de la página pesan ${_total} bytes, más que el presupuesto de ${_presupuesto} (400 KB). Achicá lo que se agregó o cargalo aparte.")
   endif()
