@@ -25,6 +25,7 @@ describe('el marco de Ajustes', () => {
     test(`${rol} ve solo sus secciones`, async () => {
       const p = await banco.entrarComo(rol);
       await banco.abrir(p, 'ajustes');
+      await menu(p).waitFor();
       assert.deepEqual(await menu(p).getByRole('button').allTextContents(), secciones);
       assert.equal(await menu(p).locator('[aria-current="page"]').textContent(), secciones[0]);
       await p.context().close();
@@ -35,6 +36,7 @@ describe('el marco de Ajustes', () => {
     const p = await banco.entrarComo('DUENO');
     await banco.abrir(p, 'ajustes');
     const migas = p.getByRole('navigation', { name: 'Dónde estás' });
+    await migas.waitFor();
     assert.deepEqual(await migas.locator('li').allTextContents(), ['Vantel', 'Ajustes', 'Empresa']);
     await seccion(p, 'Este programa');
     assert.deepEqual(await migas.locator('li').allTextContents(), ['Vantel', 'Ajustes', 'Este programa']);

@@ -11,12 +11,14 @@ import { PantallaPendiente } from '../marco/PantallaPendiente';
 import type { PropsDePantalla } from '../marco/tipos';
 import { Empresa } from './Empresa';
 import { EstePrograma } from './EstePrograma';
+import { Marca } from './Marca';
 import { MiCuenta } from './MiCuenta';
 import { Usuarios } from './Usuarios';
 import { TEXTOS_DE_AJUSTES as T } from './textos';
 
 const CUERPOS: Partial<Record<NombreDeSeccionDeAjustes, ComponentType<PropsDePantalla>>> = {
   negocio: Empresa,
+  marca: Marca,
   usuarios: Usuarios,
   'mi-cuenta': MiCuenta,
   programa: EstePrograma,
