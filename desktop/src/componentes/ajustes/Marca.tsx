@@ -280,8 +280,9 @@ function Muestra({ f, nombre, logo }: { f: FormularioDeMarca; nombre: string; lo
   const numeros = f.telefonos.filter((t) => t.numero.trim());
   const whatsapp = f.whatsapp.trim();
   return (
-    <figure class="muestra" aria-label={T.vistaPrevia}>
-      <div class="muestra__telefono" style={{ background: c.fondo, color: c.cuerpo }} data-muestra>
+    // A picture of the phone in the operator's own colours: read as one image, not as text.
+    <figure class="muestra" role="img" aria-label={T.vistaPrevia}>
+      <div class="muestra__telefono" style={{ background: c.fondo, color: c.cuerpo }} data-muestra aria-hidden="true">
         <div class="muestra__marca">
           {logo ? <img src={logo} alt="" class="muestra__logo" /> : <span style={{ color: c.titulo }} class="muestra__nombre">{nombre}</span>}
         </div>
