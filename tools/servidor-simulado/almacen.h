@@ -2,8 +2,10 @@
 // concurrent requests never lose a write. Statements always bind their values.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -37,6 +39,8 @@ class Fila {
  public:
   std::vector<std::string> nombres;
   std::vector<Valor> valores;
+  // Column name → position, shared by the rows of one statement.
+  std::shared_ptr<const std::unordered_map<std::string, std::size_t>> indice;
 
   const Valor& operator[](const std::string& columna) const;
   bool nulo(const std::string& columna) const { return (*this)[columna].nulo(); }

@@ -18,6 +18,8 @@ void area_usuarios(Area&);
 void area_simulado(Area&);
 void area_reglas(Area&);
 void area_nomina(Area&);
+void area_uso(Area&);
+void area_mis_datos(Area&);
 
 const std::vector<std::pair<const char*, Registro>>& tabla_de_areas() {
   static const std::vector<std::pair<const char*, Registro>> t = {
@@ -34,6 +36,8 @@ const std::vector<std::pair<const char*, Registro>>& tabla_de_areas() {
       {"simulado", area_simulado},
       {"reglas", area_reglas},
       {"nomina", area_nomina},
+      {"uso", area_uso},
+      {"mis_datos", area_mis_datos},
   };
   return t;
 }
