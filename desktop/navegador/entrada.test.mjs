@@ -33,6 +33,8 @@ describe('entrar con el formulario', () => {
 
   for (const [rol, inicial, secciones] of [
     ['DUENO', 'tablero', ['Flota', 'Personas', 'Políticas', 'Uso', 'Bitácora']],
+    ['ADMIN', 'tablero', ['Flota', 'Personas', 'Políticas', 'Uso', 'Bitácora']],
+    ['SOPORTE_DOLVAR', 'tablero', ['Flota', 'Personas', 'Políticas', 'Uso', 'Bitácora']],
     ['RRHH', 'tablero', ['Flota', 'Personas', 'Políticas', 'Uso']],
     ['SUPERVISOR', 'tablero', ['Flota', 'Personas', 'Uso']],
     ['AUDITOR', 'bitacora', []],
