@@ -103,6 +103,8 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
     args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
   });
   const paginas = new Map();
+  // How far /simulado/reloj moved the stand-in's clock (its codes follow it).
+  let adelantoMs = 0;
 
   const banco = {
     url,
@@ -154,7 +156,8 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
       }
       if (!r.ok()) throw new Error(`no se pudo entrar como ${correo}: ${r.status()} ${JSON.stringify(j)}`);
       await p.goto('/');
-      await p.locator('main[data-pantalla]').waitFor();
+      // The program, with every area's code in (they load just after it first shows).
+      await p.locator('.marco[data-areas="cargadas"] main[data-pantalla]:not([aria-busy])').waitFor();
       return p;
     },
 
@@ -175,7 +178,7 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
         if (!botones[pantalla]) throw new Error(`abrir: ${pantalla} no se abre desde la barra; llegá con clics desde su pantalla`);
         await botones[pantalla]().click();
       }
-      await p.locator(`main[data-pantalla="${pantalla}"]`).waitFor();
+      await p.locator(`main[data-pantalla="${pantalla}"]:not([aria-busy])`).waitFor();
       return p;
     },
 
@@ -183,7 +186,19 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
     async simulado(ruta, cuerpo) {
       const r = await fetch(`${url}/simulado/${ruta}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(cuerpo) });
       if (!r.ok) throw new Error(`/simulado/${ruta}: ${r.status} ${await r.text()}`);
+      if (ruta === 'reloj' && typeof cuerpo?.segundos === 'number') adelantoMs += cuerpo.segundos * 1000;
       return r.json().catch(() => null);
+    },
+
+    // The stand-in's "now" (ms), moved by /simulado/reloj.
+    ahora: () => Date.now() + adelantoMs,
+
+    // What an authenticator app would show now for `secreto` on the stand-in's clock, away from
+    // the edge of its 30-second step (a code typed in its last second could be stale on arrival).
+    async codigoDeApp(secreto) {
+      const enPaso = banco.ahora() % 30_000;
+      if (enPaso > 26_000) await new Promise((r) => setTimeout(r, 30_500 - enPaso));
+      return totp(secreto, banco.ahora());
     },
 
     // The mail the stand-in "sent", newest last; `para` filters by recipient.

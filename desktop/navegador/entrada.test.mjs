@@ -41,7 +41,7 @@ describe('entrar con el formulario', () => {
     test(`${rol} entra a ${inicial}`, async () => {
       const p = await banco.nuevaPagina();
       await llenarEntrada(p, USUARIOS[rol]);
-      await p.locator(`main[data-pantalla="${inicial}"]`).waitFor();
+      await p.locator(`.marco[data-areas="cargadas"] main[data-pantalla="${inicial}"]:not([aria-busy])`).waitFor();
       const nav = p.getByRole('navigation', { name: 'Secciones' });
       assert.deepEqual(secciones.length ? await nav.getByRole('button').allTextContents() : [], secciones);
       if (!secciones.length) assert.equal(await nav.count(), 0);
@@ -93,7 +93,7 @@ describe('varias empresas', () => {
     assert.equal(await opciones.count(), 2);
     const nombres = await p.locator('.lista-empresas__nombre').allTextContents();
     await opciones.first().click();
-    await p.locator('main[data-pantalla]').waitFor();
+    await p.locator('.marco[data-areas="cargadas"] main[data-pantalla]').waitFor();
     const primera = banco.pedidos(p, { ruta: '/api/auth/entrar' });
     assert.equal(primera.length, 2);
     assert.ok(primera[1].cuerpo.negocioId && primera[1].cuerpo.pase);
@@ -107,7 +107,7 @@ describe('varias empresas', () => {
     assert.equal(await lista.getByRole('menuitemradio', { checked: true }).getAttribute('aria-disabled'), 'true');
     await banco.revisar(p, 'programa-menu-empresas');
     // The focus starts on the business that can be chosen; arrows go round; Enter chooses.
-    assert.equal(await p.evaluate(() => document.activeElement?.textContent), otra);
+    await p.waitForFunction((t) => document.activeElement?.textContent === t, otra);
     await p.keyboard.press('ArrowDown');
     await p.keyboard.press('ArrowDown');
     assert.equal(await p.evaluate(() => document.activeElement?.textContent), otra);

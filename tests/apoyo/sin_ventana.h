@@ -42,6 +42,7 @@ class ProcesoSinVentana {
   // Closes standard input and waits for the exit status.
   int cerrar(std::chrono::milliseconds espera = std::chrono::seconds(10));
   std::string error_estandar();
+  pid_t pid() const { return pid_; }
 
  private:
   std::optional<Json> leer(std::chrono::milliseconds espera);

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "apoyo/sin_ventana.h"
+#include "plataforma/plataforma.h"
 #include "vantel/ajustes.h"
 
 namespace vantel {
@@ -65,6 +69,38 @@ TEST(Arranque, UnSoloProgramaPorCarpetas) {
   prueba::ProcesoSinVentana despues({"--sin-vigilante"}, carpetas("a"));
   EXPECT_TRUE(despues.llamar("ritmo_vigilante", {{"activa", true}}).contains("resultado"));
   EXPECT_EQ(despues.cerrar(), 0);
+}
+
+// A headless start loads neither the window shell nor what only a window needs (GTK, the web
+// engine), nor libcurl before a request goes out.
+TEST(Arranque, SinVentanaNoCargaLaVentanaNiElMotor) {
+  prueba::ProcesoSinVentana programa;
+  ASSERT_TRUE(programa.llamar("ritmo_vigilante", {{"activa", true}}).contains("resultado"));
+  std::ifstream f("/proc/" + std::to_string(programa.pid()) + "/maps");
+  std::stringstream mapas;
+  mapas << f.rdbuf();
+  ASSERT_NE(mapas.str().find("vantel"), std::string::npos) << "no se leyó el mapa del proceso";
+  for (const char* biblioteca : {"vantel-ventana.so", "libgtk-3", "libwebkit2gtk", "libjavascriptcoregtk", "libcurl"})
+    EXPECT_EQ(mapas.str().find(biblioteca), std::string::npos) << biblioteca;
+  EXPECT_EQ(programa.cerrar(), 0);
+}
+
+// A program whose window shell is not beside it says so when a window is asked for.
+TEST(Arranque, SinElModuloDeLaVentanaLoDice) {
+  prueba::CarpetaTemporal instalacion;
+  std::filesystem::path copia = std::filesystem::path(instalacion.ruta()) / "vantel";
+  std::error_code ec;
+  std::filesystem::create_hard_link(VANTEL_BINARIO, copia, ec);
+  if (ec) std::filesystem::copy_file(VANTEL_BINARIO, copia);
+  auto r = plataforma::ejecutar_proceso(copia.string(), {"--sin-vigilante"}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+                                        std::chrono::seconds(20), std::chrono::seconds(2));
+  ASSERT_TRUE(r && std::holds_alternative<plataforma::SalidaProceso>(*r));
+  const auto& fin = std::get<plataforma::SalidaProceso>(*r);
+  EXPECT_EQ(fin.codigo, 1);
+  const std::string& error = fin.errores;
+  EXPECT_TRUE(error.starts_with("Vantel no pudo abrir su ventana.\n\nNo se pudo cargar la ventana de Vantel: " +
+                                copia.parent_path().string() + "/vantel-ventana.so"))
+      << error;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import http from 'node:http';
-import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -35,17 +35,6 @@ for (const [variable, sub] of [
 }
 // A web process of a window that just closed may still be writing its caches: retry a little.
 after(() => rmSync(carpeta, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }));
-
-// The window's phone commands reach the simulated adb with a cable and no phone, never a real
-// adb server that would outlive the suite.
-const carpetaAdb = path.join(carpeta, 'bin');
-mkdirSync(carpetaAdb);
-symlinkSync(path.join(path.dirname(binario), 'tools/adb-simulado/adb-simulado'), path.join(carpetaAdb, 'adb'));
-writeFileSync(path.join(carpeta, 'telefonos.json'), JSON.stringify({ telefonos: [] }));
-process.env.PATH = `${carpetaAdb}:${process.env.PATH}`;
-process.env.VANTEL_ADB_ESCENARIO = path.join(carpeta, 'telefonos.json');
-process.env.VANTEL_ADB_ESTADO = path.join(carpeta, 'adb-estado.json');
-process.env.VANTEL_ADB_LLAMADAS = path.join(carpeta, 'adb-llamadas.ndjson');
 
 // A loopback server that counts what reaches it: nothing from the page may.
 function servidorTestigo() {

@@ -1,14 +1,27 @@
 // A small WebDriver client for the real program window: starts WebKitWebDriver, which starts
 // `vantel --automatizacion`, and speaks the W3C WebDriver protocol to it over loopback HTTP.
 import { spawn } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const raiz = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const binario = process.env.VANTEL_BINARIO ?? path.join(raiz, 'build/vantel');
 const esperaDeOrden = 30_000;
+
+// Every program a window test starts reaches the simulated adb (a cable with no phone), never a
+// real adb server that would outlive the suite.
+const mesaAdb = mkdtempSync(path.join(os.tmpdir(), 'vantel-ventana-adb-'));
+mkdirSync(path.join(mesaAdb, 'bin'));
+symlinkSync(path.join(path.dirname(binario), 'tools/adb-simulado/adb-simulado'), path.join(mesaAdb, 'bin', 'adb'));
+writeFileSync(path.join(mesaAdb, 'telefonos.json'), JSON.stringify({ telefonos: [] }));
+process.env.PATH = `${path.join(mesaAdb, 'bin')}:${process.env.PATH}`;
+process.env.VANTEL_ADB_ESCENARIO = path.join(mesaAdb, 'telefonos.json');
+process.env.VANTEL_ADB_ESTADO = path.join(mesaAdb, 'estado.json');
+process.env.VANTEL_ADB_LLAMADAS = path.join(mesaAdb, 'llamadas.ndjson');
+process.on('exit', () => rmSync(mesaAdb, { recursive: true, force: true }));
 
 export const dormir = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -142,11 +155,18 @@ export class Sesion {
     return Object.values(r)[0];
   }
 
-  // Types into a field with real key presses, after clearing it.
+  // Types into a field with real key presses, after clearing it. Key events injected into a
+  // virtual display now and then lose one while the page is still settling: the field is read
+  // back and typed again when it does not hold the text.
   async escribir(selector, texto) {
-    const id = await this.elemento(selector);
-    await this.orden('POST', `/element/${id}/clear`, {});
-    await this.orden('POST', `/element/${id}/value`, { text: texto });
+    for (let intento = 0; ; intento++) {
+      const id = await this.elemento(selector);
+      await this.orden('POST', `/element/${id}/clear`, {});
+      await this.orden('POST', `/element/${id}/value`, { text: texto });
+      const escrito = await this.ejecutar('return document.querySelector(arguments[0]).value', selector);
+      if (escrito === texto || intento === 2) return escrito;
+      await dormir(200);
+    }
   }
 
   async clic(selector) {
@@ -175,12 +195,24 @@ export class Sesion {
   }
 
   async cerrar() {
+    const programa = this.programa();
     try {
       if (this.id) await this.pedir('DELETE', `/session/${this.id}`);
     } catch {
       // The window may already be gone.
     }
     this.matar();
+    // Until the program has ended: the next window would otherwise find this one still there
+    // and only bring it to the front.
+    const vivo = (pid) => {
+      try {
+        const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+        return stat.slice(stat.lastIndexOf(')') + 2)[0] !== 'Z';
+      } catch {
+        return false;
+      }
+    };
+    for (const fin = Date.now() + 10_000; programa && vivo(programa.pid) && Date.now() < fin; ) await dormir(50);
   }
 
   matar() {

@@ -43,11 +43,22 @@ struct Sentencia {
     if (rc == SQLITE_DONE) return false;
     fallo_sql(db, "ejecutar");
   }
+  std::shared_ptr<std::unordered_map<std::string, std::size_t>> indice;
+  std::vector<std::string> nombres;
   Fila fila() {
     Fila f;
     int n = sqlite3_column_count(st);
+    if (!indice) {
+      indice = std::make_shared<std::unordered_map<std::string, std::size_t>>();
+      for (int c = 0; c < n; ++c) {
+        nombres.emplace_back(sqlite3_column_name(st, c));
+        indice->emplace(nombres.back(), static_cast<std::size_t>(c));  // the first of a repeated name wins
+      }
+    }
+    f.nombres = nombres;
+    f.indice = indice;
+    f.valores.reserve(static_cast<std::size_t>(n));
     for (int c = 0; c < n; ++c) {
-      f.nombres.emplace_back(sqlite3_column_name(st, c));
       switch (sqlite3_column_type(st, c)) {
         case SQLITE_INTEGER: f.valores.emplace_back(static_cast<long long>(sqlite3_column_int64(st, c))); break;
         case SQLITE_FLOAT: f.valores.emplace_back(sqlite3_column_double(st, c)); break;
@@ -65,6 +76,10 @@ struct Sentencia {
 }  // namespace
 
 const Valor& Fila::operator[](const std::string& columna) const {
+  if (indice) {
+    auto it = indice->find(columna);
+    if (it != indice->end()) return valores[it->second];
+  }
   for (std::size_t i = 0; i < nombres.size(); ++i)
     if (nombres[i] == columna) return valores[i];
   throw std::runtime_error("columna desconocida: " + columna);
@@ -108,6 +123,8 @@ nlohmann::ordered_json Fila::json(const std::string& columna) const {
 
 nlohmann::ordered_json Fila::json_de(const std::string& columna) const {
   if (nulo(columna)) return nullptr;
+  const Valor& v = (*this)[columna];
+  if (auto* t = std::get_if<std::string>(&v.v); t && *t == "{}") return nlohmann::ordered_json::object();
   auto j = nlohmann::ordered_json::parse(texto(columna), nullptr, false);
   return j.is_discarded() ? nlohmann::ordered_json(nullptr) : j;
 }

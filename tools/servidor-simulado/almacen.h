@@ -2,8 +2,10 @@
 // concurrent requests never lose a write. Statements always bind their values.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -37,6 +39,8 @@ class Fila {
  public:
   std::vector<std::string> nombres;
   std::vector<Valor> valores;
+  // Column name → position, shared by the rows of one statement.
+  std::shared_ptr<const std::unordered_map<std::string, std::size_t>> indice;
 
   const Valor& operator[](const std::string& columna) const;
   bool nulo(const std::string& columna) const { return (*this)[columna].nulo(); }
@@ -75,10 +79,18 @@ class Almacen {
   Almacen(const Almacen&) = delete;
   Almacen& operator=(const Almacen&) = delete;
 
+  // One transaction on the single connection. A transaction opened inside another (a helper
+  // that opens its own, called from a handler's) joins the outer one instead of waiting for it.
   template <class F>
   auto transaccion(F&& f) -> decltype(f(std::declval<Bd&>())) {
     std::lock_guard cerrojo(mutex_);
     Bd bd(db_);
+    if (profundidad_ > 0) return f(bd);
+    struct Nivel {
+      int& p;
+      explicit Nivel(int& p) : p(p) { ++p; }
+      ~Nivel() { --p; }
+    } nivel(profundidad_);
     bd.ejecutar("BEGIN IMMEDIATE");
     try {
       if constexpr (std::is_void_v<decltype(f(bd))>) {
@@ -100,7 +112,8 @@ class Almacen {
 
  private:
   sqlite3* db_ = nullptr;
-  std::mutex mutex_;
+  std::recursive_mutex mutex_;
+  int profundidad_ = 0;  // guarded by mutex_
 };
 
 }  // namespace simulado

@@ -13,9 +13,13 @@ void area_equipos(Area&);
 void area_flota(Area&);
 void area_altas(Area&);
 void area_escritorio(Area&);
+void area_ajustes(Area&);
+void area_usuarios(Area&);
 void area_simulado(Area&);
 void area_reglas(Area&);
 void area_nomina(Area&);
+void area_uso(Area&);
+void area_mis_datos(Area&);
 
 const std::vector<std::pair<const char*, Registro>>& tabla_de_areas() {
   static const std::vector<std::pair<const char*, Registro>> t = {
@@ -27,9 +31,13 @@ const std::vector<std::pair<const char*, Registro>>& tabla_de_areas() {
       {"flota", area_flota},
       {"altas", area_altas},
       {"escritorio", area_escritorio},
+      {"ajustes", area_ajustes},
+      {"usuarios", area_usuarios},
       {"simulado", area_simulado},
       {"reglas", area_reglas},
       {"nomina", area_nomina},
+      {"uso", area_uso},
+      {"mis_datos", area_mis_datos},
   };
   return t;
 }

@@ -68,7 +68,7 @@ std::string Sesion::alcance_sql(const std::string& columna) const {
 
 Actor Sesion::actor() const {
   Actor a;
-  a.tipo = rol == "SOPORTE_DOLVAR" ? "SOPORTE" : "USUARIO";
+  a.tipo = rol == "SOPORTE_DOLVAR" ? "plataforma" : "usuario";
   a.id = cuentaId;
   a.nombre = nombre;
   return a;

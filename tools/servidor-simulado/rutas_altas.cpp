@@ -164,7 +164,7 @@ Respuesta registrar_agente(Pedido& p) {
     bitacora(bd, {.negocioId = negocio,
                   .evento = "EQUIPO_REGISTRADO",
                   .texto = "El teléfono " + visible + " se registró en la empresa",
-                  .actor = {"SISTEMA", "", "Vantel"},
+                  .actor = {"agente", "", "Agente de Vantel"},
                   .empleadoId = empleado,
                   .equipoId = id});
     return Respuesta::json(Json{{"deviceId", id}, {"altaId", altaId}});

@@ -187,7 +187,7 @@ Respuesta registrar(Pedido& p) {
     bitacora(bd, {.negocioId = negocioId,
                   .evento = "NEGOCIO_REGISTRADO",
                   .texto = "Registró la empresa " + visible,
-                  .actor = {"USUARIO", cuentaId, nombre},
+                  .actor = {"usuario", cuentaId, nombre},
                   .datos = Json{{"terminos", (*terminos)["version"]}}});
     codigoVerificacion = emitir_codigo(bd, cuentaId, negocioId, kVerificar, correo);
     bd.ejecutar("DELETE FROM intentos_entrada WHERE correo = ?", {correo});

@@ -89,56 +89,59 @@ Json registro(const Fila& f, const Consentimientos& consentimientos) {
   Json almacenamiento = nullptr;
   if (!f.nulo("total_mb")) almacenamiento = {{"libreMb", f.entero("libre_mb")}, {"totalMb", f.entero("total_mb")}};
   Json noAplicadas = f.json_de("politica_no_aplicadas");
-  Json j{{"id", f.texto("id")},
-         {"serial", f.json("serial")},
-         {"imei", f.json("imei")},
-         {"etiqueta", f.json("etiqueta")},
-         {"manufacturer", f.json("manufacturer")},
-         {"model", f.json("model")},
-         {"androidVersion", f.json("android_version")},
-         {"desiredState", f.texto("desired_state")},
-         {"reportedState", f.texto("reported_state")},
-         {"stale", stale},
-         {"lastSeenAt", f.json("last_seen_at")},
-         {"isDeviceOwner", f.booleano("is_device_owner")},
-         {"releasedAt", f.json("released_at")},
-         {"createdAt", f.texto("created_at")},
-         {"borradoEnCamino", false},
-         {"borradoFallo", false},
-         {"retiroEnCamino", false},
-         {"retiroFallo", false},
-         {"borradoNoCumplido", false},
-         {"frpActive", f.booleano("frp_active")},
-         {"frpSupported", f.booleano("frp_supported")},
-         {"oemUnlockAllowed", f.booleano("oem_unlock_allowed")},
-         {"frpPendiente", false},
-         {"frpFallo", false},
-         {"segundoPlanoSano", opcional_bool(f, "segundo_plano_sano")},
-         {"exentoDeAhorro", opcional_bool(f, "exento_de_ahorro")},
-         {"contactoMs", f.json("contacto_ms")},
-         {"contactoAt", f.json("contacto_at")},
-         {"empleado", empleado},
-         {"grupo", grupo},
-         {"batteryPct", f.json("battery_pct")},
-         {"parcheSeguridad", f.json("parche_seguridad")},
-         {"almacenamiento", almacenamiento},
-         {"agentVersion", f.json("agent_version")},
-         {"agentVersionName", f.json("agent_version_name")},
-         {"actualizacionFrenada", nullptr},
-         {"enJornada", nullptr},
-         {"perdidoHasta", f.json("perdido_hasta")},
-         {"intentosBloqueadosHoy", f.entero("intentos_bloqueados_hoy")},
-         {"politica",
-          {{"huella", f.json("politica_huella")},
-           {"estado", f.texto("politica_estado")},
-           {"noAplicadas", noAplicadas.is_array() ? noAplicadas : Json::array()}}},
-         {"accesoUso", opcional_bool(f, "acceso_uso")},
-         {"usoHasta", f.json("uso_hasta")},
-         {"avisoConfirmado", !f.nulo("asig_aviso")},
-         {"consentimientos", consent}};
+  Objeto o(64);
+  o.con("id", f.texto("id"));
+  o.con("serial", f.json("serial"));
+  o.con("imei", f.json("imei"));
+  o.con("etiqueta", f.json("etiqueta"));
+  o.con("manufacturer", f.json("manufacturer"));
+  o.con("model", f.json("model"));
+  o.con("androidVersion", f.json("android_version"));
+  o.con("desiredState", f.texto("desired_state"));
+  o.con("reportedState", f.texto("reported_state"));
+  o.con("stale", stale);
+  o.con("lastSeenAt", f.json("last_seen_at"));
+  o.con("isDeviceOwner", f.booleano("is_device_owner"));
+  o.con("releasedAt", f.json("released_at"));
+  o.con("createdAt", f.texto("created_at"));
+  o.con("borradoEnCamino", false);
+  o.con("borradoFallo", false);
+  o.con("retiroEnCamino", false);
+  o.con("retiroFallo", false);
+  o.con("borradoNoCumplido", false);
+  o.con("frpActive", f.booleano("frp_active"));
+  o.con("frpSupported", f.booleano("frp_supported"));
+  o.con("oemUnlockAllowed", f.booleano("oem_unlock_allowed"));
+  o.con("frpPendiente", false);
+  o.con("frpFallo", false);
+  o.con("segundoPlanoSano", opcional_bool(f, "segundo_plano_sano"));
+  o.con("exentoDeAhorro", opcional_bool(f, "exento_de_ahorro"));
+  o.con("contactoMs", f.json("contacto_ms"));
+  o.con("contactoAt", f.json("contacto_at"));
+  o.con("empleado", empleado);
+  o.con("grupo", grupo);
+  o.con("batteryPct", f.json("battery_pct"));
+  o.con("parcheSeguridad", f.json("parche_seguridad"));
+  o.con("almacenamiento", almacenamiento);
+  o.con("agentVersion", f.json("agent_version"));
+  o.con("agentVersionName", f.json("agent_version_name"));
+  o.con("actualizacionFrenada", nullptr);
+  o.con("enJornada", nullptr);
+  o.con("perdidoHasta", f.json("perdido_hasta"));
+  o.con("intentosBloqueadosHoy", f.entero("intentos_bloqueados_hoy"));
+  o.con("politica", Objeto(3)
+                        .con("huella", f.json("politica_huella"))
+                        .con("estado", f.texto("politica_estado"))
+                        .con("noAplicadas", noAplicadas.is_array() ? noAplicadas : Json::array())
+                        .fin());
+  o.con("accesoUso", opcional_bool(f, "acceso_uso"));
+  o.con("usoHasta", f.json("uso_hasta"));
+  o.con("avisoConfirmado", !f.nulo("asig_aviso"));
+  o.con("consentimientos", consent);
+  Json j = o.fin();
   // Members the other areas keep for a device (pending orders, blocked updates...) win.
   Json extra = f.json_de("datos");
-  if (extra.is_object())
+  if (extra.is_object() && !extra.empty())
     for (auto it = extra.begin(); it != extra.end(); ++it) j[it.key()] = it.value();
   return j;
 }
@@ -221,10 +224,19 @@ void sembrar_equipos(Semilla& s) {
   const std::string negocio = s.ids.at("negocio.principal");
   const auto ahora = ahora_s();
   for (int i = 1; i <= 300; ++i) {
-    const Modelo& m = s.uno_de(kModelos);
+    const Modelo* m = &s.uno_de(kModelos);
     std::string id = id_fijo("eq", i);
     char serial[24], imei[24];
     std::snprintf(serial, sizeof serial, "R%02dX%07d", i % 97, 1000000 + i * 7919 % 9000000);
+    // Device 2 is the phone of the demo's lab (tools/demo/laboratorio.json) that arrives on the
+    // cable already enrolled, with an old agent.
+    static const Modelo laboratorio{"motorola", "moto g54 5G", "14"};
+    bool delLaboratorio = i == 2;
+    if (delLaboratorio) {
+      m = &laboratorio;
+      std::snprintf(serial, sizeof serial, "ZY22MOTOG");
+    }
+    bool agenteViejo = delLaboratorio || i % 17 == 0;
     std::snprintf(imei, sizeof imei, "35%013lld", static_cast<long long>(1000000000000LL + i * 104729LL));
     std::int64_t alta = ahora - static_cast<std::int64_t>(s.entre(3, 330)) * 86400;
     bool liberado = i > 292;
@@ -241,10 +253,10 @@ void sembrar_equipos(Semilla& s) {
         " segundo_plano_sano, acceso_uso, uso_hasta, frp_active, politica_estado, politica_huella,"
         " intentos_bloqueados_hoy, perdido_hasta, contacto_ms, contacto_at)"
         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {id, negocio, serial, imei, i % 5 == 0 ? Valor("Caja " + std::to_string(i / 5)) : Valor(), m.fabricante, m.modelo,
-         m.android, deseado, reportado, iso(visto), liberado ? Valor(iso(ahora - 10 * 86400)) : Valor(), iso(alta),
+        {id, negocio, serial, imei, i % 5 == 0 ? Valor("Caja " + std::to_string(i / 5)) : Valor(), m->fabricante, m->modelo,
+         m->android, deseado, reportado, iso(visto), liberado ? Valor(iso(ahora - 10 * 86400)) : Valor(), iso(alta),
          s.ids.at("grupo." + std::to_string(1 + (i - 1) % 12)), s.entre(5, 100), "2026-0" + std::to_string(s.entre(6, 9)) + "-01",
-         s.entre(800, 60000), s.probabilidad(0.5) ? 65536 : 131072, i % 17 == 0 ? 41 : 42, i % 17 == 0 ? "4.1.0" : "4.2.0",
+         s.entre(800, 60000), s.probabilidad(0.5) ? 65536 : 131072, agenteViejo ? 90 : 100, agenteViejo ? "0.9.0" : "1.0.0",
          !(i % 23 == 0), i % 29 == 0 ? Valor(false) : Valor(true), !(i % 31 == 0),
          iso(ahora - 86400).substr(0, 10), s.probabilidad(0.6), estadoPolitica, "p" + std::to_string(1 + i % 4),
          s.probabilidad(0.2) ? s.entre(1, 9) : 0, i == 7 ? Valor(iso(ahora + 90 * 60)) : Valor(),
@@ -271,6 +283,74 @@ void sembrar_equipos(Semilla& s) {
   }
 }
 
+// A month of the audit log of the large business: what its people did with devices and data.
+void sembrar_bitacora(Semilla& s) {
+  const std::string negocio = s.ids.at("negocio.principal");
+  struct Quien {
+    const char* correo;
+    const char* nombre;
+  };
+  const std::vector<Quien> personal = {{"dueno@vantel-demo.test", "Marta Zelaya"},
+                                       {"admin@vantel-demo.test", "Carlos Mejía"},
+                                       {"supervisor@vantel-demo.test", "Jorge Paz"},
+                                       {"rrhh@vantel-demo.test", "Lucía Banegas"}};
+  struct Tipo {
+    const char* evento;
+    const char* texto;
+    const char* motivo;
+    double peso;
+  };
+  const std::vector<Tipo> tipos = {
+      {"UBICACION_PEDIDA", "Pidió la ubicación de", "Entrega no confirmada", 0.22},
+      {"UBICACION_VISTA", "Vio la ubicación de", nullptr, 0.12},
+      {"EQUIPO_BLOQUEADO", "Bloqueó el equipo de", nullptr, 0.16},
+      {"EQUIPO_DESBLOQUEADO", "Desbloqueó el equipo de", nullptr, 0.14},
+      {"USO_DETALLE_VISTO", "Vio el detalle de uso de", "Revisar el uso de la app de pedidos", 0.1},
+      {"EMPLEADO_EXPORTADO", "Exportó los datos de", "Pedido de la persona", 0.04},
+      {"EXPORTACION_DESCARGADA", "Descargó la exportación de la nómina de", nullptr, 0.04},
+      {"EQUIPO_DECLARADO_PERDIDO", "Declaró perdido el equipo de", "Equipo perdido o robado", 0.03},
+      {"AVISO_ENVIADO", "Mandó un aviso al equipo de", nullptr, 0.15}};
+  const auto ahora = ahora_s();
+  const int total = 420;
+  std::vector<std::int64_t> momentos;
+  for (int i = 0; i < total; ++i) momentos.push_back(ahora - s.entre(600, 30 * 86400));
+  std::sort(momentos.begin(), momentos.end());
+  // The service's support came in once this week; entries go in in time order.
+  const std::int64_t soporte = ahora - 2 * 86400;
+  bool soporteAnotado = false;
+  auto anotar_soporte = [&] {
+    bitacora(s.bd, {.negocioId = negocio,
+                    .evento = "SOPORTE_ACCESO",
+                    .texto = "Soporte de Dolvar entró a la empresa",
+                    .actor = {"plataforma", s.ids.at("cuenta.soporte@vantel-demo.test"), "Soporte Dolvar"},
+                    .motivo = std::string("Un equipo no recibe la política del grupo"),
+                    .cuando = iso(soporte)});
+    soporteAnotado = true;
+  };
+  for (std::int64_t cuando : momentos) {
+    if (!soporteAnotado && cuando > soporte) anotar_soporte();
+    double r = std::uniform_real_distribution<double>(0, 1)(s.azar), acumulado = 0;
+    const Tipo* t = &tipos.back();
+    for (const auto& x : tipos)
+      if ((acumulado += x.peso) >= r) {
+        t = &x;
+        break;
+      }
+    const Quien& q = s.uno_de(personal);
+    int n = s.entre(1, 230);
+    auto e = s.bd.fila("SELECT nombre FROM empleados WHERE id = ?", {s.ids.at("empleado." + std::to_string(n))});
+    std::string persona = e ? e->texto("nombre") : "una persona";
+    bitacora(s.bd, {.negocioId = negocio,
+                    .evento = t->evento,
+                    .texto = std::string(t->texto) + " " + persona,
+                    .actor = {"usuario", s.ids.at(std::string("cuenta.") + q.correo), q.nombre},
+                    .empleadoId = s.ids.at("empleado." + std::to_string(n)),
+                    .equipoId = id_fijo("eq", n),
+                    .motivo = t->motivo ? std::optional<std::string>(t->motivo) : std::nullopt,
+                    .cuando = iso(cuando)});
+  }
+}
+
 }  // namespace
 
 void area_equipos(Area& a) {
@@ -278,6 +358,7 @@ void area_equipos(Area& a) {
   a.ruta("GET", "/api/devices", lista);
   a.ruta("GET", "/api/devices/:id", detalle);
   a.sembrar(sembrar_equipos);
+  a.sembrar(sembrar_bitacora);
 }
 
 }  // namespace simulado

@@ -25,6 +25,23 @@ namespace simulado {
 
 using Json = nlohmann::ordered_json;
 
+// Builds a large object member by member, in order, without the duplicate-key search that
+// `j[clave] = valor` makes on every insertion (for records listed by the hundred).
+class Objeto {
+ public:
+  explicit Objeto(std::size_t miembros = 16) : j_(Json::object()) {
+    j_.get_ref<Json::object_t&>().reserve(miembros);
+  }
+  Objeto& con(const char* clave, Json valor) {
+    static_cast<Json::object_t::Container&>(j_.get_ref<Json::object_t&>()).emplace_back(clave, std::move(valor));
+    return *this;
+  }
+  Json fin() { return std::move(j_); }
+
+ private:
+  Json j_;
+};
+
 // ---------------------------------------------------------------- error replies
 
 // Thrown by a handler (or a helper it calls) to answer `{error, mensaje, ...extra}` with `estado`.
@@ -47,9 +64,9 @@ struct Fallo : std::runtime_error {
 struct Respuesta {
   int estado = 200;
   std::optional<Json> cuerpo;  // none: empty body (204)
+  std::vector<std::pair<std::string, std::string>> cabeceras;
   std::optional<std::string> crudo;  // a body that is not JSON (a file), with its type
   std::string tipo = "application/octet-stream";
-  std::vector<std::pair<std::string, std::string>> cabeceras;
   static Respuesta json(Json cuerpo, int estado = 200);
   static Respuesta vacia(int estado = 204);
   static Respuesta bytes(std::string contenido, std::string tipo);
@@ -66,7 +83,7 @@ struct GrupoRef {
 };
 
 struct Actor {
-  std::string tipo = "USUARIO";  // USUARIO | SISTEMA | SOPORTE | EMPLEADO
+  std::string tipo = "usuario";  // usuario | sistema | plataforma (the service's support) | agente
   std::string id;
   std::string nombre;
 };

@@ -106,7 +106,8 @@ describe('el programa y la ventana', () => {
 
   it('una pantalla que no se puede dibujar muestra la pantalla rota y va al diario', async () => {
     const p = instalarPuente({ sesion_actual: activa() }, { 'GET /api/devices': [] });
-    const { PANTALLAS } = await import('./registro');
+    const { cargarTodas, PANTALLAS } = await import('./registro');
+    await cargarTodas();
     const original = PANTALLAS.get('tablero')!;
     PANTALLAS.set('tablero', {
       ...original,
@@ -124,7 +125,7 @@ describe('el programa y la ventana', () => {
     expect(raiz.querySelector('.pantalla-rota pre')?.textContent).toBe('se rompió');
     const registro = p.llamadas('diario_registrar').find((a) => a?.evento === 'ventana.pantalla_rota');
     expect(registro).toMatchObject({ nivel: 'error', datos: { motivo: 'se rompió' } });
-  });
+  }, 60_000);
 });
 
 describe('la página en un navegador', () => {

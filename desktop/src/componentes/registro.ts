@@ -1,28 +1,75 @@
 // Every screen and band of the program, gathered from the area folders. An area plugs in by
 // exporting `area` from its folder's index.ts and being listed here once.
-import { area as ajustes } from './ajustes';
-import { area as alta } from './alta';
-import { area as asistente } from './asistente';
-import { area as bitacora } from './bitacora';
+//
+// The areas are loaded apart from the page's first script, right after the program screen
+// first shows: the window is usable at once, and each area's code comes in a moment later (or
+// when one of its screens is asked for first). Which screen belongs to which area, and the
+// permission and section of each, are known beforehand (marco/pantallas.ts).
+import { useEffect, useState } from 'preact/hooks';
+
 import { area as entrada } from './entrada/bandas';
-import { area as flota } from './flota';
-import type { Area, DefinicionDeBanda, DefinicionDePantalla } from './marco/tipos';
 import { area as marco } from './marco/bandas';
-import { area as misDatos } from './mis-datos';
-import { area as personas } from './personas';
-import { area as reglas } from './reglas';
+import { AREA_DE_PANTALLA, type NombreDeArea } from './marco/pantallas';
+import type { Area, DefinicionDeBanda, DefinicionDePantalla, NombreDePantalla } from './marco/tipos';
 
-export const AREAS: readonly Area[] = [marco, entrada, flota, asistente, alta, personas, reglas, ajustes, bitacora, misDatos];
-
-export function pantallasDe(areas: readonly Area[]): Map<string, DefinicionDePantalla> {
-  const m = new Map<string, DefinicionDePantalla>();
-  for (const a of areas) for (const p of a.pantallas) m.set(p.en, p);
-  return m;
-}
+const CARGAS: Record<NombreDeArea, () => Promise<{ area: Area }>> = {
+  flota: () => import('./flota'),
+  asistente: () => import('./asistente'),
+  alta: () => import('./alta'),
+  personas: () => import('./personas'),
+  reglas: () => import('./reglas'),
+  ajustes: () => import('./ajustes'),
+  bitacora: () => import('./bitacora'),
+  'mis-datos': () => import('./mis-datos'),
+};
 
 export function bandasDe(areas: readonly Area[]): DefinicionDeBanda[] {
   return areas.flatMap((a) => a.bandas ?? []).sort((x, y) => x.orden - y.orden);
 }
 
-export const PANTALLAS = pantallasDe(AREAS);
-export const BANDAS = bandasDe(AREAS);
+// The screens and bands loaded so far (the frame's own bands from the start).
+export const PANTALLAS = new Map<string, DefinicionDePantalla>();
+const cargadas: Area[] = [marco, entrada];
+export let BANDAS: DefinicionDeBanda[] = bandasDe(cargadas);
+
+const oyentes = new Set<() => void>();
+const enCamino = new Map<NombreDeArea, Promise<void>>();
+
+function sumar(area: Area) {
+  for (const p of area.pantallas) if (!PANTALLAS.has(p.en)) PANTALLAS.set(p.en, p);
+  cargadas.push(area);
+  BANDAS = bandasDe(cargadas);
+  for (const o of [...oyentes]) o();
+}
+
+export function cargarArea(nombre: NombreDeArea): Promise<void> {
+  let p = enCamino.get(nombre);
+  if (!p) {
+    p = CARGAS[nombre]().then((m) => sumar(m.area));
+    // A failed load may be tried again.
+    p.catch(() => enCamino.delete(nombre));
+    enCamino.set(nombre, p);
+  }
+  return p;
+}
+
+export function cargarPantalla(en: NombreDePantalla): Promise<void> {
+  return cargarArea(AREA_DE_PANTALLA[en]);
+}
+
+export function cargarTodas(): Promise<void> {
+  return Promise.all((Object.keys(CARGAS) as NombreDeArea[]).map(cargarArea)).then(() => undefined);
+}
+
+// Draws again whenever an area arrives.
+export function usarRegistro(): number {
+  const [vuelta, setVuelta] = useState(0);
+  useEffect(() => {
+    const o = () => setVuelta((v) => v + 1);
+    oyentes.add(o);
+    return () => {
+      oyentes.delete(o);
+    };
+  }, []);
+  return vuelta;
+}

@@ -1,11 +1,12 @@
 // The audit log and usage.
-import { PantallaPendiente } from '../marco/PantallaPendiente';
 import type { Area } from '../marco/tipos';
+import { Bitacora } from './Bitacora';
+import { Uso } from './Uso';
 
 export const area: Area = {
   pantallas: [
-    { en: 'bitacora', permiso: 'bitacora.ver', seccion: 'bitacora', componente: PantallaPendiente },
-    { en: 'uso', permiso: 'uso.ver', seccion: 'uso', componente: PantallaPendiente },
+    { en: 'bitacora', permiso: 'bitacora.ver', seccion: 'bitacora', componente: Bitacora },
+    { en: 'uso', permiso: 'uso.ver', seccion: 'uso', componente: Uso },
   ],
   bandas: [],
 };

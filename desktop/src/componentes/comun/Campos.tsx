@@ -1,5 +1,6 @@
 // Form fields: label, control, help and error under it, tied together for screen readers.
 import type { ComponentChildren, JSX, Ref } from 'preact';
+import { useEffect, useRef } from 'preact/hooks';
 
 import { usarIdUnico } from './id';
 
@@ -51,13 +52,29 @@ export interface PropsDeCampoDeTexto extends AtributosDeEntrada {
   entradaRef?: Ref<HTMLInputElement>;
 }
 
+// Browsers honour `autofocus` only on the first screen of a page: a screen drawn later takes the
+// focus here, once, when it appears.
+function usarEnfoqueInicial<T extends HTMLElement>(autoFocus: unknown, externo?: Ref<T>) {
+  const ref = useRef<T | null>(null);
+  useEffect(() => {
+    if (autoFocus) ref.current?.focus();
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+  return (el: T | null) => {
+    ref.current = el;
+    if (typeof externo === 'function') externo(el);
+    else if (externo) (externo as { current: T | null }).current = el;
+  };
+}
+
 export function CampoDeTexto({ etiqueta, valor, alCambiar, ayuda, error, mono, filtro, entradaRef, ...resto }: PropsDeCampoDeTexto) {
+  const ref = usarEnfoqueInicial<HTMLInputElement>(resto.autoFocus, entradaRef);
   return (
     <Campo etiqueta={etiqueta} ayuda={ayuda} error={error}>
       {({ id, describedBy, invalido }) => (
         <input
           {...resto}
-          ref={entradaRef}
+          ref={ref}
           id={id}
           class={`entrada${mono ? ' entrada--mono' : ''}`}
           value={valor}

@@ -1,4 +1,5 @@
 // E-mail verification after registration (and the code field shared with the in-program dialog).
+import type { Ref } from 'preact';
 import { useState } from 'preact/hooks';
 
 import { apiPost } from '../../cliente/api';
@@ -19,7 +20,9 @@ export function CampoCodigoDeCorreo({
   etiqueta = T.verificar.campo,
   autoFocus,
   ayuda,
+  entradaRef,
 }: {
+  entradaRef?: Ref<HTMLInputElement>;
   digitos: string;
   alCambiar: (d: string) => void;
   error?: string;
@@ -40,6 +43,7 @@ export function CampoCodigoDeCorreo({
       autoFocus={autoFocus}
       error={error}
       ayuda={ayuda}
+      entradaRef={entradaRef}
       mono
     />
   );

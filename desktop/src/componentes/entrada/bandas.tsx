@@ -1,5 +1,5 @@
 // The company e-mail band over the device list, and its verification dialog.
-import { useState } from 'preact/hooks';
+import { useRef, useState } from 'preact/hooks';
 
 import { mensajeParaFormulario } from '../../cliente/errores';
 import { usarAccion } from '../../concurrencia';
@@ -19,6 +19,7 @@ export function DialogoCorreoDeEmpresa({ alCerrar }: { alCerrar: () => void }) {
   const verificar = usarAccion(verificarCorreo);
   const reenviar = usarAccion(reenviarCodigoDeCorreo);
   const errCodigo = digitos.length !== 8 ? T.verificar.error : '';
+  const campo = useRef<HTMLInputElement>(null);
 
   const aceptar = async () => {
     setIntentado(true);
@@ -37,6 +38,8 @@ export function DialogoCorreoDeEmpresa({ alCerrar }: { alCerrar: () => void }) {
       alCerrar={alCerrar}
       alAceptar={aceptar}
       ocupado={verificar.ocupado}
+      primerControl={campo}
+      alerta
       ancho="chico"
       acciones={
         <>
@@ -65,7 +68,7 @@ export function DialogoCorreoDeEmpresa({ alCerrar }: { alCerrar: () => void }) {
       }
     >
       <p>{t.dialogoTexto}</p>
-      <CampoCodigoDeCorreo digitos={digitos} alCambiar={setDigitos} autoFocus error={intentado ? errCodigo : ''} ayuda={reenviado ? T.verificar.reenviado : undefined} />
+      <CampoCodigoDeCorreo entradaRef={campo} digitos={digitos} alCambiar={setDigitos} error={intentado ? errCodigo : ''} ayuda={reenviado ? T.verificar.reenviado : undefined} />
       {error && (
         <div class="bloque-error" role="alert">
           <div class="bloque-error__titulo">{t.errorTitulo}</div>

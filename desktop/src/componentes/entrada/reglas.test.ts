@@ -141,3 +141,16 @@ describe('hoja de códigos', () => {
     expect(h).toContain('<title>Códigos de recuperación de Vantel</title>');
   });
 });
+
+describe('el código QR', () => {
+  it('dibuja los módulos del texto con dos de margen', async () => {
+    const { dibujarQr } = await import('./Qr');
+    const d = await dibujarQr('otpauth://totp/Vantel:ana@empresa.hn?secret=JBSWY3DPEHPK3PXP&issuer=Vantel');
+    // A version-4 or larger symbol, plus the quiet zone on both sides.
+    expect(d.lado).toBeGreaterThanOrEqual(33 + 4);
+    expect((d.lado - 4 - 17) % 4).toBe(0);
+    // The finder pattern's corner module is dark, the quiet zone is not drawn.
+    expect(d.d.startsWith('M2 2h1v1h-1z')).toBe(true);
+    expect(d.d).not.toContain('M0 0');
+  });
+});

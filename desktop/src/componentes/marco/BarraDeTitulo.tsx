@@ -8,7 +8,7 @@ import { ventana } from '../../puente';
 import { Isotipo } from '../comun/Isotipo';
 import { ContextoPrograma } from './contexto';
 import { seccionesPermitidas } from './navegacion';
-import { PANTALLAS } from '../registro';
+import { lugarDe } from './pantallas';
 
 export const TEXTOS_DE_LA_BARRA = {
   marca: 'Vantel',
@@ -147,7 +147,7 @@ export function BarraDeTitulo() {
   };
   const s = p?.sesion ?? null;
   const secciones = p ? seccionesPermitidas(s) : [];
-  const seccionActual = p ? PANTALLAS.get(p.destino.en)?.seccion : null;
+  const seccionActual = p ? lugarDe(p.destino.en)?.seccion : null;
   return (
     <header class="barra-titulo" onMouseDown={alPresionar} onDblClick={alDobleClic}>
       <div class="barra-titulo__marca">

@@ -12,15 +12,14 @@ import { cambiarNegocio as pedirCambioDeNegocio } from '../../sesion/llamadas';
 import { olvidarLaSesion } from '../../sesion/olvidos';
 import type { Permiso, Sesion } from '../../sesion/tipos';
 import type { ControlDeLaPuerta } from '../Aplicacion';
-import { Banda, Boton } from '../comun';
-import { BANDAS, PANTALLAS } from '../registro';
+import { Banda, Boton, Cargando } from '../comun';
+import { BANDAS, cargarPantalla, cargarTodas, PANTALLAS, usarRegistro } from '../registro';
 import { BarraDeEstado } from './BarraDeEstado';
 import { BarraDeTitulo } from './BarraDeTitulo';
 import { ContextoPrograma, type ContextoDelPrograma, type DiagnosticoDeCable, type EstadoDeConexion } from './contexto';
 import { destinoPermitido, pantallaInicial, puede } from './navegacion';
 import { PantallaRota } from './PantallaRota';
-import { PantallaPendiente } from './PantallaPendiente';
-import type { Destino } from './tipos';
+import type { Destino, PropsDePantalla } from './tipos';
 
 export const TEXTOS_DEL_PROGRAMA = {
   cambioFallidoTitulo: 'No se pudo cambiar de empresa',
@@ -89,12 +88,25 @@ function ProgramaDeUnNegocio({ control, sesion, cambiarNegocio, cambioFallido, c
 
   // A change of permissions re-checks the current screen.
   useEffect(() => {
-    setDestino((d) => destinoPermitido(sesion, d, PANTALLAS));
+    setDestino((d) => destinoPermitido(sesion, d));
   }, [sesion?.permisos.join(','), sesion === null]);
+
+  // The areas' code, right after the first paint.
+  usarRegistro();
+  const [areasListas, setAreasListas] = useState(false);
+  useEffect(() => {
+    let vivo = true;
+    cargarTodas()
+      .then(() => vivo && setAreasListas(true))
+      .catch(() => {});
+    return () => {
+      vivo = false;
+    };
+  }, []);
 
   const ir = useCallback((nuevo: Destino, opciones?: { forzar?: boolean }) => {
     if (destinoActual.current.en === 'instalando' && !opciones?.forzar) return;
-    setDestino(destinoPermitido(sesionActual.current, nuevo, PANTALLAS));
+    setDestino(destinoPermitido(sesionActual.current, nuevo));
   }, []);
   const volver = useCallback(() => {
     const d = destinoActual.current;
@@ -201,10 +213,10 @@ function ProgramaDeUnNegocio({ control, sesion, cambiarNegocio, cambioFallido, c
   );
 
   const def = PANTALLAS.get(destino.en);
-  const Pantalla = def?.componente ?? PantallaPendiente;
+  const Pantalla = def?.componente ?? PantallaQueLlega;
   return (
     <ContextoPrograma.Provider value={contexto}>
-      <div class="marco">
+      <div class="marco" data-areas={areasListas ? 'cargadas' : 'cargando'}>
         <BarraDeTitulo />
         <div class="bandas">
           {BANDAS.map((b) => (
@@ -220,7 +232,7 @@ function ProgramaDeUnNegocio({ control, sesion, cambiarNegocio, cambioFallido, c
             />
           )}
         </div>
-        <main class="pantalla" data-pantalla={destino.en}>
+        <main class="pantalla" data-pantalla={destino.en} aria-busy={def ? undefined : 'true'}>
           <PantallaRota key={destino.en}>
             <Pantalla destino={destino} />
           </PantallaRota>
@@ -229,4 +241,15 @@ function ProgramaDeUnNegocio({ control, sesion, cambiarNegocio, cambioFallido, c
       </div>
     </ContextoPrograma.Provider>
   );
+}
+
+// A screen whose area is still loading: a moment of "Cargando…". A load that fails is a screen
+// that could not be drawn (the crash screen, with its journal record).
+function PantallaQueLlega({ destino }: PropsDePantalla) {
+  const [fallo, setFallo] = useState<unknown>(null);
+  useEffect(() => {
+    cargarPantalla(destino.en).catch((e) => setFallo(e ?? new Error('no se pudo cargar la pantalla')));
+  }, [destino.en]);
+  if (fallo) throw fallo;
+  return <Cargando />;
 }

@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 
 import { normalizarSesion } from '../../sesion/normalizar';
 import { sesionDePrueba } from '../../pruebas/puente-simulado';
-import { PANTALLAS } from '../registro';
+import { cargarTodas, PANTALLAS } from '../registro';
+import { LUGARES } from './pantallas';
 import { destinoPermitido, pantallaInicial, seccionDeAjustes, seccionesDeAjustesPermitidas, seccionesPermitidas } from './navegacion';
 
 const sesion = (rol: string, permisos: string[]) => normalizarSesion(sesionDePrueba({ rol, permisos }))!;
@@ -26,15 +27,19 @@ describe('pantalla inicial y secciones', () => {
 
   it('una pantalla sin permiso lleva a la inicial', () => {
     const s = sesion('AUDITOR', ['bitacora.ver']);
-    expect(destinoPermitido(s, { en: 'personas' }, PANTALLAS).en).toBe('bitacora');
-    expect(destinoPermitido(s, { en: 'ajustes', seccion: 'mi-cuenta' }, PANTALLAS)).toEqual({ en: 'ajustes', seccion: 'mi-cuenta' });
-    expect(destinoPermitido(null, { en: 'personas' }, PANTALLAS).en).toBe('personas');
+    expect(destinoPermitido(s, { en: 'personas' }).en).toBe('bitacora');
+    expect(destinoPermitido(s, { en: 'ajustes', seccion: 'mi-cuenta' })).toEqual({ en: 'ajustes', seccion: 'mi-cuenta' });
+    expect(destinoPermitido(null, { en: 'personas' }).en).toBe('personas');
   });
 
-  it('cada pantalla del programa tiene su lugar en el registro', () => {
-    const todas = ['tablero', 'ajustes', 'asistente', 'instalando', 'alta-lista', 'alta-fallida', 'alta-rechazada', 'ubicacion', 'equipo', 'personas', 'empleado', 'importar-empleados', 'politicas', 'uso', 'bitacora', 'aprobaciones', 'mis-datos'];
-    expect([...PANTALLAS.keys()].sort()).toEqual([...todas].sort());
-  });
+  it('cada pantalla del programa tiene su área, y el área dice lo mismo que el marco', async () => {
+    await cargarTodas();
+    expect([...PANTALLAS.keys()].sort()).toEqual(Object.keys(LUGARES).sort());
+    for (const [en, def] of PANTALLAS) {
+      const lugar = LUGARES[en as keyof typeof LUGARES];
+      expect([en, def.permiso, def.seccion]).toEqual([en, lugar.permiso, lugar.seccion]);
+    }
+  }, 60_000);
 });
 
 describe('secciones de ajustes', () => {

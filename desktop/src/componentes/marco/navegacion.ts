@@ -1,6 +1,7 @@
 // The program's sections and screens: who may open what, and where a session starts.
 import type { Permiso, Sesion } from '../../sesion/tipos';
-import type { DefinicionDePantalla, Destino, NombreDePantalla, NombreDeSeccion } from './tipos';
+import { lugarDe } from './pantallas';
+import type { Destino, NombreDePantalla, NombreDeSeccion } from './tipos';
 
 export interface Seccion {
   nombre: NombreDeSeccion;
@@ -41,15 +42,14 @@ export function pantallaInicial(sesion: Sesion | null): Destino {
   return primera ? { en: primera.pantalla } : { en: 'ajustes' };
 }
 
-export function permitida(sesion: Sesion | null, destino: Destino, pantallas: ReadonlyMap<string, DefinicionDePantalla>): boolean {
-  const def = pantallas.get(destino.en);
-  if (!def) return false;
-  return puede(sesion, def.permiso);
+export function permitida(sesion: Sesion | null, destino: Destino): boolean {
+  const lugar = lugarDe(destino.en);
+  return !!lugar && puede(sesion, lugar.permiso);
 }
 
 // The screen to show for a session: the requested one when allowed, else the initial one.
-export function destinoPermitido(sesion: Sesion | null, destino: Destino, pantallas: ReadonlyMap<string, DefinicionDePantalla>): Destino {
-  return permitida(sesion, destino, pantallas) ? destino : pantallaInicial(sesion);
+export function destinoPermitido(sesion: Sesion | null, destino: Destino): Destino {
+  return permitida(sesion, destino) ? destino : pantallaInicial(sesion);
 }
 
 // The sections of the settings screen, in order; `permisos` empty: always shown (a list: any).

@@ -1,0 +1,470 @@
+// "Uso de apps": app usage during working hours, averaged per person for a group and period,
+// never below the privacy floor; the individual detail needs a written reason and is recorded;
+// the export needs another approver.
+import { useState } from 'preact/hooks';
+
+import { apiGet, consulta, items } from '../../cliente/api';
+import { descargar } from '../../cliente/descargas';
+import { mensajeParaFormulario } from '../../cliente/errores';
+import { usarAccion, usarCarga, usarDemorado } from '../../concurrencia';
+import { duracion } from '../../formato/duraciones';
+import { fechaYHora, hoyDelNegocio, horaMinutos } from '../../formato/fechas';
+import { Boton, Campo, Dialogo, EstadoError, EstadoVacio, LineaDeError, Seleccion } from '../comun';
+import { usarPrograma } from '../marco/contexto';
+import type { PropsDePantalla } from '../marco/tipos';
+import { leerGrupo, type Grupo } from '../personas/modelo';
+import { gruposDelAlcance, SelectorDeGrupo } from '../personas/SelectorDeGrupo';
+import './bitacora.css';
+import { Leyenda, PorCategoria, PorJornada } from './Graficos';
+import { PedirExportacion } from './PedirExportacion';
+import {
+  diasDelPeriodo,
+  estadoDeExportacion,
+  estaVacio,
+  leerAprobacion,
+  leerResumenDeUso,
+  PERIODOS,
+  promedioPorDia,
+  textoDelPeriodo,
+  type Periodo,
+  type ResumenDeUso,
+} from './reglas';
+
+export const TEXTOS_USO = {
+  titulo: 'Uso de apps',
+  resumen: (ambito: string, n: number | null) => `${ambito}, promedio por persona en el horario laboral${n !== null ? `, ${n} con datos` : ''}.`,
+  tusGrupos: 'Tus grupos',
+  todaLaEmpresa: 'Toda la empresa',
+  periodo: 'Período',
+  verPersona: 'Ver una persona',
+  nota: 'Estos números son apoyo para conversar con tu equipo, no una calificación. Ninguno dispara sanciones ni avisos automáticos: cualquier decisión la toma una persona, mirando el contexto.',
+  insuficienteTitulo: 'Sin cifras para este conjunto',
+  insuficienteTexto:
+    'Hay menos de 3 personas con datos en este grupo y este período. Un promedio de una o dos personas sería su detalle con otro nombre, así que no se muestra ninguna cifra.',
+  vacioTitulo: 'Todavía no hay datos de uso',
+  vacioTexto:
+    'Los teléfonos suben el resumen una vez por día, solo de los días con jornada y de las personas que dieron el consentimiento de uso de apps.',
+  promedios: 'Promedios del período',
+  appsTrabajo: 'Apps de trabajo',
+  listaBloqueo: 'Lista de bloqueo',
+  otrasApps: 'Otras apps',
+  intentos: 'Intentos bloqueados',
+  porPersonaDia: 'por persona, por día con jornada',
+  porDia: 'por día con jornada',
+  vez: 'vez en el período',
+  veces: 'veces en el período',
+  porJornada: 'Por jornada',
+  porCategoria: 'Por categoría',
+  appsDeTrabajo: 'Apps de trabajo',
+  appsDeBloqueo: 'Apps de la lista de bloqueo',
+  sinTiempoTrabajo: 'Sin tiempo en las apps de trabajo.',
+  sinTiempoBloqueo: 'Sin tiempo en las apps de la lista de bloqueo.',
+  pie: 'Solo se cuenta el horario laboral: fuera de él no se registra nada. Las apps que no están en la lista de trabajo ni en la de bloqueo se cuentan juntas como «Otras apps», sin nombre.',
+  // The individual detail.
+  detalleTitulo: 'Ver el uso de una persona',
+  persona: 'Persona',
+  buscaPersona: 'Buscá por nombre, documento o código',
+  sinGrupo: 'Sin grupo',
+  sinConsentimiento: ' · no dio el consentimiento de uso',
+  buscando: 'Buscando…',
+  nadie: 'Nadie con ese nombre.',
+  notaPersona: (n: string) => `Ver el uso de ${n} queda registrado en la bitácora: quién lo vio, cuándo y por qué. ${n} lo puede ver en «Mis datos».`,
+  motivo: 'Motivo',
+  motivoMarca: 'Por ejemplo: revisar con la persona el uso de la app de pedidos',
+  motivoAyuda: 'Queda en la bitácora con tu nombre. Escribilo como se lo dirías a la persona.',
+  sinPersonaElegida: 'Elegí de quién querés ver el uso.',
+  motivoCorto: 'Escribí por qué necesitás ver este detalle: queda registrado y la persona lo ve.',
+  motivoLargo: 'El motivo admite hasta 300 letras.',
+  verDetalle: 'Ver el detalle',
+  abriendo: 'Abriendo…',
+  cancelar: 'Cancelar',
+  usoDe: (n: string) => `Uso de ${n}`,
+  volver: 'Volver al resumen',
+  quedo: (motivo: string, n: string) => `Esta consulta quedó en la bitácora con tu nombre y el motivo «${motivo}». ${n} la ve en «Mis datos».`,
+  // The export.
+  descargar: 'Descargar CSV',
+  bajando: 'Bajando…',
+  listoEn: (r: string) => `Listo: quedó en ${r}.`,
+  listoNavegador: 'Listo: el navegador la guardó en tu carpeta de descargas.',
+  aprobadaPor: (n: string, f: string) => `Aprobada por ${n}: se baja una vez, hasta el ${f}.`,
+  otraPersona: 'otra persona',
+  pedida: 'Exportación pedida',
+  verSiAprobaron: 'Ver si ya la aprobaron',
+  esperaHasta: (h: string) => `Espera la aprobación de otra persona hasta las ${h}.`,
+  pedir: 'Pedir exportación',
+  queExporta: (ambito: string, periodo: string) => `el uso de apps de ${ambito}, del ${periodo}, por persona y por día`,
+  puedeHaberseUsado: 'La descarga se cortó. Si la aprobación ya se usó, hace falta pedir otra; si no, podés volver a intentar.',
+};
+
+interface Detalle {
+  empleado: { id: string; nombre: string };
+  motivo: string;
+  resumen: ResumenDeUso;
+}
+
+export function Uso(_: PropsDePantalla) {
+  const T = TEXTOS_USO;
+  const { sesion, puede } = usarPrograma();
+  const zona = sesion?.negocio.zonaHoraria;
+  const hoy = hoyDelNegocio(sesion?.negocio ?? null);
+  const propios = gruposDelAlcance(sesion?.alcance);
+  const [grupo, ponerGrupo] = useState(propios && propios.length === 1 ? propios[0].id : '');
+  const [periodo, ponerPeriodo] = useState<Periodo>('esta-semana');
+  const [detalle, ponerDetalle] = useState<Detalle | null>(null);
+  const [eligiendo, ponerEligiendo] = useState(false);
+  const { desde, hasta } = diasDelPeriodo(periodo, hoy);
+  const grupos = usarCarga(async () => items<unknown>(await apiGet('/api/grupos')).map(leerGrupo).filter((g): g is Grupo => !!g), [], {
+    activa: !propios,
+  });
+  const resumen = usarCarga(async () => leerResumenDeUso(await apiGet(`/api/uso${consulta({ desde, hasta, grupo })}`)), [desde, hasta, grupo]);
+
+  const nombreDeGrupo = (id: string) =>
+    (propios ?? []).find((g) => g.id === id)?.nombre ?? (grupos.datos ?? []).find((g) => g.id === id)?.nombre ?? '';
+  const ambito = grupo ? nombreDeGrupo(grupo) || T.tusGrupos : propios ? T.tusGrupos : T.todaLaEmpresa;
+  const ambitoEnFrase = ambito === T.todaLaEmpresa || ambito === T.tusGrupos ? ambito.toLowerCase() : ambito;
+  const textoPeriodo = textoDelPeriodo(desde, hasta);
+
+  if (detalle) {
+    return (
+      <div class="pantalla uso">
+        <header class="bt-encabezado">
+          <h1 class="titulo-pantalla">{T.usoDe(detalle.empleado.nombre)}</h1>
+          <p class="bt-resumen">{textoPeriodo}</p>
+          <Boton onClick={() => ponerDetalle(null)}>{T.volver}</Boton>
+        </header>
+        <p class="us-nota">{T.nota}</p>
+        <p role="status" class="us-registrado">
+          {T.quedo(detalle.motivo, detalle.empleado.nombre)}
+        </p>
+        <Cifras r={detalle.resumen} individual />
+      </div>
+    );
+  }
+
+  const r = resumen.datos;
+  return (
+    <div class="pantalla uso">
+      <header class="bt-encabezado">
+        <h1 class="titulo-pantalla">{T.titulo}</h1>
+        <p class="bt-resumen">{T.resumen(ambito, r && !r.insuficiente ? r.empleadosConDatos : null)}</p>
+      </header>
+      <div class="bt-filtros">
+        <SelectorDeGrupo grupos={grupos.datos ?? []} valor={grupo} alCambiar={ponerGrupo} />
+        <Seleccion etiqueta={T.periodo} valor={periodo} alCambiar={(v) => ponerPeriodo(v as Periodo)} opciones={PERIODOS} />
+        {puede('uso.detalle') && <Boton onClick={() => ponerEligiendo(true)}>{T.verPersona}</Boton>}
+      </div>
+      {puede('exportar.masivo') && (
+        <ExportarUso desde={desde} hasta={hasta} grupo={grupo} que={T.queExporta(ambitoEnFrase, textoPeriodo)} zona={zona} />
+      )}
+      <p class="us-nota">{T.nota}</p>
+      {!r && resumen.cargando && (
+        <div class="us-cifras" aria-busy="true">
+          {[0, 1, 2, 3].map((i) => (
+            <div key={i} class="us-cifra us-cifra--cargando" />
+          ))}
+        </div>
+      )}
+      {!r && resumen.error && <EstadoError error={resumen.error} alReintentar={resumen.recargar} />}
+      {r && <Cifras r={r} />}
+      {eligiendo && (
+        <DialogoDetalle
+          desde={desde}
+          hasta={hasta}
+          periodo={textoPeriodo}
+          grupo={grupo}
+          alCerrar={() => ponerEligiendo(false)}
+          alVer={(d) => {
+            ponerEligiendo(false);
+            ponerDetalle(d);
+          }}
+        />
+      )}
+    </div>
+  );
+}
+
+function Cifras({ r, individual = false }: { r: ResumenDeUso; individual?: boolean }) {
+  const T = TEXTOS_USO;
+  if (r.insuficiente) return <EstadoVacio titulo={T.insuficienteTitulo} texto={T.insuficienteTexto} />;
+  if (estaVacio(r)) return <EstadoVacio titulo={T.vacioTitulo} texto={T.vacioTexto} />;
+  const detalle = individual ? T.porDia : T.porPersonaDia;
+  const trabajo = r.apps.filter((a) => a.lista === 'trabajo').sort((a, b) => b.segundos - a.segundos);
+  const bloqueo = r.apps.filter((a) => a.lista === 'bloqueo').sort((a, b) => b.segundos - a.segundos);
+  return (
+    <>
+      <section aria-labelledby="us-promedios">
+        <h2 id="us-promedios" class="us-subtitulo">
+          {T.promedios}
+        </h2>
+        <div class="us-cifras">
+          <Cifra titulo={T.appsTrabajo} valor={duracion(promedioPorDia(r.porDia, 'trabajo'))} detalle={detalle} />
+          <Cifra titulo={T.listaBloqueo} valor={duracion(promedioPorDia(r.porDia, 'bloqueadas'))} detalle={detalle} />
+          <Cifra titulo={T.otrasApps} valor={duracion(promedioPorDia(r.porDia, 'otras'))} detalle={detalle} />
+          <Cifra
+            titulo={T.intentos}
+            valor={String(r.intentosBloqueados)}
+            detalle={r.intentosBloqueados === 1 ? T.vez : T.veces}
+            resaltada={r.intentosBloqueados > 0}
+          />
+        </div>
+      </section>
+      <section aria-labelledby="us-jornada" class="us-seccion">
+        <h2 id="us-jornada" class="us-subtitulo">
+          {T.porJornada}
+        </h2>
+        <Leyenda />
+        <PorJornada dias={r.porDia} titulo={T.porJornada} />
+      </section>
+      <section aria-labelledby="us-categoria" class="us-seccion">
+        <h2 id="us-categoria" class="us-subtitulo">
+          {T.porCategoria}
+        </h2>
+        <PorCategoria categorias={r.porCategoria} titulo={T.porCategoria} />
+      </section>
+      <div class="us-listas">
+        <ListaDeApps titulo={T.appsDeTrabajo} apps={trabajo} vacio={T.sinTiempoTrabajo} />
+        <ListaDeApps titulo={T.appsDeBloqueo} apps={bloqueo} vacio={T.sinTiempoBloqueo} />
+      </div>
+      <p class="us-pie">{T.pie}</p>
+    </>
+  );
+}
+
+function Cifra({ titulo, valor, detalle, resaltada = false }: { titulo: string; valor: string; detalle: string; resaltada?: boolean }) {
+  return (
+    <div class={`us-cifra${resaltada ? ' us-cifra--resaltada' : ''}`}>
+      <span class="us-cifra-titulo">{titulo}</span>
+      <strong class="us-cifra-valor">{valor}</strong>
+      <span class="us-cifra-detalle">{detalle}</span>
+    </div>
+  );
+}
+
+function ListaDeApps({ titulo, apps, vacio }: { titulo: string; apps: { paquete: string; nombre: string; segundos: number }[]; vacio: string }) {
+  return (
+    <section class="us-lista" aria-label={titulo}>
+      <h2 class="us-subtitulo">{titulo}</h2>
+      {apps.length ? (
+        <ul>
+          {apps.map((a) => (
+            <li key={a.paquete}>
+              <span>{a.nombre}</span>
+              <span class="us-lista-valor">{duracion(a.segundos)}</span>
+            </li>
+          ))}
+        </ul>
+      ) : (
+        <p>{vacio}</p>
+      )}
+    </section>
+  );
+}
+
+interface PersonaHallada {
+  id: string;
+  nombre: string;
+  grupo: string;
+  sinConsentimiento: boolean;
+}
+
+function leerHallada(v: unknown): PersonaHallada | null {
+  if (!v || typeof v !== 'object') return null;
+  const p = v as Record<string, unknown>;
+  if (typeof p.id !== 'string' || !p.id) return null;
+  const grupo = p.grupo && typeof p.grupo === 'object' ? (p.grupo as Record<string, unknown>).nombre : null;
+  const consent = p.consentimientos && typeof p.consentimientos === 'object' ? (p.consentimientos as Record<string, unknown>) : null;
+  return {
+    id: p.id,
+    nombre: typeof p.nombre === 'string' ? p.nombre : '',
+    grupo: typeof grupo === 'string' ? grupo : '',
+    sinConsentimiento: consent !== null && consent.usoApps === false,
+  };
+}
+
+function DialogoDetalle({
+  desde,
+  hasta,
+  periodo,
+  grupo,
+  alCerrar,
+  alVer,
+}: {
+  desde: string;
+  hasta: string;
+  periodo: string;
+  grupo: string;
+  alCerrar: () => void;
+  alVer: (d: Detalle) => void;
+}) {
+  const T = TEXTOS_USO;
+  const [buscado, ponerBuscado] = useState('');
+  const [elegida, ponerElegida] = useState<PersonaHallada | null>(null);
+  const [motivo, ponerMotivo] = useState('');
+  const [intentado, ponerIntentado] = useState(false);
+  const q = usarDemorado(buscado.trim(), 300);
+  const hallados = usarCarga(
+    async () => items<unknown>(await apiGet(`/api/empleados${consulta({ q, grupo, estado: 'activos', limite: 8 })}`)).map(leerHallada).filter((p): p is PersonaHallada => !!p),
+    [q, grupo],
+    { activa: q.length > 0 && !elegida },
+  );
+  const ver = usarAccion((m: string, p: PersonaHallada) => apiGet(`/api/uso${consulta({ empleado: p.id, desde, hasta, motivo: m })}`));
+  const limpio = motivo.trim();
+  const errorPersona = intentado && !elegida ? T.sinPersonaElegida : null;
+  const errorMotivo = !intentado ? null : limpio.length < 3 ? T.motivoCorto : limpio.length > 300 ? T.motivoLargo : null;
+  const aceptar = async () => {
+    ponerIntentado(true);
+    if (!elegida || limpio.length < 3 || limpio.length > 300) return;
+    const r = await ver.ejecutar(limpio, elegida);
+    if (r.ok) alVer({ empleado: { id: elegida.id, nombre: elegida.nombre }, motivo: limpio, resumen: leerResumenDeUso(r.valor) });
+  };
+  return (
+    <Dialogo
+      titulo={T.detalleTitulo}
+      subtitulo={periodo}
+      ancho="grande"
+      alCerrar={alCerrar}
+      alAceptar={aceptar}
+      ocupado={ver.ocupado}
+      acciones={
+        <>
+          <Boton onClick={alCerrar} disabled={ver.ocupado}>
+            {T.cancelar}
+          </Boton>
+          <Boton clase="primario" ocupado={ver.ocupado} textoOcupado={T.abriendo} onClick={aceptar}>
+            {T.verDetalle}
+          </Boton>
+        </>
+      }
+    >
+      <Campo etiqueta={T.persona} error={errorPersona}>
+        {({ id, describedBy, invalido }) => (
+          <input
+            id={id}
+            class="entrada"
+            type="search"
+            value={elegida ? elegida.nombre : buscado}
+            placeholder={T.buscaPersona}
+            aria-describedby={describedBy}
+            aria-invalid={invalido || undefined}
+            onInput={(e) => {
+              ponerElegida(null);
+              ponerBuscado((e.target as HTMLInputElement).value);
+            }}
+          />
+        )}
+      </Campo>
+      {!elegida && q && (
+        <div class="us-hallados" aria-live="polite">
+          {hallados.cargando && <p>{T.buscando}</p>}
+          {hallados.datos && hallados.datos.length === 0 && <p>{T.nadie}</p>}
+          {hallados.error && <LineaDeError>{hallados.error.mensaje}</LineaDeError>}
+          {hallados.datos && hallados.datos.length > 0 && (
+            <ul>
+              {hallados.datos.map((p) => (
+                <li key={p.id}>
+                  <button type="button" class="us-hallado" onClick={() => ponerElegida(p)}>
+                    <strong>{p.nombre}</strong>
+                    <span>
+                      {p.grupo || T.sinGrupo}
+                      {p.sinConsentimiento ? T.sinConsentimiento : ''}
+                    </span>
+                  </button>
+                </li>
+              ))}
+            </ul>
+          )}
+        </div>
+      )}
+      {elegida && <p class="nota-chica">{T.notaPersona(elegida.nombre)}</p>}
+      <Campo etiqueta={T.motivo} ayuda={T.motivoAyuda} error={errorMotivo}>
+        {({ id, describedBy, invalido }) => (
+          <textarea
+            id={id}
+            class="entrada"
+            rows={3}
+            value={motivo}
+            placeholder={T.motivoMarca}
+            aria-describedby={describedBy}
+            aria-invalid={invalido || undefined}
+            onInput={(e) => ponerMotivo((e.target as HTMLTextAreaElement).value)}
+          />
+        )}
+      </Campo>
+      {ver.error && <LineaDeError>{mensajeParaFormulario(ver.error, 'No se pudo abrir el detalle.')}</LineaDeError>}
+    </Dialogo>
+  );
+}
+
+function ExportarUso({ desde, hasta, grupo, que, zona }: { desde: string; hasta: string; grupo: string; que: string; zona: string | undefined }) {
+  const T = TEXTOS_USO;
+  const filtro: Record<string, string> = { desde, hasta };
+  if (grupo) filtro.grupo = grupo;
+  const aprobaciones = usarCarga(async () => {
+    try {
+      return items<unknown>(await apiGet('/api/aprobaciones?mias=1'))
+        .map(leerAprobacion)
+        .filter((a) => a !== null);
+    } catch {
+      return [];
+    }
+  }, []);
+  const [pidiendo, ponerPidiendo] = useState(false);
+  const [aviso, ponerAviso] = useState<string | null>(null);
+  const bajar = usarAccion((aprobacion: string) =>
+    descargar(`/api/uso/exportar${consulta({ ...filtro, aprobacion })}`, `uso-${desde}-al-${hasta}.csv`),
+  );
+  const estado = estadoDeExportacion(aprobaciones.datos ?? [], 'uso', filtro);
+  return (
+    <div class="bt-exportar">
+      {estado.estado === 'usable' && (
+        <>
+          <Boton
+            clase="primario"
+            ocupado={bajar.ocupado}
+            textoOcupado={T.bajando}
+            onClick={async () => {
+              ponerAviso(null);
+              const r = await bajar.ejecutar(estado.aprobacion.id);
+              if (r.ok) ponerAviso(r.valor ? T.listoEn(r.valor) : T.listoNavegador);
+              aprobaciones.recargar();
+            }}
+          >
+            {T.descargar}
+          </Boton>
+          <span class="nota-chica">
+            {T.aprobadaPor(estado.aprobacion.decididoPor?.nombre || T.otraPersona, fechaYHora(estado.aprobacion.usableHasta, zona))}
+          </span>
+        </>
+      )}
+      {estado.estado === 'pendiente' && (
+        <>
+          <Boton title={T.verSiAprobaron} onClick={aprobaciones.recargar}>
+            {T.pedida}
+          </Boton>
+          <span class="nota-chica">{T.esperaHasta(horaMinutos(estado.aprobacion.venceAt, zona))}</span>
+        </>
+      )}
+      {estado.estado === 'ninguna' && <Boton onClick={() => ponerPidiendo(true)}>{T.pedir}</Boton>}
+      {aviso && <p role="status">{aviso}</p>}
+      {bajar.error && (
+        <LineaDeError>
+          {bajar.error.tipo === 'sin-conexion' ? T.puedeHaberseUsado : mensajeParaFormulario(bajar.error, 'No se pudo bajar el archivo.')}
+        </LineaDeError>
+      )}
+      {pidiendo && (
+        <PedirExportacion
+          tipo="uso"
+          que={que}
+          filtro={filtro}
+          zona={zona}
+          alCerrar={() => ponerPidiendo(false)}
+          alPedir={(t) => {
+            ponerPidiendo(false);
+            ponerAviso(t);
+            aprobaciones.recargar();
+          }}
+        />
+      )}
+    </div>
+  );
+}

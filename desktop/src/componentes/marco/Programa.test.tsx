@@ -1,0 +1,129 @@
+import { render } from 'preact';
+import { act } from 'preact/test-utils';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+import { instalarPuente, sesionDePrueba } from '../../pruebas/puente-simulado';
+import { Aplicacion } from '../Aplicacion';
+import { usarPrograma } from './contexto';
+import { cargarTodas, PANTALLAS } from '../registro';
+
+let raiz: HTMLElement;
+beforeEach(() => {
+  vi.useFakeTimers();
+  raiz = document.createElement('div');
+  document.body.appendChild(raiz);
+});
+afterEach(() => {
+  act(() => render(null, raiz));
+  raiz.remove();
+  delete window.__vantel;
+  vi.useRealTimers();
+});
+
+async function montar() {
+  await act(async () => {
+    render(<Aplicacion />, raiz);
+  });
+  for (let i = 0; i < 6; i++) await act(async () => {});
+}
+
+const pantalla = () => raiz.querySelector('main')?.getAttribute('data-pantalla');
+const secciones = () => [...raiz.querySelectorAll('nav.secciones button')].map((b) => b.textContent);
+const activa = (c = {}) => ({ estado: 'activa', sesion: sesionDePrueba(c) });
+
+describe('la barra de título y la navegación', () => {
+  it('una sola sección permitida no muestra la navegación', async () => {
+    instalarPuente({ sesion_actual: activa({ rol: 'AUDITOR', permisos: ['bitacora.ver', 'derechos.gestionar'] }) }, { 'GET /api/auth/yo': sesionDePrueba() });
+    await montar();
+    expect(pantalla()).toBe('bitacora');
+    expect(secciones()).toEqual([]);
+  });
+
+  it('las secciones llevan a su pantalla y el botón de ajustes recuerda de dónde vino', async () => {
+    instalarPuente({ sesion_actual: activa() }, { 'GET /api/devices': [] });
+    await montar();
+    expect(secciones()).toEqual(['Flota', 'Personas', 'Políticas', 'Uso', 'Bitácora']);
+    await act(async () => (raiz.querySelectorAll('nav.secciones button')[1] as HTMLButtonElement).click());
+    expect(pantalla()).toBe('personas');
+    expect(raiz.querySelector('nav.secciones [aria-current="page"]')?.textContent).toBe('Personas');
+    await act(async () => raiz.querySelector<HTMLButtonElement>('button[title="Ajustes"]')!.click());
+    expect(pantalla()).toBe('ajustes');
+  });
+
+  it('mientras instala no se navega ni se cambia de empresa', async () => {
+    await cargarTodas();
+    const original = PANTALLAS.get('tablero')!;
+    PANTALLAS.set('tablero', {
+      ...original,
+      componente: () => {
+        const p = usarPrograma();
+        return <button id="instalar" onClick={() => p.ir({ en: 'instalando' })} />;
+      },
+    });
+    const p = instalarPuente(
+      { sesion_actual: activa({ negocios: [{ id: 'negocio000001', nombre: 'Ferretería El Sol', rol: 'DUENO' }, { id: 'otra', nombre: 'Otra', rol: 'ADMIN' }] }) },
+      { 'GET /api/devices': [] },
+    );
+    try {
+      await montar();
+      await act(async () => raiz.querySelector<HTMLButtonElement>('#instalar')!.click());
+    } finally {
+      PANTALLAS.set('tablero', original);
+    }
+    expect(pantalla()).toBe('instalando');
+    await act(async () => (raiz.querySelectorAll('nav.secciones button')[1] as HTMLButtonElement).click());
+    await act(async () => raiz.querySelector<HTMLButtonElement>('button[title="Ajustes"]')!.click());
+    expect(pantalla()).toBe('instalando');
+    await act(async () => raiz.querySelector<HTMLButtonElement>('.barra-titulo__empresa--menu')!.click());
+    await act(async () => (raiz.querySelector('[role="menuitemradio"][aria-checked="false"]') as HTMLElement).click());
+    expect(p.llamadas('cambiar_negocio')).toEqual([]);
+  }, 60_000);
+
+  it('el botón de aprobaciones aparece con el número y se va cuando vuelve a cero', async () => {
+    let pendientes = 2;
+    instalarPuente({ sesion_actual: activa() }, { 'GET /api/devices': [], 'GET /api/aprobaciones/pendientes/contar': () => ({ pendientes }) });
+    await montar();
+    const boton = () => raiz.querySelector('button[title="Pedidos que esperan la aprobación de otra persona"]');
+    expect(boton()?.textContent).toBe('Aprobaciones2');
+    pendientes = 0;
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(20_000);
+    });
+    expect(boton()).toBeNull();
+  });
+});
+
+describe('el lazo de refresco y la barra de estado', () => {
+  it('sin conexión dice Reintentando y la hora del último contacto; vuelve a probar a los 15 s', async () => {
+    let caido = false;
+    const p = instalarPuente({ sesion_actual: activa() }, { 'GET /api/devices': () => (caido ? Promise.reject('sin-conexion') : []) });
+    await montar();
+    expect(raiz.querySelector('.barra-estado__conexion')?.textContent).toBe('Conectado con el servidor');
+    expect(raiz.querySelector('.barra-estado__derecha')?.textContent).toBe('Actualizado recién');
+    caido = true;
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(20_000);
+    });
+    expect(raiz.querySelector('.barra-estado__conexion')?.textContent).toBe('Reintentando conexión…');
+    expect(raiz.querySelector('.barra-estado__derecha')?.textContent).toMatch(/^Último contacto \d\d:\d\d$/);
+    const antes = p.llamadas('peticion_api').length;
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(15_000);
+    });
+    expect(p.llamadas('peticion_api').length).toBe(antes + 1);
+  });
+
+  it('sin equipos.ver pregunta por la sesión en lugar de los equipos', async () => {
+    const p = instalarPuente({ sesion_actual: activa({ rol: 'EMPLEADO', permisos: ['misdatos.ver'] }) }, { 'GET /api/auth/yo': sesionDePrueba() });
+    await montar();
+    expect(p.llamadas('peticion_api').map((a) => a.ruta)).toEqual(['/api/auth/yo']);
+  });
+
+  it('los cuatro eventos del cable se escuchan al montar y después se lista una vez', async () => {
+    const p = instalarPuente({ sesion_actual: activa(), listar_telefonos: [{ serial: 'R58M' }] }, { 'GET /api/devices': [] });
+    await montar();
+    const oidos = (window.__vantel!.listen as unknown as { mock: { calls: [string][] } }).mock.calls.map((c) => c[0]);
+    expect(oidos).toEqual(expect.arrayContaining(['telefonos-cambiaron', 'adb-fallo', 'adb-ok', 'agente-actualizacion', 'sesion-vencida']));
+    expect(p.llamadas('listar_telefonos')).toHaveLength(1);
+  });
+});
