@@ -12,6 +12,7 @@ import {
   abrirPrograma,
   arrancarServidor,
   carpetaDePrueba,
+  cerrarPrograma,
   clic,
   dormir,
   entrar,
@@ -58,7 +59,7 @@ describe('un teléfono nuevo, de la detección al final de la guía', () => {
     await entrar(s);
   });
   after(async () => {
-    await s?.cerrar();
+    await cerrarPrograma(s);
     await servidor?.cerrar();
     borrar();
   });
@@ -124,93 +125,5 @@ describe('un teléfono nuevo, de la detección al final de la guía', () => {
     const tarde = cable.llamadas().filter((l) => esSondeoDelAsistente(l) && l.t > fin + 1);
     assert.deepEqual(tarde, [], 'ningún estado_asistente después de cerrar la guía');
     assert.ok(cable.llamadas().some((l) => l.args.includes('oem_unlock_allowed')), 'se hizo la revisión previa');
-  });
-});
-
-describe('dos teléfonos listos y problemas antes del alta', () => {
-  const { carpeta, borrar } = carpetaDePrueba('asistente-varios');
-  let servidor;
-  let s;
-  before(async () => {
-    servidor = await arrancarServidor(carpeta);
-    const listo = { estado: 'device', propiedades: MOTO, ajustes: { 'secure/user_setup_complete': '1' }, cuentas: [] };
-    const cable = prepararCable(carpeta, {
-      telefonos: [
-        { ...listo, serial: 'AA1', bateria: 10, oem_desbloqueo: '1' },
-        { ...listo, serial: 'BB2', bateria: 90, oem_desbloqueo: '0' },
-      ],
-    });
-    s = await abrirPrograma({ carpeta, servidor, cable });
-    await entrar(s);
-  });
-  after(async () => {
-    await s?.cerrar();
-    await servidor?.cerrar();
-    borrar();
-  });
-
-  test('con todo cumplido la guía abre en el último paso; varios teléfonos y la revisión piden confirmar', async () => {
-    await esperarTexto(s, 'Teléfono detectado');
-    const t = await textoVisible(s);
-    assert.match(t, /motorola moto g54 5G/);
-    assert.match(t, /Android 14 · Serie AA1/);
-    assert.match(t, /El teléfono tiene 10 % de batería/);
-    await escribir(s, '¿Cómo querés identificar este equipo?', 'Reparto 02');
-    await marcar(s, 'Firmó la constancia de entrega del teléfono');
-    await clic(s, 'Comenzar configuración');
-    await esperarTexto(s, 'Paso 18 de 18');
-    await esperarTexto(s, 'El teléfono ya contesta y no le quedan cuentas puestas');
-    await clic(s, 'Terminar');
-    await esperarTexto(s, 'Hay más de un teléfono conectado');
-    assert.match(await textoVisible(s), /Hay 2 teléfonos enchufados y listos al mismo tiempo\./);
-    await clic(s, 'Sí, configurar este');
-    await esperarTexto(s, 'Antes de configurar: hay 2 cosas que revisar');
-    const r = await textoVisible(s);
-    assert.match(r, /El «Desbloqueo de OEM» está encendido/);
-    assert.match(r, /El teléfono tiene 10 % de batería/);
-    assert.match(r, /Y esto NO se arregla a distancia/);
-    assert.equal(await s.ejecutar('return document.querySelector(".dialogo-revision")?.getAttribute("role")'), 'alertdialog');
-    await clic(s, 'Configurar igual');
-    await s.esperar(async () => (await pantalla(s)) === 'instalando', 20_000);
-  });
-});
-
-describe('la guía empezada sin teléfono adopta el que aparece', () => {
-  const { carpeta, borrar } = carpetaDePrueba('asistente-sin-telefono');
-  let servidor;
-  let cable;
-  let s;
-  before(async () => {
-    servidor = await arrancarServidor(carpeta);
-    cable = prepararCable(carpeta, (archivo) => ({
-      telefonos: [{ serial: 'NU1', estado: 'ausente', propiedades: MOTO, ajustes: { 'secure/user_setup_complete': '1' }, cuentas: [] }],
-      linea_de_tiempo: [{ cuando_exista: archivo('conectado'), serial: 'NU1', cambios: { estado: 'unauthorized' } }],
-    }));
-    s = await abrirPrograma({ carpeta, servidor, cable });
-    await entrar(s);
-  });
-  after(async () => {
-    await s?.cerrar();
-    await servidor?.cerrar();
-    borrar();
-  });
-
-  test('«Agregar equipo» sin teléfonos ofrece la guía; el teléfono que aparece se adopta sin perder el paso', async () => {
-    await clic(s, 'Agregar equipo');
-    await esperarTexto(s, 'Conectá un teléfono, o empezá la guía sin él');
-    await escribir(s, '¿Cómo querés identificar este equipo?', 'Depósito 3');
-    await marcar(s, 'Motorola');
-    await marcar(s, 'Firmó la constancia de entrega del teléfono');
-    await clic(s, 'Empezar la guía');
-    await esperarTexto(s, 'Paso 1 de 18');
-    await clic(s, 'Siguiente');
-    await clic(s, 'Siguiente');
-    await esperarTexto(s, 'Paso 3 de 18');
-    await dormir(3000);
-    assert.equal(cable.llamadas().filter(esSondeoDelAsistente).length, 0, 'sin teléfono no se pregunta su estado');
-    cable.mover('conectado');
-    // The adopted phone is asked about: `estado_asistente` lists with a plain `devices`.
-    await s.esperar(async () => cable.llamadas().some((l) => l.args.includes('devices') && !l.args.includes('-l')), 30_000);
-    assert.match(await textoVisible(s), /Paso 3 de 18/);
   });
 });

@@ -85,10 +85,32 @@ export async function abrirPrograma({ carpeta, servidor, cable, entorno = {} }) 
       XDG_DATA_HOME: path.join(carpeta, 'datos'),
       XDG_CACHE_HOME: path.join(carpeta, 'cache'),
       XDG_DOWNLOAD_DIR: path.join(carpeta, 'descargas'),
+      // A session bus of no one: this program never hands itself over to another test's window.
+      DBUS_SESSION_BUS_ADDRESS: `unix:path=${path.join(carpeta, 'sin-bus')}`,
       ...cable.entorno,
       ...entorno,
     },
   });
+}
+
+// Closes the window and waits until its program has really ended: the program is the only one a
+// user may run, and a second one started meanwhile would hand itself over to it.
+export async function cerrarPrograma(s) {
+  if (!s) return;
+  const pid = s.programa()?.pid;
+  await s.cerrar();
+  if (!pid) return;
+  const vivo = () => {
+    try {
+      process.kill(pid, 0);
+      return true;
+    } catch {
+      return false;
+    }
+  };
+  for (let i = 0; i < 100 && vivo(); i++) await dormir(100);
+  if (vivo()) process.kill(pid, 'SIGKILL');
+  for (let i = 0; i < 50 && vivo(); i++) await dormir(100);
 }
 
 export function carpetaDePrueba(nombre) {
@@ -183,6 +205,7 @@ export const textoVisible = (s) => s.ejecutar('return document.body.innerText');
 
 export async function esperarTexto(s, texto, ms = 30_000) {
   return s.esperar(async () => (await textoVisible(s)).includes(texto), ms).catch(async () => {
+    if (process.env.VANTEL_CAPTURA_FALLO) writeFileSync(process.env.VANTEL_CAPTURA_FALLO, Buffer.from(await s.orden('GET', '/screenshot'), 'base64'));
     throw new Error(`no apareció «${texto}»; se ve:\n${(await textoVisible(s)).slice(0, 3000)}`);
   });
 }
