@@ -1,9 +1,11 @@
 // The business's settings: its identity (name, phone, address, tax id), the lock-screen brand
-// and its logo.
+// and its logo, and the rescue accounts (the Google accounts that unlock a phone after a factory
+// reset).
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 #include "servidor.h"
 
@@ -252,17 +254,107 @@ Respuesta quitar_logo(Pedido& p) {
   });
 }
 
+// ---------------------------------------------------------------- rescue accounts
+
+constexpr int kMaximoCuentas = 2;
+
+Json ajustes_json(Bd& bd, const std::string& negocioId) {
+  Json cuentas = Json::array();
+  for (const auto& f : bd.filas("SELECT numero, correo, conectada_el FROM cuentas_rescate WHERE negocio_id = ? ORDER BY orden", {negocioId}))
+    cuentas.push_back({{"numero", f.texto("numero")}, {"correo", f.json("correo")}, {"conectadaEl", f.json("conectada_el")}});
+  auto c = bd.fila("SELECT confirmado_el FROM confirmaciones_muro WHERE negocio_id = ?", {negocioId});
+  return Json{{"cuentasRescate", cuentas},
+              {"maximoCuentas", kMaximoCuentas},
+              {"confirmacion", c ? Json{{"confirmadoEl", c->texto("confirmado_el")}} : Json(nullptr)}};
+}
+
+Respuesta ajustes(Pedido& p) {
+  const Sesion& s = p.sesion();
+  if (!s.tiene("negocio.editar") && !s.tiene("negocio.cuentasRescate")) falla_sin_permiso();
+  return Respuesta::json(p.servidor.transaccion([&](Bd& bd) { return ajustes_json(bd, s.negocioId); }));
+}
+
+Respuesta cambiar_cuentas(Pedido& p) {
+  const Sesion& s = p.requiere("negocio.cuentasRescate");
+  const Json& c = p.cuerpo();
+  auto it = c.find("cuentas");
+  if (it == c.end() || !it->is_array()) falla_datos("cuentas", "Falta la lista de cuentas.");
+  if (it->size() > kMaximoCuentas)
+    falla_datos("cuentas", "Vantel guarda hasta " + std::to_string(kMaximoCuentas) + " cuentas. Quitá una para agregar otra.");
+  struct Cuenta {
+    std::string numero;
+    std::optional<std::string> correo, conectadaEl;
+  };
+  std::vector<Cuenta> cuentas;
+  for (const auto& x : *it) {
+    if (!x.is_object()) falla_datos("cuentas", "Cada cuenta tiene que ser un objeto.");
+    std::string numero = recortar(texto_requerido(x, "numero", 40));
+    if (!std::all_of(numero.begin(), numero.end(), [](unsigned char ch) { return std::isdigit(ch) != 0; }))
+      falla_datos("cuentas", "El número de la cuenta de Google tiene que ser de dígitos.");
+    auto correo = texto_opcional(x, "correo", 254);
+    for (const auto& y : cuentas)
+      if (y.numero == numero)
+        throw Fallo(409, "cuenta_repetida", "Esa cuenta (" + correo.value_or(numero) +
+                                                ") ya está puesta. La segunda tiene que ser una cuenta distinta: si son la misma, no hay repuesto.");
+    cuentas.push_back({numero, correo, texto_opcional(x, "conectadaEl", 40)});
+  }
+  return p.servidor.transaccion([&](Bd& bd) {
+    auto antes = bd.filas("SELECT numero FROM cuentas_rescate WHERE negocio_id = ?", {s.negocioId});
+    if (cuentas.empty() && !antes.empty())
+      throw Fallo(409, "unica_cuenta", "No se puede quitar la única cuenta: conectá primero la nueva y recién después quitá la vieja.");
+    if (!cuentas.empty() && !bd.fila("SELECT confirmado_el FROM confirmaciones_muro WHERE negocio_id = ?", {s.negocioId}))
+      throw Fallo(409, "falta_confirmacion", "Antes de la primera cuenta hay que aceptar que, si se pierde, los equipos restablecidos quedan inservibles.");
+    std::map<std::string, std::string> conectadas;
+    for (const auto& f : bd.filas("SELECT numero, conectada_el FROM cuentas_rescate WHERE negocio_id = ?", {s.negocioId}))
+      conectadas[f.texto("numero")] = f.texto("conectada_el");
+    bd.ejecutar("DELETE FROM cuentas_rescate WHERE negocio_id = ?", {s.negocioId});
+    int orden = 0;
+    for (const auto& x : cuentas) {
+      // A new account (no date yet) is connected now; a kept one keeps its date.
+      std::string cuando = conectadas.count(x.numero) ? conectadas[x.numero] : ahora_iso();
+      bd.ejecutar("INSERT INTO cuentas_rescate (negocio_id, numero, correo, conectada_el, orden) VALUES (?, ?, ?, ?, ?)",
+                  {s.negocioId, x.numero, x.correo ? Valor(*x.correo) : Valor(nullptr), cuando, ++orden});
+    }
+    auto en_uso = bd.fila("SELECT COUNT(*) AS n, SUM(CASE WHEN CAST(android_version AS INTEGER) < 11 THEN 1 ELSE 0 END) AS viejos"
+                          " FROM equipos WHERE negocio_id = ? AND released_at IS NULL",
+                          {s.negocioId});
+    std::int64_t encolados = en_uso ? en_uso->entero("n") : 0, sinSoporte = en_uso ? en_uso->entero("viejos") : 0;
+    bitacora(bd, {.negocioId = s.negocioId, .evento = "CUENTAS_RESCATE", .texto = "Cambió las cuentas de rescate (" + std::to_string(cuentas.size()) + ")",
+                  .actor = s.actor()});
+    Json r = ajustes_json(bd, s.negocioId);
+    return Respuesta::json(Json{{"cuentasRescate", r["cuentasRescate"]},
+                                {"propagacion", {{"encolados", encolados - sinSoporte}, {"sinSoporte", sinSoporte}}}});
+  });
+}
+
+Respuesta confirmar_muro(Pedido& p) {
+  const Sesion& s = p.requiere("negocio.cuentasRescate");
+  return p.servidor.transaccion([&](Bd& bd) {
+    bd.ejecutar("INSERT INTO confirmaciones_muro (negocio_id, confirmado_el, cuenta_id) VALUES (?, ?, ?) ON CONFLICT (negocio_id) DO NOTHING",
+                {s.negocioId, ahora_iso(), s.cuentaId});
+    bitacora(bd, {.negocioId = s.negocioId, .evento = "CONFIRMACION_MURO", .texto = "Aceptó el riesgo de las cuentas de rescate", .actor = s.actor()});
+    return Respuesta::json(Json{{"confirmacion", ajustes_json(bd, s.negocioId)["confirmacion"]}});
+  });
+}
+
 }  // namespace
 
 void area_ajustes(Area& a) {
   a.migracion(1, "CREATE TABLE logos (negocio_id TEXT PRIMARY KEY REFERENCES negocios(id), tipo TEXT NOT NULL,"
                  " datos TEXT NOT NULL, subido_at TEXT NOT NULL);");
+  a.migracion(2, "CREATE TABLE cuentas_rescate (negocio_id TEXT NOT NULL REFERENCES negocios(id), numero TEXT NOT NULL,"
+                 " correo TEXT, conectada_el TEXT NOT NULL, orden INTEGER NOT NULL, PRIMARY KEY (negocio_id, numero));"
+                 "CREATE TABLE confirmaciones_muro (negocio_id TEXT PRIMARY KEY REFERENCES negocios(id), confirmado_el TEXT NOT NULL,"
+                 " cuenta_id TEXT);");
   a.ruta("GET", "/api/negocio", negocio);
   a.ruta("PATCH", "/api/negocio", cambiar_negocio);
   a.ruta("PUT", "/api/negocio/marca", cambiar_marca);
   a.ruta("GET", "/api/negocio/logo", leer_logo);
   a.ruta("PUT", "/api/negocio/logo", poner_logo);
   a.ruta("DELETE", "/api/negocio/logo", quitar_logo);
+  a.ruta("GET", "/api/negocio/ajustes", ajustes);
+  a.ruta("PUT", "/api/negocio/ajustes/cuentas-rescate", cambiar_cuentas);
+  a.ruta("PUT", "/api/negocio/ajustes/confirmacion-muro", confirmar_muro);
 }
 
 }  // namespace simulado

@@ -9,6 +9,7 @@ import { usarPrograma } from '../marco/contexto';
 import { type NombreDeSeccionDeAjustes, SECCIONES_DE_AJUSTES, seccionDeAjustes, seccionesDeAjustesPermitidas } from '../marco/navegacion';
 import { PantallaPendiente } from '../marco/PantallaPendiente';
 import type { PropsDePantalla } from '../marco/tipos';
+import { CuentasDeRescate } from './CuentasDeRescate';
 import { Empresa } from './Empresa';
 import { EstePrograma } from './EstePrograma';
 import { Marca } from './Marca';
@@ -20,6 +21,7 @@ const CUERPOS: Partial<Record<NombreDeSeccionDeAjustes, ComponentType<PropsDePan
   negocio: Empresa,
   marca: Marca,
   usuarios: Usuarios,
+  'cuentas-rescate': CuentasDeRescate,
   'mi-cuenta': MiCuenta,
   programa: EstePrograma,
 };
