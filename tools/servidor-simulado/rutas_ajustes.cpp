@@ -337,6 +337,117 @@ Respuesta confirmar_muro(Pedido& p) {
   });
 }
 
+// ---------------------------------------------------------------- retention and rights
+
+struct Plazo {
+  const char* clave;
+  int fabrica, minimo, maximo;
+};
+constexpr Plazo kPlazos[] = {{"ubicacionDias", 30, 1, 90},
+                             {"usoDias", 90, 7, 365},
+                             {"intentosDias", 30, 1, 90},
+                             {"bitacoraDias", 730, 730, 1825},
+                             {"bajaDias", 7, 0, 30}};
+
+Json retencion_json(Bd& bd, const std::string& negocioId) {
+  auto f = bd.fila("SELECT * FROM retenciones WHERE negocio_id = ?", {negocioId});
+  Json r = Json::object();
+  Json guardados = f ? f->json_de("plazos") : Json::object();
+  for (const auto& p : kPlazos) r[p.clave] = guardados.is_object() && guardados.contains(p.clave) ? guardados[p.clave] : Json(p.fabrica);
+  r["suspendida"] = f && f->booleano("suspendida");
+  r["suspendidaMotivo"] = f ? f->json("suspendida_motivo") : Json(nullptr);
+  r["suspendidaDesde"] = f ? f->json("suspendida_desde") : Json(nullptr);
+  return r;
+}
+
+Respuesta retencion(Pedido& p) {
+  const Sesion& s = p.sesion();
+  if (!s.tiene("negocio.editar") && !s.tiene("bitacora.ver")) falla_sin_permiso();
+  return Respuesta::json(p.servidor.transaccion([&](Bd& bd) { return retencion_json(bd, s.negocioId); }));
+}
+
+Respuesta cambiar_retencion(Pedido& p) {
+  const Sesion& s = p.requiere("negocio.editar");
+  const Json& c = p.cuerpo();
+  Json plazos = Json::object();
+  for (const auto& x : kPlazos) {
+    auto it = c.find(x.clave);
+    if (it == c.end() || !it->is_number_integer()) falla_datos(x.clave, "Escribí la cantidad de días.");
+    auto n = it->get<std::int64_t>();
+    if (n < x.minimo || n > x.maximo)
+      falla_datos(x.clave, "Entre " + std::to_string(x.minimo) + " y " + std::to_string(x.maximo) + " días.");
+    plazos[x.clave] = n;
+  }
+  return p.servidor.transaccion([&](Bd& bd) {
+    bd.ejecutar("INSERT INTO retenciones (negocio_id, plazos) VALUES (?, ?) ON CONFLICT (negocio_id) DO UPDATE SET plazos = excluded.plazos",
+                {s.negocioId, plazos.dump()});
+    bitacora(bd, {.negocioId = s.negocioId, .evento = "RETENCION_CAMBIADA", .texto = "Cambió cuánto se guarda cada dato", .actor = s.actor(),
+                  .datos = plazos});
+    return Respuesta::json(retencion_json(bd, s.negocioId));
+  });
+}
+
+// Where a request came from: `agente` (the phone) or `panel` ("Mis datos"). Requests stored by
+// the "Mis datos" route carry the asker's kind, EMPLEADO, which is the panel.
+std::string origen_de(const std::string& guardado) {
+  if (guardado == "agente" || guardado == "AGENTE") return "agente";
+  return "panel";
+}
+
+Json derecho_json(const Fila& f) {
+  return Json{{"id", f.texto("id")},
+              {"empleado", {{"id", f.texto("empleado_id")}, {"nombre", f.json("nombre")}}},
+              {"tipo", f.texto("tipo")},
+              {"texto", f.json("texto")},
+              {"origen", origen_de(f.texto("origen"))},
+              {"estado", f.texto("estado")},
+              {"createdAt", f.texto("created_at")},
+              {"venceAt", f.texto("vence_at")},
+              {"respuesta", f.json("respuesta")}};
+}
+
+Respuesta derechos(Pedido& p) {
+  const Sesion& s = p.requiere("derechos.gestionar");
+  std::string estado = p.consulta("estado").empty() ? "PENDIENTE" : p.consulta("estado");
+  if (estado != "PENDIENTE" && estado != "RESPONDIDA" && estado != "todos") falla_datos("estado", "El filtro no existe.");
+  std::int64_t desde = p.consulta("cursor").empty() ? 0 : std::max<std::int64_t>(0, std::atoll(p.consulta("cursor").c_str()));
+  constexpr std::int64_t kPagina = 20;
+  return Respuesta::json(p.servidor.transaccion([&](Bd& bd) {
+    std::string sql = "SELECT d.*, e.nombre FROM derechos d LEFT JOIN empleados e ON e.id = d.empleado_id WHERE d.negocio_id = ?";
+    std::vector<Valor> v = {s.negocioId};
+    if (estado != "todos") {
+      sql += " AND d.estado = ?";
+      v.push_back(estado);
+    }
+    sql += " ORDER BY d.created_at DESC, d.id LIMIT ? OFFSET ?";
+    v.push_back(kPagina + 1);
+    v.push_back(desde);
+    Json items = Json::array();
+    auto filas = bd.filas(sql, v);
+    for (std::size_t i = 0; i < filas.size() && static_cast<std::int64_t>(i) < kPagina; ++i) items.push_back(derecho_json(filas[i]));
+    Json r = {{"items", items}};
+    r["siguiente"] = static_cast<std::int64_t>(filas.size()) > kPagina ? Json(std::to_string(desde + kPagina)) : Json(nullptr);
+    return r;
+  }));
+}
+
+Respuesta responder(Pedido& p) {
+  const Sesion& s = p.requiere("derechos.gestionar");
+  std::string texto = recortar(texto_requerido(p.cuerpo(), "respuesta", 2000));
+  if (largo_utf8(texto) < 3) falla_datos("respuesta", "Escribí la respuesta: la persona la lee en «Mis datos».");
+  std::string id = p.param("id");
+  return p.servidor.transaccion([&](Bd& bd) {
+    auto f = bd.fila("SELECT estado, empleado_id FROM derechos WHERE id = ? AND negocio_id = ?", {id, s.negocioId});
+    if (!f) falla_no_existe("Ese pedido no existe.");
+    if (f->texto("estado") == "RESPONDIDA") throw Fallo(409, "ya_respondido", "Ese pedido ya está contestado.");
+    bd.ejecutar("UPDATE derechos SET estado = 'RESPONDIDA', respuesta = ?, respondida_at = ? WHERE id = ?", {texto, ahora_iso(), id});
+    bitacora(bd, {.negocioId = s.negocioId, .evento = "DERECHO_RESPONDIDO", .texto = "Contestó un pedido de derechos", .actor = s.actor(),
+                  .empleadoId = f->texto("empleado_id")});
+    auto r = bd.fila("SELECT d.*, e.nombre FROM derechos d LEFT JOIN empleados e ON e.id = d.empleado_id WHERE d.id = ?", {id});
+    return Respuesta::json(derecho_json(*r));
+  });
+}
+
 }  // namespace
 
 void area_ajustes(Area& a) {
@@ -346,6 +457,8 @@ void area_ajustes(Area& a) {
                  " correo TEXT, conectada_el TEXT NOT NULL, orden INTEGER NOT NULL, PRIMARY KEY (negocio_id, numero));"
                  "CREATE TABLE confirmaciones_muro (negocio_id TEXT PRIMARY KEY REFERENCES negocios(id), confirmado_el TEXT NOT NULL,"
                  " cuenta_id TEXT);");
+  a.migracion(3, "CREATE TABLE retenciones (negocio_id TEXT PRIMARY KEY REFERENCES negocios(id), plazos TEXT NOT NULL DEFAULT '{}',"
+                 " suspendida INTEGER NOT NULL DEFAULT 0, suspendida_motivo TEXT, suspendida_desde TEXT);");
   a.ruta("GET", "/api/negocio", negocio);
   a.ruta("PATCH", "/api/negocio", cambiar_negocio);
   a.ruta("PUT", "/api/negocio/marca", cambiar_marca);
@@ -355,6 +468,10 @@ void area_ajustes(Area& a) {
   a.ruta("GET", "/api/negocio/ajustes", ajustes);
   a.ruta("PUT", "/api/negocio/ajustes/cuentas-rescate", cambiar_cuentas);
   a.ruta("PUT", "/api/negocio/ajustes/confirmacion-muro", confirmar_muro);
+  a.ruta("GET", "/api/negocio/retencion", retencion);
+  a.ruta("PUT", "/api/negocio/retencion", cambiar_retencion);
+  a.ruta("GET", "/api/derechos", derechos);
+  a.ruta("POST", "/api/derechos/:id/responder", responder);
 }
 
 }  // namespace simulado

@@ -14,12 +14,14 @@ import { Empresa } from './Empresa';
 import { EstePrograma } from './EstePrograma';
 import { Marca } from './Marca';
 import { MiCuenta } from './MiCuenta';
+import { Privacidad } from './Privacidad';
 import { Usuarios } from './Usuarios';
 import { TEXTOS_DE_AJUSTES as T } from './textos';
 
 const CUERPOS: Partial<Record<NombreDeSeccionDeAjustes, ComponentType<PropsDePantalla>>> = {
   negocio: Empresa,
   marca: Marca,
+  privacidad: Privacidad,
   usuarios: Usuarios,
   'cuentas-rescate': CuentasDeRescate,
   'mi-cuenta': MiCuenta,
