@@ -74,3 +74,41 @@ test('los pedidos: plazo en días hábiles, contestar y sale de los sin contesta
   assert.equal(await p.getByRole('button', { name: 'Guardar los plazos' }).count(), 0);
   await p.context().close();
 });
+
+test('el perfil legal: aviso propio, plazos más cortos y consentimientos que exige el país', async () => {
+  const p = await abrirPrivacidad('DUENO');
+  const perfil = p.locator('[data-bloque="perfil"]');
+  await perfil.getByRole('heading', { name: 'Perfil de Honduras' }).waitFor();
+  await perfil.getByText(/^Texto de fábrica de Honduras\. Versión /).waitFor();
+  // Honduras requires the location consent; administration always.
+  await perfil.getByText('Lo exige Honduras').waitFor();
+  await perfil.getByText('Siempre').waitFor();
+  assert.equal(await perfil.getByLabel('Ubicación a pedido, con aviso en cada pedido').isDisabled(), true);
+  await banco.revisar(p, 'ajustes-privacidad-perfil');
+
+  const guardar = perfil.getByRole('button', { name: 'Guardar cambios' });
+  await perfil.getByLabel('Corregir un dato').fill('11');
+  await perfil.getByText('Hasta 10: la ley del país no deja dar más tiempo.').waitFor();
+  await perfil.getByText('Revisá lo marcado arriba.').waitFor();
+  assert.equal(await guardar.isDisabled(), true);
+  await perfil.getByLabel('Corregir un dato').fill('5');
+  await perfil.getByRole('button', { name: 'Escribir uno propio' }).click();
+  await perfil.getByLabel('Aviso de privacidad').fill('Corto.');
+  await perfil.getByText('El aviso tiene que decir qué se registra y para qué: escribilo completo.').waitFor();
+  await perfil.getByLabel('Aviso de privacidad').fill('Los Pinos registra el uso de apps en horario laboral y la ubicación solo a pedido, con aviso.');
+  await perfil.getByLabel('Registro del uso de apps en horario laboral').check();
+  await guardar.click();
+  await p.getByText('Listo. Cada teléfono va a mostrar el aviso nuevo y pedir que lo confirmen; hasta entonces no registra nada.').waitFor();
+  const [put] = banco.pedidos(p, { metodo: 'PUT', ruta: '/api/negocio/legal' });
+  assert.deepEqual(put.cuerpo.plazosDerechos, { RECTIFICACION: 5 });
+  assert.deepEqual(put.cuerpo.consentimientosReq, ['ADMINISTRACION', 'USO_APPS', 'UBICACION']);
+  const legal = await (await p.request.get('/api/negocio/legal', { headers: { 'X-Vantel': '1' } })).json();
+  assert.equal(legal.efectivo.plazosDerechos.RECTIFICACION, 5);
+  assert.deepEqual(legal.efectivo.consentimientosReq, ['ADMINISTRACION', 'USO_APPS', 'UBICACION']);
+  // The server refuses a longer deadline or dropping a required consent.
+  const largo = await p.request.put('/api/negocio/legal', { data: { plazosDerechos: { ACCESO: 30 } }, headers: { 'X-Vantel': '1' } });
+  assert.equal(largo.status(), 400);
+  const sinUbicacion = await (await p.request.put('/api/negocio/legal', { data: { consentimientosReq: ['ADMINISTRACION'] }, headers: { 'X-Vantel': '1' } })).json();
+  assert.deepEqual(sinUbicacion.efectivo.consentimientosReq, ['ADMINISTRACION', 'UBICACION']);
+  await p.context().close();
+});

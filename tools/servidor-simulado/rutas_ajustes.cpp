@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "servidor.h"
 
@@ -448,6 +449,81 @@ Respuesta responder(Pedido& p) {
   });
 }
 
+// ---------------------------------------------------------------- legal profile (read by /api/negocio/legal)
+
+bool fecha_valida(const std::string& t) {
+  if (t.size() < 10 || t[4] != '-' || t[7] != '-') return false;
+  int a = std::atoi(t.substr(0, 4).c_str()), m = std::atoi(t.substr(5, 2).c_str()), d = std::atoi(t.substr(8, 2).c_str());
+  static const int dias[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return a >= 2000 && a <= 2100 && m >= 1 && m <= 12 && d >= 1 && d <= dias[m - 1];
+}
+
+Respuesta cambiar_legal(Pedido& p) {
+  const Sesion& s = p.requiere("negocio.editar");
+  const Json& c = p.cuerpo();
+  return p.servidor.transaccion([&](Bd& bd) {
+    auto n = bd.fila("SELECT pais FROM negocios WHERE id = ?", {s.negocioId});
+    std::string pais = n ? n->texto("pais").substr(0, 2) : "HN";
+    Json fabrica = perfil_de_fabrica(pais);
+    Json propio = Json::object();
+    // The notice: the business's own text, or null for the country's.
+    if (auto it = c.find("avisoPrivacidad"); it != c.end() && !it->is_null()) {
+      if (!it->is_string()) falla_datos("avisoPrivacidad", "El aviso tiene que ser un texto.");
+      std::string t = recortar(it->get<std::string>());
+      if (largo_utf8(t) < 40) falla_datos("avisoPrivacidad", "El aviso tiene que decir qué se registra y para qué: escribilo completo.");
+      if (largo_utf8(t) > 4000) falla_datos("avisoPrivacidad", "El aviso admite hasta 4000 letras.");
+      propio["avisoPrivacidad"] = t;
+      propio["avisoVersion"] = ahora_iso().substr(0, 10);
+    }
+    // Deadlines: only shorter than the country's.
+    Json plazos = fabrica["plazosDerechos"];
+    if (auto it = c.find("plazosDerechos"); it != c.end() && it->is_object()) {
+      for (auto x = it->begin(); x != it->end(); ++x) {
+        if (!plazos.contains(x.key())) falla_datos("plazosDerechos", "Ese derecho no existe.");
+        if (!x->is_number_integer() || x->get<int>() < 1) falla_datos("plazosDerechos", "Escribí cuántos días hábiles.");
+        int max = plazos[x.key()].get<int>();
+        if (x->get<int>() > max) falla_datos("plazosDerechos", "Hasta " + std::to_string(max) + ": la ley del país no deja dar más tiempo.");
+        plazos[x.key()] = x->get<int>();
+      }
+      propio["plazosDerechos"] = plazos;
+    }
+    // Consents: every purpose the country requires, plus the business's own.
+    static const std::vector<std::string> orden = {"ADMINISTRACION", "USO_APPS", "UBICACION", "ALOJAMIENTO_FUERA"};
+    if (auto it = c.find("consentimientosReq"); it != c.end() && it->is_array()) {
+      std::set<std::string> pedidos;
+      for (const auto& x : *it)
+        if (x.is_string()) pedidos.insert(x.get<std::string>());
+      for (const auto& r : fabrica["consentimientosReq"]) pedidos.insert(r.get<std::string>());
+      Json lista = Json::array();
+      for (const auto& f : orden)
+        if (pedidos.count(f)) lista.push_back(f);
+      propio["consentimientosReq"] = lista;
+    }
+    // Filings: the country's, with the date each was sent.
+    if (auto it = c.find("avisosAutoridad"); it != c.end() && it->is_array()) {
+      Json avisos = fabrica["avisosAutoridad"];
+      for (auto& a : avisos) {
+        a["enviadoAt"] = nullptr;
+        for (const auto& x : *it)
+          if (x.is_object() && x.value("nombre", "") == a.value("nombre", "")) {
+            auto e = x.find("enviadoAt");
+            if (e != x.end() && e->is_string() && !e->get<std::string>().empty()) {
+              if (!fecha_valida(e->get<std::string>())) falla_datos("avisosAutoridad", "Revisá la fecha del aviso.");
+              a["enviadoAt"] = e->get<std::string>().substr(0, 10);
+            }
+          }
+      }
+      propio["avisosAutoridad"] = avisos;
+    }
+    bd.ejecutar("INSERT INTO perfiles_legales (negocio_id, propio) VALUES (?, ?) ON CONFLICT (negocio_id) DO UPDATE SET propio = excluded.propio",
+                {s.negocioId, propio.dump()});
+    bitacora(bd, {.negocioId = s.negocioId, .evento = "PERFIL_LEGAL", .texto = "Cambió el perfil legal de la empresa", .actor = s.actor()});
+    Json efectivo = fabrica;
+    for (auto it = propio.begin(); it != propio.end(); ++it) efectivo[it.key()] = it.value();
+    return Respuesta::json(Json{{"pais", pais}, {"fabrica", fabrica}, {"propio", propio}, {"efectivo", efectivo}});
+  });
+}
+
 }  // namespace
 
 void area_ajustes(Area& a) {
@@ -470,6 +546,7 @@ void area_ajustes(Area& a) {
   a.ruta("PUT", "/api/negocio/ajustes/confirmacion-muro", confirmar_muro);
   a.ruta("GET", "/api/negocio/retencion", retencion);
   a.ruta("PUT", "/api/negocio/retencion", cambiar_retencion);
+  a.ruta("PUT", "/api/negocio/legal", cambiar_legal);
   a.ruta("GET", "/api/derechos", derechos);
   a.ruta("POST", "/api/derechos/:id/responder", responder);
 }

@@ -11,6 +11,7 @@ import { hoyDelNegocio } from '../../formato/fechas';
 import { Aviso, Boton, Campo, CampoDeTexto, Cargando, Dialogo, EstadoError, EstadoVacio, LineaDeError, Seleccion, soloDigitos } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import { BarraDeGuardar } from './BarraDeGuardar';
+import { PerfilLegal } from './PerfilLegal';
 import { duracion, errorDeRetencion, PLAZOS_DE_RETENCION, textoDePlazo, type ClaveDeRetencion } from './privacidad';
 import { ETIQUETAS_DE_DERECHO, TEXTOS_DE_PRIVACIDAD as T } from './textosPrivacidad';
 
@@ -25,6 +26,7 @@ export function Privacidad() {
       <h1 class="titulo-pantalla">{T.titulo}</h1>
       <p class="seccion-ajustes__texto">{T.texto(negocio.nombre)}</p>
       {!editable && pedidos}
+      <PerfilLegal />
       <div class="bloque-ajustes" data-bloque="donde">
         <h2 class="bloque-ajustes__titulo">{T.dondeTitulo}</h2>
         <p class="bloque-ajustes__texto">{T.dondeTexto}</p>
