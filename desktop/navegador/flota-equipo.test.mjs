@@ -47,7 +47,7 @@ test('la página del equipo: inventario, pestañas y bitácora con lo que espera
 
   for (const [pestana, texto] of [
     ['Intentos', /Un intento puede ser un toque sin querer/],
-    ['Política', /Política de apps/],
+    ['Política', /La de (su grupo, .+|toda la empresa)/],
     ['Ubicaciones', /La ubicación no se guarda sola/],
     ['Uso de la semana', /Antes de verlo, contá por qué|no autorizó el registro del uso/],
   ]) {
@@ -177,4 +177,31 @@ test('sin nadie asignado se ofrece declararlo perdido y no el motivo; un equipo 
   await p.getByText('Modo perdido terminado').waitFor();
   await p.getByText('Como no tiene a nadie asignado, desde ahora ya no se puede pedir su ubicación.').waitFor();
   assert.equal((await detalle(p, suelto.id)).device.perdidoHasta, null);
+});
+
+test('asignar un equipo sin asignar a una persona de la nómina, desde su página', async () => {
+  const p = await banco.entrarComo('DUENO');
+  const e = await unEquipo(p, (x) => !x.empleado && !x.releasedAt, usados);
+  const nomina = await (await p.request.get('/api/empleados?estado=activos&limite=50', { headers: { 'X-Vantel': '1' } })).json();
+  const persona = (nomina.items ?? nomina).find((x) => !x.equipo && x.activo !== false);
+  assert.ok(persona, 'una persona sin equipo');
+  await (await filaDe(p, e)).locator('.celda-equipo__nombre .enlace').click();
+  await p.getByRole('button', { name: 'Asignar a una persona' }).click();
+  const caja = p.getByRole('dialog', { name: `Asignar ${e.etiqueta ?? e.serial}` });
+  await caja.getByRole('button', { name: 'Asignar', exact: true }).click();
+  await caja.getByText('Elegí a quién se lo das: buscala en la nómina o agregala como nueva.').waitFor();
+  await caja.getByRole('searchbox', { name: '¿Quién va a usar este teléfono?' }).fill(persona.nombre);
+  await caja.getByRole('button', { name: new RegExp(`^${persona.nombre}`) }).first().click();
+  for (const casilla of ['Firmó la constancia de entrega del teléfono', 'Aceptó el registro del uso de apps en horario laboral', 'Aceptó la ubicación a pedido, con aviso en cada pedido', 'Aceptó que sus datos se guarden fuera del país'])
+    await caja.getByText(casilla, { exact: false }).first().click();
+  await banco.revisar(p, 'flota-dialogo-asignar');
+  await caja.getByRole('button', { name: 'Asignar', exact: true }).click();
+  await caja.waitFor({ state: 'detached' });
+  const d = await detalle(p, e.id);
+  assert.equal(d.device.empleado?.id, persona.id);
+  assert.equal(d.device.consentimientos.ubicacion, true);
+  const envio = banco.pedidos(p, { metodo: 'POST', ruta: `/api/devices/${e.id}/asignacion` }).at(-1);
+  assert.equal(envio.cuerpo.empleadoId, persona.id);
+  assert.ok(envio.cuerpo.idempotencia);
+  await p.getByRole('button', { name: persona.nombre }).waitFor();
 });

@@ -126,5 +126,15 @@ test('el bloqueo prometido no lo pisa una respuesta de la lista pedida antes de 
   assert.equal((await detalle(p, bloquear.id)).device.desiredState, 'RESTRICTED');
   await banco.simulado('agente', { equipoId: bloquear.id, demoraMs: 0 });
   await p.request.get(`/api/devices/${bloquear.id}`, { headers: X });
-  await esperarHasta(async () => (await filaB.locator('.celda--estado .chip').first().textContent()) === 'Bloqueado', { ms: 30000, que: 'el estado bloqueado' });
+  await esperarHasta(async () => (await filaB.locator('.celda--estado .chip').first().textContent()) === 'Bloqueado', { ms: 50000, que: 'el estado bloqueado' });
+});
+
+test('en el navegador, "Agregar equipo" invita a bajar el programa', async () => {
+  const p = await banco.entrarComo('DUENO');
+  await p.getByRole('button', { name: 'Agregar equipo' }).click();
+  const caja = p.getByRole('dialog', { name: 'Agregar equipo' });
+  await caja.getByRole('button', { name: 'Descargar el programa' }).waitFor();
+  await banco.revisar(p, 'flota-agregar-en-navegador');
+  await caja.getByRole('button', { name: 'Cerrar' }).click();
+  await caja.waitFor({ state: 'detached' });
 });

@@ -403,6 +403,39 @@ Respuesta desvincular(Pedido& p) {
   }));
 }
 
+// {empleadoId, consentimiento, idempotencia}: the device goes to a person of the business, with
+// the consents of the signed receipt; it joins the person's group.
+Respuesta asignar(Pedido& p) {
+  const Sesion& s = p.requiere("empleados.gestionar");
+  const std::string id = p.param("id");
+  const Json& c = p.cuerpo();
+  std::string empleado = texto_requerido(c, "empleadoId", 100);
+  if (!c.contains("consentimiento") || !c["consentimiento"].is_object()) falla_datos("consentimiento", "Falta la constancia firmada.");
+  const Json& k = c["consentimiento"];
+  std::string version = texto_requerido(k, "version", 20);
+  if (booleano_opcional(k, "administracion") != true) falla_datos("administracion", "Marcá que firmó la constancia y que la guardaste: sin la firma no se anota nada.");
+  auto clave = texto_opcional(c, "idempotencia", 100);
+  return p.servidor.transaccion([&](Bd& bd) {
+    return con_idempotencia(bd, s, "POST /api/devices/" + id + "/asignacion", clave, [&] {
+      Json e = equipo_visible(bd, s, id);
+      revisar_rechazo(bd, id, "asignacion");
+      if (!e["releasedAt"].is_null()) throw Fallo(409, "equipo_de_baja", "Este equipo ya no se administra: no se puede asignar.");
+      if (!e["empleado"].is_null()) throw Fallo(409, "equipo_asignado", "Este equipo ya tiene a alguien asignado. Retiráselo antes de dárselo a otra persona.");
+      auto persona = bd.fila("SELECT id, nombre, grupo_id, activo FROM empleados WHERE id = ? AND negocio_id = ?", {empleado, s.negocioId});
+      if (!persona || !persona->booleano("activo")) falla_no_existe("No encontramos a esa persona en la nómina.");
+      if (!s.ve_grupo(persona->texto_o_nulo("grupo_id"))) falla_no_existe("No encontramos a esa persona en la nómina.");
+      const std::string ahora = ahora_iso();
+      bd.ejecutar("INSERT INTO asignaciones (id, equipo_id, empleado_id, desde) VALUES (?, ?, ?, ?)", {nuevo_id("as"), id, empleado, ahora});
+      if (!persona->nulo("grupo_id")) bd.ejecutar("UPDATE equipos SET grupo_id = ? WHERE id = ?", {persona->texto("grupo_id"), id});
+      for (auto [json, fin] : {std::pair{"administracion", "ADMINISTRACION"}, {"usoApps", "USO_APPS"}, {"ubicacion", "UBICACION"}, {"alojamientoFuera", "ALOJAMIENTO_FUERA"}})
+        bd.ejecutar("INSERT INTO consentimientos (empleado_id, finalidad, otorgado, version, origen, registrado_at) VALUES (?, ?, ?, ?, 'CONSTANCIA', ?)",
+                    {empleado, fin, booleano_opcional(k, json).value_or(false), version, ahora});
+      anotar(bd, s, "EQUIPO_ASIGNADO", "Le dio un equipo a " + persona->texto("nombre"), id, empleado);
+      return Respuesta::json(equipo_visible(bd, s, id), 201);
+    });
+  });
+}
+
 // ---------------------------------------------------------------- positions
 
 Json posicion_json(const Fila& f) {
@@ -661,6 +694,7 @@ void area_flota(Area& a) {
   a.ruta("POST", "/api/devices/:id/commands", ordenar);
   a.ruta("PATCH", "/api/devices/:id/etiqueta", etiqueta);
   a.ruta("POST", "/api/devices/:id/desvincular", desvincular);
+  a.ruta("POST", "/api/devices/:id/asignacion", asignar);
   a.ruta("GET", "/api/devices/:id/ubicacion", ubicacion);
   a.ruta("GET", "/api/devices/:id/mapa", mapa);
   a.ruta("GET", "/api/devices/:id/pedidos-ubicacion", pedidos);

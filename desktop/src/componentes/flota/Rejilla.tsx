@@ -12,7 +12,8 @@ import { Avatar, ChipDeEstado, ChipsExtra, MenuDeAcciones } from './piezas';
 import { T } from './textos';
 
 export const ALTO_FILA = 56;
-const DE_MAS = 8;
+// Rows drawn beyond the visible ones, above and below, so a scroll shows no gap.
+const DE_MAS = 5;
 
 export type AccionDeFila = AccionMenu | 'localizar' | 'bloqueo' | 'nombre' | 'abrir';
 

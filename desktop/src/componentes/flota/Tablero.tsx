@@ -2,18 +2,21 @@
 // filters, the search, the per-row notes and the command dialogs.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
-import { apiGet, items } from '../../cliente/api';
+import { apiGet } from '../../cliente/api';
 import { usarCarga } from '../../concurrencia';
 import { PERMISOS } from '../../sesion/tipos';
-import { Banda, Boton, Seleccion } from '../comun';
+import { Banda, Boton, Dialogo, Seleccion } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
+import { leerGrupos } from '../personas/modelo';
+import { SelectorDeGrupo } from '../personas/SelectorDeGrupo';
 import { DialogoDeFlota, type DialogoAbierto, type Hecho, type TipoDeDialogo } from './dialogos';
 import { ganchos } from './ganchos';
 import { type Contexto, type Filtro, type Promesa, type Seleccion as SeleccionDeLista, aplicarPromesas, bandaDeAgente, lineaDeCabecera, vacioDe, vistaDe } from './lista';
 import { type Equipo, LectorDeEquipos, type Referencia } from './modelo';
 import { type AccionDeFila, Rejilla } from './Rejilla';
-import { T } from './textos';
+import { D, T } from './textos';
+import { InvitacionADescargar } from './invitacion';
 import { Vacio } from './Vacios';
 import './flota.css';
 
@@ -76,6 +79,15 @@ export function Tablero({ destino }: PropsDePantalla) {
     return lista;
   }, [refresco, promesas, nombres]);
 
+  // Promises a reply already overtook are dropped.
+  useEffect(() => {
+    const vencidas = <T extends { desde: number }>(m: Map<string, T>) => [...m.values()].some((x) => refresco.seq >= x.desde);
+    const quitar = <T extends { desde: number }>(m: Map<string, T>) => new Map([...m].filter(([, x]) => refresco.seq < x.desde));
+    if (vencidas(promesas)) setPromesas(quitar);
+    if (vencidas(nombres)) setNombres(quitar);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [refresco.seq]);
+
   // Asks the list again now; what was promised holds until that reply is in.
   const recargar = useCallback(() => {
     const desde = refresco.seq + 1;
@@ -117,18 +129,9 @@ export function Tablero({ destino }: PropsDePantalla) {
   const vacio = cargando ? null : vacioDe(equipos, vista, { ...sel, filtro }, { ...carga, cargoAlgunaVez: prog.equipos !== undefined });
   const banda = useMemo(() => bandaDeAgente(equipos), [equipos]);
 
-  // The groups to choose from: a scoped user's own, else the business's (or, when they cannot be
-  // read, those the devices belong to).
-  const empresaEntera = !sesion || sesion.alcance.tipo === 'empresa';
-  const gruposLeidos = usarCarga(async () => items<{ id?: unknown; nombre?: unknown; activo?: unknown }>(await apiGet('/api/grupos')), [], { activa: empresaEntera && !!sesion });
-  const grupos = useMemo(() => {
-    if (sesion && sesion.alcance.tipo === 'grupos') return sesion.alcance.grupos;
-    const leidos = (gruposLeidos.datos ?? []).filter((g) => typeof g.id === 'string' && g.activo !== false).map((g) => ({ id: g.id as string, nombre: String(g.nombre ?? '') }));
-    if (leidos.length) return leidos;
-    const vistos = new Map<string, { id: string; nombre: string }>();
-    for (const e of refresco.equipos) if (e.grupo) vistos.set(e.grupo.id, e.grupo);
-    return [...vistos.values()];
-  }, [sesion, gruposLeidos.datos, refresco.equipos]);
+  // The business's groups for whole-business users (scoped users see their own in the selector).
+  const empresaEntera = !!sesion && sesion.alcance.tipo === 'empresa';
+  const grupos = usarCarga(async () => leerGrupos(await apiGet('/api/grupos')), [], { activa: empresaEntera });
 
   const [dialogo, setDialogo] = useState<DialogoAbierto | null>(null);
   const abrirDialogo = (tipo: TipoDeDialogo, equipo: Equipo) => setDialogo({ tipo, equipo });
@@ -173,8 +176,12 @@ export function Tablero({ destino }: PropsDePantalla) {
     return () => document.removeEventListener('keydown', tecla);
   }, []);
 
+  // In the program it starts an enrollment; in a browser there is no cable, so it invites to
+  // download the program.
+  const [invitacion, setInvitacion] = useState(false);
   const agregar = () => {
-    if (ganchos.agregarEquipo && prog.enPrograma) ganchos.agregarEquipo(prog.ir, volverAca());
+    if (!prog.enPrograma) setInvitacion(true);
+    else if (ganchos.agregarEquipo) ganchos.agregarEquipo(prog.ir, volverAca());
     else prog.ir({ en: 'asistente', volverA: volverAca() });
   };
 
@@ -189,14 +196,7 @@ export function Tablero({ destino }: PropsDePantalla) {
           </div>
         </div>
         <div class="tablero__controles">
-          {grupos.length > 1 && (
-            <Seleccion
-              etiqueta={T.grupo.etiqueta}
-              valor={sel.grupoId ?? ''}
-              alCambiar={(g) => cambiar({ grupoId: g || null })}
-              opciones={[{ valor: '', texto: T.grupo.todos }, ...[...grupos].sort((a, b) => a.nombre.localeCompare(b.nombre, 'es')).map((g) => ({ valor: g.id, texto: g.nombre }))]}
-            />
-          )}
+          <SelectorDeGrupo grupos={grupos.datos ?? []} valor={sel.grupoId ?? ''} alCambiar={(g) => cambiar({ grupoId: g || null })} />
           {(vista.personas.length > 1 || vista.empleadoId) && <SelectorDePersona personas={vista.personas} valor={vista.empleadoId} alCambiar={(p) => cambiar({ empleadoId: p })} />}
           <div class="campo tablero__busqueda">
             <label class="solo-lectores" for="flota-busqueda">
@@ -252,6 +252,11 @@ export function Tablero({ destino }: PropsDePantalla) {
 
       <DialogoDeFlota abierto={dialogo} cerrar={() => setDialogo(null)} alHecho={alHecho} />
       {SobreElTablero && <SobreElTablero destino={destino} />}
+      {invitacion && (
+        <Dialogo titulo={T.agregar} alCerrar={() => setInvitacion(false)} acciones={<Boton onClick={() => setInvitacion(false)}>{D.cerrar}</Boton>}>
+          <InvitacionADescargar />
+        </Dialogo>
+      )}
     </div>
   );
 }

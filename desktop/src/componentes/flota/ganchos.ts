@@ -1,6 +1,6 @@
 // Where other areas plug into the fleet screens without the fleet knowing them: the enrollment
 // entry point behind "Agregar equipo", the phone-detection dialog drawn over the device list,
-// and the dialogs of other parts opened from a device's menu (contact test, assigning a person).
+// the contact test opened from a device's menu, and the individual usage summary.
 // An area sets these once from its index.ts; anything left unset is simply not offered.
 import type { ComponentType } from 'preact';
 
@@ -13,7 +13,6 @@ export interface GanchosDeFlota {
   // Drawn over the device list (the dialog that pops up when a phone is connected).
   sobreElTablero?: ComponentType<{ destino: Destino }>;
   pruebaDeContacto?: ComponentType<PropsDeDialogo>;
-  asignar?: ComponentType<PropsDeDialogo>;
   // The individual usage summary shown on the device page's usage tab.
   resumenDeUso?: ComponentType<{ datos: unknown }>;
 }

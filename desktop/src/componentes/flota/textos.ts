@@ -14,10 +14,6 @@ export const T = {
     resumen: (n: number, a: number, b: number, c: number) =>
       `${n} ${plural(n, 'equipo', 'equipos')} · ${a} ${plural(a, 'activo', 'activos')} · ${b} ${plural(b, 'bloqueado', 'bloqueados')} · ${c} sin señal`,
   },
-  grupo: {
-    etiqueta: 'Grupo',
-    todos: 'Todos',
-  },
   persona: {
     etiqueta: 'Persona',
     ayuda: 'Ver los equipos de una persona',

@@ -1,6 +1,7 @@
 // The fleet's command dialogs, opened one at a time from the list or the device page.
 import { ganchos } from '../ganchos';
 import type { Equipo } from '../modelo';
+import { DialogoAsignar } from './Asignar';
 import { DialogoBloqueo } from './Bloqueo';
 import { DialogoBorrar, DialogoRetirar } from './Liberar';
 import { DialogoAviso, DialogoBaja, DialogoNombre, DialogoRescate } from './Sencillos';
@@ -21,11 +22,12 @@ const DIALOGOS = {
   borrar: DialogoBorrar,
   retirar: DialogoRetirar,
   baja: DialogoBaja,
+  asignar: DialogoAsignar,
 };
 
 export function DialogoDeFlota({ abierto, cerrar, alHecho }: { abierto: DialogoAbierto | null; cerrar: () => void; alHecho: (h: Hecho) => void }) {
   if (!abierto) return null;
-  const C = abierto.tipo === 'contacto' ? ganchos.pruebaDeContacto : abierto.tipo === 'asignar' ? ganchos.asignar : DIALOGOS[abierto.tipo];
+  const C = abierto.tipo === 'contacto' ? ganchos.pruebaDeContacto : DIALOGOS[abierto.tipo];
   if (!C) return null;
   // A new dialog for another device starts from scratch.
   return <C key={`${abierto.tipo}:${abierto.equipo.id}`} equipo={abierto.equipo} cerrar={cerrar} alHecho={alHecho} />;

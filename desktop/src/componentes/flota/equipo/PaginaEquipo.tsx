@@ -106,7 +106,7 @@ export function PaginaEquipo({ destino }: PropsDePantalla) {
             </div>
             <h2 class="dialogo__subtitulo-seccion">{TE.quien}</h2>
             <QuienLoUsa equipo={equipo} alPersona={(id) => prog.ir({ en: 'empleado', empleadoId: id, volverA: volverAca() })} puedeVer={prog.puede('empleados.ver')} />
-            {asignable(equipo) && prog.puede('empleados.gestionar') && ganchos.asignar && (
+            {asignable(equipo) && prog.puede('empleados.gestionar') && (
               <Boton onClick={() => abrir('asignar')} disabled={!conServidor}>
                 {TE.asignar}
               </Boton>

@@ -9,6 +9,7 @@ import { Boton, Campo, Cargando, EstadoError, LineaDeError } from '../../comun';
 import { usarPrograma } from '../../marco/contexto';
 import { ganchos } from '../ganchos';
 import { type DetalleEquipo, type Equipo, lineaDeDetalle, tituloDeEvento } from '../modelo';
+import { type Politica, leerPolitica, resumenBloqueo } from '../../reglas/politica';
 import { HistorialDePedidos } from '../ubicacion/Historial';
 import { esperandoAlTelefono, gruposDeApps, intentosDesde, inventarioDesde, lineaDeOtras, lineaDePolitica, nombreDeIntento, semana } from './logica';
 import { TE } from './textos';
@@ -191,36 +192,20 @@ function ResumenSencillo({ datos }: { datos: unknown }) {
   );
 }
 
-interface PoliticaVigente {
-  grupo: { id: string; nombre: string } | null;
-  version: number | null;
-  updatedAt: string | null;
-  actualizadoPor: string | null;
-}
-
-function leerPoliticaVigente(r: unknown, grupoId: string | null): PoliticaVigente | null {
-  const lista = Array.isArray(r) ? r : Array.isArray((r as { items?: unknown })?.items) ? (r as { items: unknown[] }).items : [];
-  const como = (x: unknown) => (x && typeof x === 'object' ? (x as Record<string, unknown>) : null);
-  const politicas = lista.map(como).filter((x): x is Record<string, unknown> => !!x);
-  const deGrupo = grupoId ? politicas.find((p) => como(p.grupo)?.id === grupoId || p.grupoId === grupoId) : undefined;
-  const empresa = politicas.find((p) => !p.grupo && !p.grupoId);
-  const elegida = deGrupo ?? empresa;
-  if (!elegida) return null;
-  const g = como(elegida.grupo);
-  const quien = como(elegida.actualizadoPor)?.nombre ?? elegida.actualizadoPor;
-  return {
-    grupo: deGrupo && g ? { id: String(g.id), nombre: String(g.nombre ?? '') } : null,
-    version: typeof elegida.version === 'number' ? elegida.version : null,
-    updatedAt: typeof elegida.updatedAt === 'string' ? elegida.updatedAt : null,
-    actualizadoPor: typeof quien === 'string' ? quien : null,
-  };
+// The policy in force on a device: its group's own, else the business's (`GET /api/politicas`
+// answers {empresa, grupos}).
+function politicaVigente(r: unknown, grupoId: string | null): Politica | null {
+  const o = (r && typeof r === 'object' ? r : {}) as { empresa?: unknown; grupos?: unknown };
+  const grupos = (Array.isArray(o.grupos) ? o.grupos : []).flatMap((x) => leerPolitica(x) ?? []);
+  const propia = grupoId ? grupos.find((g) => g.grupo?.id === grupoId && g.propia) : undefined;
+  return propia ?? leerPolitica(o.empresa);
 }
 
 function Politica({ equipo, zona }: PropsDePestana) {
   const prog = usarPrograma();
   const p = TE.politica;
   const puede = prog.puede('politicas.ver');
-  const carga = usarCarga(async () => leerPoliticaVigente(await apiGet('/api/politicas'), equipo.grupo?.id ?? null), [equipo.id], { activa: puede });
+  const carga = usarCarga(async () => politicaVigente(await apiGet('/api/politicas'), equipo.grupo?.id ?? null), [equipo.id], { activa: puede });
   return (
     <div>
       <h2>{p.titulo}</h2>
@@ -234,6 +219,7 @@ function Politica({ equipo, zona }: PropsDePestana) {
           carga.datos && (
             <div>
               <h3>{carga.datos.grupo ? p.deGrupo(carga.datos.grupo.nombre) : p.deEmpresa}</h3>
+              <p>{resumenBloqueo(carga.datos)}</p>
               {carga.datos.version !== null && <p class="secundario">{p.version(carga.datos.version, fechaCorta(carga.datos.updatedAt, zona), carga.datos.actualizadoPor ?? 'alguien de la empresa')}</p>}
               <Boton onClick={() => prog.ir({ en: 'politicas', grupoId: carga.datos!.grupo?.id ?? null, volverA: prog.destino })}>{p.ver}</Boton>
             </div>

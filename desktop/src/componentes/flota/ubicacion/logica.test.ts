@@ -285,3 +285,13 @@ describe('el pedido de ubicación', () => {
     expect(estados.map((e) => e.estado)).toEqual(['enviando', 'en-camino']);
   });
 });
+
+describe('la caché de la página', () => {
+  it('se vacía al cerrar la sesión o cambiar de empresa', async () => {
+    const { planos } = await import('./logica');
+    const { olvidarLaSesion } = await import('../../../sesion/olvidos');
+    planos.guardar('x', { imagen: null, ancho: 1, alto: 1, zoom: null, radioPx: 0, lat: 0, lon: 0, precisionM: 1, tomadaEn: 't' });
+    olvidarLaSesion();
+    expect(planos.ids()).toEqual([]);
+  });
+});

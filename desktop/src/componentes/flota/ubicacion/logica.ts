@@ -1,5 +1,6 @@
 // The location screen's rules: positions and maps as the backend sends them, distances, the map
 // cache, the lost-mode request status and the LOCATE request's state machine.
+import { alOlvidarLaSesion } from '../../../sesion/olvidos';
 import { type DesenlaceOrden, type DetalleEquipo, MINUTOS_DE_UN_PEDIDO, MOTIVOS_UBICACION, desenlaceDeOrden } from '../modelo';
 
 type Crudo = Record<string, unknown>;
@@ -136,6 +137,7 @@ export class CacheDePlanos {
 // One per page: emptied on a business change and on sign-out.
 export const planos = new CacheDePlanos();
 export const olvidarPlanos = () => planos.olvidar();
+alOlvidarLaSesion(olvidarPlanos);
 
 // ---- Lost-mode request status, from my approval requests ----
 

@@ -1,0 +1,137 @@
+// The fleet in the real program window against the stand-in: a device locked and unlocked, and
+// located, with every call going through the program's relay and the simulated agent answering.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import readline from 'node:readline';
+import { fileURLToPath } from 'node:url';
+import { after, before, describe, test } from 'node:test';
+
+import { Sesion } from './webdriver.mjs';
+
+const raiz = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const simulado = process.env.VANTEL_SERVIDOR_SIMULADO ?? path.join(raiz, 'build/tools/servidor-simulado/servidor-simulado');
+
+const carpeta = mkdtempSync(path.join(os.tmpdir(), 'vantel-ventana-flota-'));
+const entorno = {
+  XDG_CONFIG_HOME: path.join(carpeta, 'config'),
+  XDG_DATA_HOME: path.join(carpeta, 'datos'),
+  XDG_DOWNLOAD_DIR: path.join(carpeta, 'descargas'),
+  XDG_CACHE_HOME: path.join(carpeta, 'cache'),
+};
+const archivoDeConfiguracion = path.join(entorno.XDG_CONFIG_HOME, 'work.dolvar.vantel', 'configuracion.json');
+
+let servidor;
+let url;
+
+before(async () => {
+  assert.ok(existsSync(simulado), `falta el servidor simulado en ${simulado}`);
+  const datos = path.join(carpeta, 'simulado');
+  mkdirSync(datos);
+  servidor = spawn(simulado, ['--datos', datos, '--puerto', '0', '--sembrar', 'demo', '--segundo-factor-opcional'], {
+    stdio: ['pipe', 'pipe', process.env.VANTEL_DEPURAR ? 'inherit' : 'ignore'],
+  });
+  const lineas = readline.createInterface({ input: servidor.stdout });
+  for await (const linea of lineas) {
+    url = JSON.parse(linea).url;
+    break;
+  }
+  mkdirSync(path.dirname(archivoDeConfiguracion), { recursive: true });
+  writeFileSync(archivoDeConfiguracion, JSON.stringify({ urlBackend: url }));
+});
+
+after(async () => {
+  if (servidor && servidor.exitCode === null) {
+    servidor.stdin.end();
+    await once(servidor, 'exit');
+  }
+  rmSync(carpeta, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+});
+
+// The stand-in as the program's own session sees it (the token the core saved).
+async function delServidor(ruta) {
+  const { token } = JSON.parse(readFileSync(archivoDeConfiguracion, 'utf8')).sesion;
+  const r = await fetch(url + ruta, { headers: { Authorization: `Bearer ${token}` } });
+  assert.ok(r.ok, `${ruta}: ${r.status}`);
+  return r.json();
+}
+
+async function simular(ruta, cuerpo) {
+  const r = await fetch(`${url}/simulado/${ruta}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(cuerpo) });
+  assert.ok(r.ok, `/simulado/${ruta}: ${r.status}`);
+}
+
+const boton = (texto, dentro = '') => `${dentro}//button[normalize-space()='${texto}']`;
+
+describe('la flota en la ventana del programa', () => {
+  let s;
+  let equipo;
+  before(async () => {
+    s = await Sesion.abrir({ entorno });
+    assert.equal(await s.esperarTexto('h1'), 'Entrá a Vantel');
+    await s.escribir('input[type="email"]', 'dueno@vantel-demo.test');
+    await s.escribir('input[type="password"]', 'vantel-demo');
+    await s.clic('button[type="submit"]');
+    await s.esperar(() => s.ejecutar('return !!document.querySelector(".fila[data-equipo]")'), 20_000);
+    const lista = await delServidor('/api/devices');
+    equipo = lista.find((e) => !e.stale && !e.releasedAt && e.desiredState === 'ACTIVE' && e.reportedState === 'ACTIVE' && e.empleado && e.consentimientos?.ubicacion);
+    assert.ok(equipo, 'un equipo de demostración con señal y consentimiento de ubicación');
+    await simular('agente', { equipoId: equipo.id, demoraMs: 500 });
+  });
+  after(() => s?.cerrar());
+
+  const clicXpath = async (xpath) => {
+    const r = await s.orden('POST', '/element', { using: 'xpath', value: xpath });
+    await s.orden('POST', `/element/${Object.values(r)[0]}/click`, {});
+  };
+  const fila = () => `//div[@data-equipo='${equipo.id}']`;
+  const hayTexto = (texto) => s.ejecutar('return document.body.innerText.includes(arguments[0])', texto);
+
+  test('bloquea y desbloquea un equipo desde la lista', async () => {
+    await s.escribir('#flota-busqueda', equipo.serial);
+    await s.esperar(() => s.ejecutar('return !!document.querySelector(arguments[0])', `.fila[data-equipo="${equipo.id}"]`));
+    await clicXpath(boton('Bloquear', fila()));
+    await s.esperar(() => hayTexto('Lo podés desbloquear en cualquier momento, desde la lista.'));
+    await clicXpath(boton('Bloquear equipo'));
+    await s.esperar(async () => (await delServidor(`/api/devices/${equipo.id}`)).device.reportedState === 'RESTRICTED', 15_000);
+    // The list asks again 2.5 s after the order and shows what the phone confirmed.
+    await s.esperar(
+      () => s.ejecutar('const c = document.querySelector(arguments[0]); return c && c.textContent === "Bloqueado";', `.fila[data-equipo="${equipo.id}"] .celda--estado .chip`),
+      30_000,
+    );
+
+    await clicXpath(boton('Desbloquear', fila()));
+    await s.esperar(() => hayTexto('El teléfono vuelve a funcionar normal en unos segundos y el aviso desaparece de su pantalla.'));
+    await clicXpath(boton('Desbloquear equipo'));
+    await s.esperar(async () => (await delServidor(`/api/devices/${equipo.id}`)).device.reportedState === 'ACTIVE', 15_000);
+    await s.esperar(
+      () => s.ejecutar('const c = document.querySelector(arguments[0]); return c && c.textContent === "Activo";', `.fila[data-equipo="${equipo.id}"] .celda--estado .chip`),
+      30_000,
+    );
+  });
+
+  test('pide la ubicación con un motivo y la muestra en el plano', async () => {
+    await clicXpath(boton('Localizar', fila()));
+    await s.esperar(() => s.ejecutar('return !!document.querySelector("main[data-pantalla=ubicacion]")'));
+    await s.ejecutar(
+      `const sel = [...document.querySelectorAll('select')].find((x) => x.closest('.selector-motivo'));
+       sel.value = 'ENTREGA_NO_CONFIRMADA'; sel.dispatchEvent(new Event('change', { bubbles: true }));`,
+    );
+    await clicXpath(boton('Pedir ubicación'));
+    await s.esperar(() => hayTexto('El teléfono reportó su posición. Es la que se ve en el mapa.'), 30_000);
+    const { ubicacion } = await delServidor(`/api/devices/${equipo.id}/ubicacion`);
+    const alt = `Plano de la zona de ${ubicacion.lat.toFixed(4)}, ${ubicacion.lon.toFixed(4)}`;
+    // The map image, drawn by the stand-in, arrives through the relay as a data address and shows.
+    const imagen = await s.esperar(() =>
+      s.ejecutar('const i = [...document.images].find((x) => x.alt === arguments[0]); return i && i.complete && i.naturalWidth > 0 ? { ancho: i.naturalWidth, src: i.src.slice(0, 22) } : null;', alt),
+    );
+    assert.deepEqual(imagen, { ancho: 480, src: 'data:image/png;base64,' });
+    const pedidos = await delServidor(`/api/devices/${equipo.id}/pedidos-ubicacion`);
+    assert.equal(pedidos.items[0].resultado, 'OBTENIDA');
+    assert.equal(pedidos.items[0].motivo, 'ENTREGA_NO_CONFIRMADA');
+    assert.equal(pedidos.items[0].motivoTexto, 'Entrega no confirmada');
+  });
+});
