@@ -114,3 +114,16 @@ test('el código del correo de la empresa: se pide otro, se escribe y la banda s
   // The business is still under review: that band stays.
   assert.equal(await banda(p, 'verificacion').count(), 1);
 });
+
+// Last in this file: it takes the demo's support access away.
+test('Quitar el acceso ahora quita la banda del soporte', async () => {
+  const p = await banco.entrarComo('DUENO');
+  const b = banda(p, 'soporte');
+  await b.getByRole('button', { name: 'Quitar el acceso ahora' }).click();
+  await b.waitFor({ state: 'detached' });
+  assert.equal(banco.pedidos(p, { metodo: 'DELETE', ruta: '/api/negocio/soporte' }).length, 1);
+  // Someone else of the business no longer sees it either.
+  const admin = await banco.entrarComo('ADMIN');
+  await admin.getByText('Conectado con el servidor').waitFor();
+  assert.equal(await banda(admin, 'soporte').count(), 0);
+});

@@ -55,7 +55,8 @@ export function prepararCable(carpeta, escenario) {
   const llamadas = path.join(carpeta, 'llamadas.ndjson');
   writeFileSync(ruta, JSON.stringify(typeof escenario === 'function' ? escenario(archivo) : escenario));
   return {
-    entorno: { PATH: `${bin}:${process.env.PATH}`, VANTEL_ADB_ESCENARIO: ruta, VANTEL_ADB_LLAMADAS: llamadas },
+    // Its own state file too: the suite-wide empty cable's would otherwise stand in for this scenario.
+    entorno: { PATH: `${bin}:${process.env.PATH}`, VANTEL_ADB_ESCENARIO: ruta, VANTEL_ADB_ESTADO: path.join(carpeta, 'estado.json'), VANTEL_ADB_LLAMADAS: llamadas },
     archivo,
     mover: (nombre) => writeFileSync(archivo(nombre), ''),
     // The adb calls made so far, each {n, t, args}.

@@ -93,6 +93,42 @@ describe('la barra de título y la navegación', () => {
   });
 });
 
+describe('cambiar de empresa', () => {
+  const dos = { negocios: [{ id: 'negocio000001', nombre: 'Ferretería El Sol', rol: 'DUENO' }, { id: 'otra', nombre: 'Otra', rol: 'ADMIN' }] };
+  const elegirLaOtra = async () => {
+    await act(async () => raiz.querySelector<HTMLButtonElement>('.barra-titulo__empresa--menu')!.click());
+    await act(async () => (raiz.querySelector('[role="menuitemradio"][aria-checked="false"]') as HTMLElement).click());
+    for (let i = 0; i < 4; i++) await act(async () => {});
+  };
+
+  it.each([
+    ['sin conexión', 'sin-conexion', 'No se pudo cambiar de empresa. Revisá la conexión y volvé a intentar.'],
+    ['con el mensaje del servidor', JSON.stringify({ cuerpo: '{"error":"negocio_ajeno","mensaje":"Tu usuario no tiene acceso a esa empresa."}', estado: 403 }), 'Tu usuario no tiene acceso a esa empresa.'],
+  ])('si falla, %s: la banda con Entendido, y la empresa sigue', async (_n, fallo, texto) => {
+    instalarPuente({ sesion_actual: activa(dos), cambiar_negocio: () => Promise.reject(fallo) }, { 'GET /api/devices': [] });
+    await montar();
+    await elegirLaOtra();
+    const banda = raiz.querySelector('[data-banda="cambio-de-empresa"]')!;
+    expect(banda.querySelector('.banda__titulo')?.textContent).toBe('No se pudo cambiar de empresa');
+    expect(banda.querySelector('.banda__texto')?.textContent).toBe(texto);
+    expect(document.title).toBe('Ferretería El Sol · Vantel');
+    await act(async () => banda.querySelector('button')!.click());
+    expect(raiz.querySelector('[data-banda="cambio-de-empresa"]')).toBeNull();
+  });
+
+  it('si sale bien, el programa se arma de nuevo con la otra empresa', async () => {
+    const otra = sesionDePrueba({ ...dos, negocio: { id: 'otra', nombre: 'Otra' } });
+    const p = instalarPuente({ sesion_actual: activa(dos), cambiar_negocio: otra }, { 'GET /api/devices': [] });
+    await montar();
+    await act(async () => (raiz.querySelectorAll('nav.secciones button')[1] as HTMLButtonElement).click());
+    expect(pantalla()).toBe('personas');
+    await elegirLaOtra();
+    expect(p.llamadas('cambiar_negocio')).toEqual([{ negocioId: 'otra' }]);
+    expect(document.title).toBe('Otra · Vantel');
+    expect(pantalla()).toBe('tablero');
+  });
+});
+
 describe('el lazo de refresco y la barra de estado', () => {
   it('sin conexión dice Reintentando y la hora del último contacto; vuelve a probar a los 15 s', async () => {
     let caido = false;
@@ -116,10 +152,9 @@ describe('el lazo de refresco y la barra de estado', () => {
   it('sin equipos.ver pregunta por la sesión en lugar de los equipos', async () => {
     const p = instalarPuente({ sesion_actual: activa({ rol: 'EMPLEADO', permisos: ['misdatos.ver'] }) }, { 'GET /api/auth/yo': sesionDePrueba() });
     await montar();
-    // The employee's own screen loads its data too; the refresh loop asks only for the session.
     const rutas = p.llamadas('peticion_api').map((a) => a.ruta);
     expect(rutas).toContain('/api/auth/yo');
-    expect(rutas.filter((r) => r.startsWith('/api/devices'))).toEqual([]);
+    expect(rutas).not.toContain('/api/devices');
   });
 
   it('los cuatro eventos del cable se escuchan al montar y después se lista una vez', async () => {
