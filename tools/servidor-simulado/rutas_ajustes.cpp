@@ -1,9 +1,12 @@
 // The business's settings: its identity (name, phone, address, tax id), the lock-screen brand
-// and its logo.
+// and its logo, and the rescue accounts (the Google accounts that unlock a phone after a factory
+// reset).
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <set>
 
 #include "servidor.h"
 
@@ -252,17 +255,300 @@ Respuesta quitar_logo(Pedido& p) {
   });
 }
 
+// ---------------------------------------------------------------- rescue accounts
+
+constexpr int kMaximoCuentas = 2;
+
+Json ajustes_json(Bd& bd, const std::string& negocioId) {
+  Json cuentas = Json::array();
+  for (const auto& f : bd.filas("SELECT numero, correo, conectada_el FROM cuentas_rescate WHERE negocio_id = ? ORDER BY orden", {negocioId}))
+    cuentas.push_back({{"numero", f.texto("numero")}, {"correo", f.json("correo")}, {"conectadaEl", f.json("conectada_el")}});
+  auto c = bd.fila("SELECT confirmado_el FROM confirmaciones_muro WHERE negocio_id = ?", {negocioId});
+  return Json{{"cuentasRescate", cuentas},
+              {"maximoCuentas", kMaximoCuentas},
+              {"confirmacion", c ? Json{{"confirmadoEl", c->texto("confirmado_el")}} : Json(nullptr)}};
+}
+
+Respuesta ajustes(Pedido& p) {
+  const Sesion& s = p.sesion();
+  if (!s.tiene("negocio.editar") && !s.tiene("negocio.cuentasRescate")) falla_sin_permiso();
+  return Respuesta::json(p.servidor.transaccion([&](Bd& bd) { return ajustes_json(bd, s.negocioId); }));
+}
+
+Respuesta cambiar_cuentas(Pedido& p) {
+  const Sesion& s = p.requiere("negocio.cuentasRescate");
+  const Json& c = p.cuerpo();
+  auto it = c.find("cuentas");
+  if (it == c.end() || !it->is_array()) falla_datos("cuentas", "Falta la lista de cuentas.");
+  if (it->size() > kMaximoCuentas)
+    falla_datos("cuentas", "Vantel guarda hasta " + std::to_string(kMaximoCuentas) + " cuentas. Quitá una para agregar otra.");
+  struct Cuenta {
+    std::string numero;
+    std::optional<std::string> correo, conectadaEl;
+  };
+  std::vector<Cuenta> cuentas;
+  for (const auto& x : *it) {
+    if (!x.is_object()) falla_datos("cuentas", "Cada cuenta tiene que ser un objeto.");
+    std::string numero = recortar(texto_requerido(x, "numero", 40));
+    if (!std::all_of(numero.begin(), numero.end(), [](unsigned char ch) { return std::isdigit(ch) != 0; }))
+      falla_datos("cuentas", "El número de la cuenta de Google tiene que ser de dígitos.");
+    auto correo = texto_opcional(x, "correo", 254);
+    for (const auto& y : cuentas)
+      if (y.numero == numero)
+        throw Fallo(409, "cuenta_repetida", "Esa cuenta (" + correo.value_or(numero) +
+                                                ") ya está puesta. La segunda tiene que ser una cuenta distinta: si son la misma, no hay repuesto.");
+    cuentas.push_back({numero, correo, texto_opcional(x, "conectadaEl", 40)});
+  }
+  return p.servidor.transaccion([&](Bd& bd) {
+    auto antes = bd.filas("SELECT numero FROM cuentas_rescate WHERE negocio_id = ?", {s.negocioId});
+    if (cuentas.empty() && !antes.empty())
+      throw Fallo(409, "unica_cuenta", "No se puede quitar la única cuenta: conectá primero la nueva y recién después quitá la vieja.");
+    if (!cuentas.empty() && !bd.fila("SELECT confirmado_el FROM confirmaciones_muro WHERE negocio_id = ?", {s.negocioId}))
+      throw Fallo(409, "falta_confirmacion", "Antes de la primera cuenta hay que aceptar que, si se pierde, los equipos restablecidos quedan inservibles.");
+    std::map<std::string, std::string> conectadas;
+    for (const auto& f : bd.filas("SELECT numero, conectada_el FROM cuentas_rescate WHERE negocio_id = ?", {s.negocioId}))
+      conectadas[f.texto("numero")] = f.texto("conectada_el");
+    bd.ejecutar("DELETE FROM cuentas_rescate WHERE negocio_id = ?", {s.negocioId});
+    int orden = 0;
+    for (const auto& x : cuentas) {
+      // A new account (no date yet) is connected now; a kept one keeps its date.
+      std::string cuando = conectadas.count(x.numero) ? conectadas[x.numero] : ahora_iso();
+      bd.ejecutar("INSERT INTO cuentas_rescate (negocio_id, numero, correo, conectada_el, orden) VALUES (?, ?, ?, ?, ?)",
+                  {s.negocioId, x.numero, x.correo ? Valor(*x.correo) : Valor(nullptr), cuando, ++orden});
+    }
+    auto en_uso = bd.fila("SELECT COUNT(*) AS n, SUM(CASE WHEN CAST(android_version AS INTEGER) < 11 THEN 1 ELSE 0 END) AS viejos"
+                          " FROM equipos WHERE negocio_id = ? AND released_at IS NULL",
+                          {s.negocioId});
+    std::int64_t encolados = en_uso ? en_uso->entero("n") : 0, sinSoporte = en_uso ? en_uso->entero("viejos") : 0;
+    bitacora(bd, {.negocioId = s.negocioId, .evento = "CUENTAS_RESCATE", .texto = "Cambió las cuentas de rescate (" + std::to_string(cuentas.size()) + ")",
+                  .actor = s.actor()});
+    Json r = ajustes_json(bd, s.negocioId);
+    return Respuesta::json(Json{{"cuentasRescate", r["cuentasRescate"]},
+                                {"propagacion", {{"encolados", encolados - sinSoporte}, {"sinSoporte", sinSoporte}}}});
+  });
+}
+
+Respuesta confirmar_muro(Pedido& p) {
+  const Sesion& s = p.requiere("negocio.cuentasRescate");
+  return p.servidor.transaccion([&](Bd& bd) {
+    bd.ejecutar("INSERT INTO confirmaciones_muro (negocio_id, confirmado_el, cuenta_id) VALUES (?, ?, ?) ON CONFLICT (negocio_id) DO NOTHING",
+                {s.negocioId, ahora_iso(), s.cuentaId});
+    bitacora(bd, {.negocioId = s.negocioId, .evento = "CONFIRMACION_MURO", .texto = "Aceptó el riesgo de las cuentas de rescate", .actor = s.actor()});
+    return Respuesta::json(Json{{"confirmacion", ajustes_json(bd, s.negocioId)["confirmacion"]}});
+  });
+}
+
+// ---------------------------------------------------------------- retention and rights
+
+struct Plazo {
+  const char* clave;
+  int fabrica, minimo, maximo;
+};
+constexpr Plazo kPlazos[] = {{"ubicacionDias", 30, 1, 90},
+                             {"usoDias", 90, 7, 365},
+                             {"intentosDias", 30, 1, 90},
+                             {"bitacoraDias", 730, 730, 1825},
+                             {"bajaDias", 7, 0, 30}};
+
+Json retencion_json(Bd& bd, const std::string& negocioId) {
+  auto f = bd.fila("SELECT * FROM retenciones WHERE negocio_id = ?", {negocioId});
+  Json r = Json::object();
+  Json guardados = f ? f->json_de("plazos") : Json::object();
+  for (const auto& p : kPlazos) r[p.clave] = guardados.is_object() && guardados.contains(p.clave) ? guardados[p.clave] : Json(p.fabrica);
+  r["suspendida"] = f && f->booleano("suspendida");
+  r["suspendidaMotivo"] = f ? f->json("suspendida_motivo") : Json(nullptr);
+  r["suspendidaDesde"] = f ? f->json("suspendida_desde") : Json(nullptr);
+  return r;
+}
+
+Respuesta retencion(Pedido& p) {
+  const Sesion& s = p.sesion();
+  if (!s.tiene("negocio.editar") && !s.tiene("bitacora.ver")) falla_sin_permiso();
+  return Respuesta::json(p.servidor.transaccion([&](Bd& bd) { return retencion_json(bd, s.negocioId); }));
+}
+
+Respuesta cambiar_retencion(Pedido& p) {
+  const Sesion& s = p.requiere("negocio.editar");
+  const Json& c = p.cuerpo();
+  Json plazos = Json::object();
+  for (const auto& x : kPlazos) {
+    auto it = c.find(x.clave);
+    if (it == c.end() || !it->is_number_integer()) falla_datos(x.clave, "Escribí la cantidad de días.");
+    auto n = it->get<std::int64_t>();
+    if (n < x.minimo || n > x.maximo)
+      falla_datos(x.clave, "Entre " + std::to_string(x.minimo) + " y " + std::to_string(x.maximo) + " días.");
+    plazos[x.clave] = n;
+  }
+  return p.servidor.transaccion([&](Bd& bd) {
+    bd.ejecutar("INSERT INTO retenciones (negocio_id, plazos) VALUES (?, ?) ON CONFLICT (negocio_id) DO UPDATE SET plazos = excluded.plazos",
+                {s.negocioId, plazos.dump()});
+    bitacora(bd, {.negocioId = s.negocioId, .evento = "RETENCION_CAMBIADA", .texto = "Cambió cuánto se guarda cada dato", .actor = s.actor(),
+                  .datos = plazos});
+    return Respuesta::json(retencion_json(bd, s.negocioId));
+  });
+}
+
+// Where a request came from: `agente` (the phone) or `panel` ("Mis datos"). Requests stored by
+// the "Mis datos" route carry the asker's kind, EMPLEADO, which is the panel.
+std::string origen_de(const std::string& guardado) {
+  if (guardado == "agente" || guardado == "AGENTE") return "agente";
+  return "panel";
+}
+
+Json derecho_json(const Fila& f) {
+  return Json{{"id", f.texto("id")},
+              {"empleado", {{"id", f.texto("empleado_id")}, {"nombre", f.json("nombre")}}},
+              {"tipo", f.texto("tipo")},
+              {"texto", f.json("texto")},
+              {"origen", origen_de(f.texto("origen"))},
+              {"estado", f.texto("estado")},
+              {"createdAt", f.texto("created_at")},
+              {"venceAt", f.texto("vence_at")},
+              {"respuesta", f.json("respuesta")}};
+}
+
+Respuesta derechos(Pedido& p) {
+  const Sesion& s = p.requiere("derechos.gestionar");
+  std::string estado = p.consulta("estado").empty() ? "PENDIENTE" : p.consulta("estado");
+  if (estado != "PENDIENTE" && estado != "RESPONDIDA" && estado != "todos") falla_datos("estado", "El filtro no existe.");
+  std::int64_t desde = p.consulta("cursor").empty() ? 0 : std::max<std::int64_t>(0, std::atoll(p.consulta("cursor").c_str()));
+  constexpr std::int64_t kPagina = 20;
+  return Respuesta::json(p.servidor.transaccion([&](Bd& bd) {
+    std::string sql = "SELECT d.*, e.nombre FROM derechos d LEFT JOIN empleados e ON e.id = d.empleado_id WHERE d.negocio_id = ?";
+    std::vector<Valor> v = {s.negocioId};
+    if (estado != "todos") {
+      sql += " AND d.estado = ?";
+      v.push_back(estado);
+    }
+    sql += " ORDER BY d.created_at DESC, d.id LIMIT ? OFFSET ?";
+    v.push_back(kPagina + 1);
+    v.push_back(desde);
+    Json items = Json::array();
+    auto filas = bd.filas(sql, v);
+    for (std::size_t i = 0; i < filas.size() && static_cast<std::int64_t>(i) < kPagina; ++i) items.push_back(derecho_json(filas[i]));
+    Json r = {{"items", items}};
+    r["siguiente"] = static_cast<std::int64_t>(filas.size()) > kPagina ? Json(std::to_string(desde + kPagina)) : Json(nullptr);
+    return r;
+  }));
+}
+
+Respuesta responder(Pedido& p) {
+  const Sesion& s = p.requiere("derechos.gestionar");
+  std::string texto = recortar(texto_requerido(p.cuerpo(), "respuesta", 2000));
+  if (largo_utf8(texto) < 3) falla_datos("respuesta", "Escribí la respuesta: la persona la lee en «Mis datos».");
+  std::string id = p.param("id");
+  return p.servidor.transaccion([&](Bd& bd) {
+    auto f = bd.fila("SELECT estado, empleado_id FROM derechos WHERE id = ? AND negocio_id = ?", {id, s.negocioId});
+    if (!f) falla_no_existe("Ese pedido no existe.");
+    if (f->texto("estado") == "RESPONDIDA") throw Fallo(409, "ya_respondido", "Ese pedido ya está contestado.");
+    bd.ejecutar("UPDATE derechos SET estado = 'RESPONDIDA', respuesta = ?, respondida_at = ? WHERE id = ?", {texto, ahora_iso(), id});
+    bitacora(bd, {.negocioId = s.negocioId, .evento = "DERECHO_RESPONDIDO", .texto = "Contestó un pedido de derechos", .actor = s.actor(),
+                  .empleadoId = f->texto("empleado_id")});
+    auto r = bd.fila("SELECT d.*, e.nombre FROM derechos d LEFT JOIN empleados e ON e.id = d.empleado_id WHERE d.id = ?", {id});
+    return Respuesta::json(derecho_json(*r));
+  });
+}
+
+// ---------------------------------------------------------------- legal profile (read by /api/negocio/legal)
+
+bool fecha_valida(const std::string& t) {
+  if (t.size() < 10 || t[4] != '-' || t[7] != '-') return false;
+  int a = std::atoi(t.substr(0, 4).c_str()), m = std::atoi(t.substr(5, 2).c_str()), d = std::atoi(t.substr(8, 2).c_str());
+  static const int dias[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return a >= 2000 && a <= 2100 && m >= 1 && m <= 12 && d >= 1 && d <= dias[m - 1];
+}
+
+Respuesta cambiar_legal(Pedido& p) {
+  const Sesion& s = p.requiere("negocio.editar");
+  const Json& c = p.cuerpo();
+  return p.servidor.transaccion([&](Bd& bd) {
+    auto n = bd.fila("SELECT pais FROM negocios WHERE id = ?", {s.negocioId});
+    std::string pais = n ? n->texto("pais").substr(0, 2) : "HN";
+    Json fabrica = perfil_de_fabrica(pais);
+    Json propio = Json::object();
+    // The notice: the business's own text, or null for the country's.
+    if (auto it = c.find("avisoPrivacidad"); it != c.end() && !it->is_null()) {
+      if (!it->is_string()) falla_datos("avisoPrivacidad", "El aviso tiene que ser un texto.");
+      std::string t = recortar(it->get<std::string>());
+      if (largo_utf8(t) < 40) falla_datos("avisoPrivacidad", "El aviso tiene que decir qué se registra y para qué: escribilo completo.");
+      if (largo_utf8(t) > 4000) falla_datos("avisoPrivacidad", "El aviso admite hasta 4000 letras.");
+      propio["avisoPrivacidad"] = t;
+      propio["avisoVersion"] = ahora_iso().substr(0, 10);
+    }
+    // Deadlines: only shorter than the country's.
+    Json plazos = fabrica["plazosDerechos"];
+    if (auto it = c.find("plazosDerechos"); it != c.end() && it->is_object()) {
+      for (auto x = it->begin(); x != it->end(); ++x) {
+        if (!plazos.contains(x.key())) falla_datos("plazosDerechos", "Ese derecho no existe.");
+        if (!x->is_number_integer() || x->get<int>() < 1) falla_datos("plazosDerechos", "Escribí cuántos días hábiles.");
+        int max = plazos[x.key()].get<int>();
+        if (x->get<int>() > max) falla_datos("plazosDerechos", "Hasta " + std::to_string(max) + ": la ley del país no deja dar más tiempo.");
+        plazos[x.key()] = x->get<int>();
+      }
+      propio["plazosDerechos"] = plazos;
+    }
+    // Consents: every purpose the country requires, plus the business's own.
+    static const std::vector<std::string> orden = {"ADMINISTRACION", "USO_APPS", "UBICACION", "ALOJAMIENTO_FUERA"};
+    if (auto it = c.find("consentimientosReq"); it != c.end() && it->is_array()) {
+      std::set<std::string> pedidos;
+      for (const auto& x : *it)
+        if (x.is_string()) pedidos.insert(x.get<std::string>());
+      for (const auto& r : fabrica["consentimientosReq"]) pedidos.insert(r.get<std::string>());
+      Json lista = Json::array();
+      for (const auto& f : orden)
+        if (pedidos.count(f)) lista.push_back(f);
+      propio["consentimientosReq"] = lista;
+    }
+    // Filings: the country's, with the date each was sent.
+    if (auto it = c.find("avisosAutoridad"); it != c.end() && it->is_array()) {
+      Json avisos = fabrica["avisosAutoridad"];
+      for (auto& a : avisos) {
+        a["enviadoAt"] = nullptr;
+        for (const auto& x : *it)
+          if (x.is_object() && x.value("nombre", "") == a.value("nombre", "")) {
+            auto e = x.find("enviadoAt");
+            if (e != x.end() && e->is_string() && !e->get<std::string>().empty()) {
+              if (!fecha_valida(e->get<std::string>())) falla_datos("avisosAutoridad", "Revisá la fecha del aviso.");
+              a["enviadoAt"] = e->get<std::string>().substr(0, 10);
+            }
+          }
+      }
+      propio["avisosAutoridad"] = avisos;
+    }
+    bd.ejecutar("INSERT INTO perfiles_legales (negocio_id, propio) VALUES (?, ?) ON CONFLICT (negocio_id) DO UPDATE SET propio = excluded.propio",
+                {s.negocioId, propio.dump()});
+    bitacora(bd, {.negocioId = s.negocioId, .evento = "PERFIL_LEGAL", .texto = "Cambió el perfil legal de la empresa", .actor = s.actor()});
+    Json efectivo = fabrica;
+    for (auto it = propio.begin(); it != propio.end(); ++it) efectivo[it.key()] = it.value();
+    return Respuesta::json(Json{{"pais", pais}, {"fabrica", fabrica}, {"propio", propio}, {"efectivo", efectivo}});
+  });
+}
+
 }  // namespace
 
 void area_ajustes(Area& a) {
   a.migracion(1, "CREATE TABLE logos (negocio_id TEXT PRIMARY KEY REFERENCES negocios(id), tipo TEXT NOT NULL,"
                  " datos TEXT NOT NULL, subido_at TEXT NOT NULL);");
+  a.migracion(2, "CREATE TABLE cuentas_rescate (negocio_id TEXT NOT NULL REFERENCES negocios(id), numero TEXT NOT NULL,"
+                 " correo TEXT, conectada_el TEXT NOT NULL, orden INTEGER NOT NULL, PRIMARY KEY (negocio_id, numero));"
+                 "CREATE TABLE confirmaciones_muro (negocio_id TEXT PRIMARY KEY REFERENCES negocios(id), confirmado_el TEXT NOT NULL,"
+                 " cuenta_id TEXT);");
+  a.migracion(3, "CREATE TABLE retenciones (negocio_id TEXT PRIMARY KEY REFERENCES negocios(id), plazos TEXT NOT NULL DEFAULT '{}',"
+                 " suspendida INTEGER NOT NULL DEFAULT 0, suspendida_motivo TEXT, suspendida_desde TEXT);");
   a.ruta("GET", "/api/negocio", negocio);
   a.ruta("PATCH", "/api/negocio", cambiar_negocio);
   a.ruta("PUT", "/api/negocio/marca", cambiar_marca);
   a.ruta("GET", "/api/negocio/logo", leer_logo);
   a.ruta("PUT", "/api/negocio/logo", poner_logo);
   a.ruta("DELETE", "/api/negocio/logo", quitar_logo);
+  a.ruta("GET", "/api/negocio/ajustes", ajustes);
+  a.ruta("PUT", "/api/negocio/ajustes/cuentas-rescate", cambiar_cuentas);
+  a.ruta("PUT", "/api/negocio/ajustes/confirmacion-muro", confirmar_muro);
+  a.ruta("GET", "/api/negocio/retencion", retencion);
+  a.ruta("PUT", "/api/negocio/retencion", cambiar_retencion);
+  a.ruta("PUT", "/api/negocio/legal", cambiar_legal);
+  a.ruta("GET", "/api/derechos", derechos);
+  a.ruta("POST", "/api/derechos/:id/responder", responder);
 }
 
 }  // namespace simulado

@@ -657,6 +657,8 @@ Respuesta cambiar_grupo(Pedido& p) {
 // ---------------------------------------------------------------- legal profile
 
 // The country's profile as the service prepares it.
+}  // namespace
+
 Json perfil_de_fabrica(const std::string& pais) {
   Json req = Json::array({"ADMINISTRACION"});
   if (pais == "HN") req.push_back("UBICACION");
@@ -670,6 +672,8 @@ Json perfil_de_fabrica(const std::string& pais) {
           {"consentimientosReq", req},
           {"avisosAutoridad", Json::array()}};
 }
+
+namespace {
 
 Respuesta legal(Pedido& p) {
   const Sesion& s = p.sesion();

@@ -8,11 +8,6 @@
 namespace simulado {
 namespace {
 
-const std::vector<std::string>& orden_de_roles() {
-  static const std::vector<std::string> r = {"DUENO", "ADMIN", "RRHH", "SUPERVISOR", "AUDITOR", "EMPLEADO", "SOPORTE_DOLVAR"};
-  return r;
-}
-
 bool puede_otorgar(const std::string& actor, const std::string& rol) {
   static const std::set<std::string> dueno = {"ADMIN", "RRHH", "SUPERVISOR", "AUDITOR", "EMPLEADO"};
   static const std::set<std::string> admin = {"RRHH", "SUPERVISOR", "AUDITOR", "EMPLEADO"};

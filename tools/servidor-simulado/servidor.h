@@ -339,5 +339,7 @@ void cerrar_sesiones_de(Bd& bd, const std::string& cuentaId, const std::optional
 Json respuesta_de_sesion(Bd& bd, const std::string& sesionId);
 // The business record as the page reads it.
 Json negocio_json(Bd& bd, const std::string& negocioId);
+// The legal profile of a country as the service prepares it (the business may only tighten it).
+Json perfil_de_fabrica(const std::string& pais);
 
 }  // namespace simulado

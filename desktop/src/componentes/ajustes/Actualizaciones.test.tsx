@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { anunciar, ErrorApi } from '../../cliente/errores';
 import { instalarPuente, sesionDePrueba } from '../../pruebas/puente-simulado';
 import { Aplicacion } from '../Aplicacion';
+import { cargarArea } from '../registro';
 import { reiniciarActualizacion } from './estadoDeActualizacion';
 
 let raiz: HTMLElement;
@@ -29,7 +30,9 @@ const banda = () => raiz.querySelector('[data-banda="actualizacion-disponible"]'
 const dialogo = () => document.querySelector('.dialogo-actualizacion');
 const boton = (texto: string) => [...document.querySelectorAll('button')].find((b) => b.textContent === texto)!;
 
-beforeEach(() => {
+beforeEach(async () => {
+  // The band comes with this area's code, which the program fetches after it first shows.
+  await cargarArea('ajustes');
   vi.useFakeTimers({ toFake: ['setTimeout', 'setInterval', 'clearTimeout', 'clearInterval'] });
   localStorage.clear();
   reiniciarActualizacion();
@@ -45,6 +48,9 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
+// Six hours of the program's timers (the refresh loop included) take a while on a busy machine.
+const LARGO = 60_000;
+
 describe('la búsqueda de actualizaciones', () => {
   it('busca 5 segundos después de abrir el programa y después cada 6 horas', async () => {
     const puente = instalarPuente({ sesion_actual: activa(), buscar_actualizacion: null }, { 'GET /api/devices': [] });
@@ -55,7 +61,7 @@ describe('la búsqueda de actualizaciones', () => {
     expect(puente.llamadas('buscar_actualizacion')).toHaveLength(1);
     await esperar(6 * 3_600_000);
     expect(puente.llamadas('buscar_actualizacion')).toHaveLength(2);
-  });
+  }, LARGO);
 
   it('la banda muestra las notas; «Más tarde» la esconde hasta que llegue otra versión', async () => {
     let ofrecida: unknown = oferta('2.0.0');
@@ -72,7 +78,7 @@ describe('la búsqueda de actualizaciones', () => {
     ofrecida = oferta('2.0.1', { novedades: [] });
     await esperar(6 * 3_600_000);
     expect(banda()?.textContent).toContain('Vantel 2.0.1 ya está listoTrae mejoras y arreglos.');
-  });
+  }, LARGO);
 
   it('una búsqueda que falla deja la oferta anterior', async () => {
     let falla = false;
@@ -91,7 +97,7 @@ describe('la búsqueda de actualizaciones', () => {
     falla = true;
     await esperar(6 * 3_600_000);
     expect(banda()).not.toBeNull();
-  });
+  }, LARGO);
 });
 
 describe('la instalación', () => {

@@ -9,17 +9,21 @@ import { usarPrograma } from '../marco/contexto';
 import { type NombreDeSeccionDeAjustes, SECCIONES_DE_AJUSTES, seccionDeAjustes, seccionesDeAjustesPermitidas } from '../marco/navegacion';
 import { PantallaPendiente } from '../marco/PantallaPendiente';
 import type { PropsDePantalla } from '../marco/tipos';
+import { CuentasDeRescate } from './CuentasDeRescate';
 import { Empresa } from './Empresa';
 import { EstePrograma } from './EstePrograma';
 import { Marca } from './Marca';
 import { MiCuenta } from './MiCuenta';
+import { Privacidad } from './Privacidad';
 import { Usuarios } from './Usuarios';
 import { TEXTOS_DE_AJUSTES as T } from './textos';
 
 const CUERPOS: Partial<Record<NombreDeSeccionDeAjustes, ComponentType<PropsDePantalla>>> = {
   negocio: Empresa,
   marca: Marca,
+  privacidad: Privacidad,
   usuarios: Usuarios,
+  'cuentas-rescate': CuentasDeRescate,
   'mi-cuenta': MiCuenta,
   programa: EstePrograma,
 };
