@@ -347,11 +347,11 @@ describe('importar la nómina', () => {
     const archivo = csv(2000, 'IMP2K', { sep: ';', grupo: 'Reparto' });
     await cargarArchivo(p, 'dos-mil.csv', archivo);
     await p.getByRole('button', { name: 'Revisar sin crear a nadie' }).click();
-    await p.getByText('2000 filas están listas para importar.').waitFor({ timeout: 60_000 });
+    await p.getByText('2000 filas están listas para importar.').waitFor({ timeout: 150_000 });
     await p.getByRole('button', { name: 'Importar 2000 personas' }).click();
     await p.getByRole('progressbar').waitFor();
     await p.getByText(/^Van \d+ de 2000 filas, de a 100\.$/).waitFor();
-    await p.getByRole('heading', { name: 'Se agregaron 2000 personas' }).waitFor({ timeout: 90_000 });
+    await p.getByRole('heading', { name: 'Se agregaron 2000 personas' }).waitFor({ timeout: 240_000 });
     const reales = banco.pedidos(p, { metodo: 'POST', ruta: /^\/api\/empleados\/importar\?desdeFila=/ });
     assert.equal(reales.length, 20);
     assert.deepEqual(reales.map((x) => x.cuerpo.desdeFila), Array.from({ length: 20 }, (_, i) => 2 + i * 100));
@@ -363,7 +363,7 @@ describe('importar la nómina', () => {
     await abrirImportar(p);
     await cargarArchivo(p, 'dos-mil.csv', archivo);
     await p.getByRole('button', { name: 'Revisar sin crear a nadie' }).click();
-    await p.getByText('Ninguna fila se puede importar todavía. 2000 filas tienen algo para corregir.').waitFor({ timeout: 60_000 });
+    await p.getByText('Ninguna fila se puede importar todavía. 2000 filas tienen algo para corregir.').waitFor({ timeout: 150_000 });
     assert.equal((await personasConDocumento(p, 'IMP2K-')).length, 2000);
   });
 

@@ -118,6 +118,24 @@ describe('política de apps', () => {
     await vista.getByText('Tu empresa declaró este teléfono perdido y puede pedir su ubicación hasta las 18:40.').waitFor();
   });
 
+  test('un grupo recibe una política propia copiada de la empresa y puede volver a la de la empresa', async () => {
+    const p = await banco.entrarComo('DUENO');
+    await abrirEntrada(p, 'Cobros', 'Apps');
+    await p.getByText('Cobros usa la política de toda la empresa. Lo que cambie allá le llega también a este grupo.').waitFor();
+    await p.getByRole('button', { name: 'Darle a Cobros una política propia' }).click();
+    await p.getByRole('button', { name: 'Guardar y mandar a los teléfonos' }).click();
+    await p.getByText(/^(Se mandó a \d+ teléfonos?|Guardada\. Todavía no hay teléfonos)/).waitFor();
+    const put = banco.pedidos(p, { metodo: 'PUT', ruta: /^\/api\/politicas\/gr/ }).at(-1);
+    assert.equal(put.cuerpo.version, undefined, 'una política nueva no reemplaza ninguna versión');
+    await p.getByRole('navigation', { name: 'Empresa y grupos' }).getByText('Política propia, horario de la empresa').first().waitFor();
+    await p.getByRole('button', { name: 'Volver a la política de la empresa' }).click();
+    const d = p.getByRole('alertdialog', { name: '¿Volver a la política de la empresa en Cobros?' });
+    await d.getByText('Se borra la política propia del grupo y cada teléfono de Cobros recibe la de toda la empresa, con un aviso a cada persona.').waitFor();
+    await banco.revisar(p, 'reglas-politica-volver');
+    await d.getByRole('button', { name: 'Volver a la de la empresa' }).click();
+    await p.getByText('Cobros usa la política de toda la empresa. Lo que cambie allá le llega también a este grupo.').waitFor();
+  });
+
   test('si otra persona guardó antes, se avisa y se ofrece ver la vigente', async () => {
     const a = await banco.entrarComo('ADMIN');
     const b = await banco.entrarComo('DUENO');
@@ -158,14 +176,14 @@ describe('aprobaciones', () => {
     await perdido.getByRole('button', { name: 'Aprobar', exact: true }).click();
     const a = p.getByRole('alertdialog', { name: /^¿Aprobar «Declarar perdido/ });
     await a.getByText(/queda declarado perdido por 2 horas: Jorge Paz va a poder pedir su ubicación/).waitFor();
-    const cuenta = p.waitForRequest((r) => r.url().endsWith('/api/aprobaciones/pendientes/contar'), { timeout: 10_000 });
     await a.getByRole('button', { name: 'Aprobar', exact: true }).click();
-    await cuenta;
     await a.waitFor({ state: 'detached' });
     await p.getByText('Nada para decidir').waitFor();
     await p.getByRole('tab', { name: 'Decididas y vencidas' }).click();
     await p.getByText(/^Aprobado por .+: perdido hasta las \d\d:\d\d$/).waitFor();
     await p.getByText(/^No lo aprobó /).first().waitFor();
+    // Nothing left to decide: the title bar's count is read again and its button goes away.
+    await p.getByRole('button', { name: /^Aprobaciones/ }).waitFor({ state: 'detached', timeout: 90_000 });
   });
 
   test('un pedido que pasa su plazo se ve vencido sin esperar al servidor', async () => {
@@ -178,7 +196,10 @@ describe('aprobaciones', () => {
     const p = await banco.nuevaPagina({ abrir: false });
     await p.clock.install();
     await banco.entrarComo('ADMIN', { pagina: p });
+    // The title bar shows the button once the refresh loop has counted the pending requests.
+    await p.getByRole('button', { name: /^Aprobaciones/ }).waitFor({ timeout: 90_000 });
     await banco.abrir(p, 'aprobaciones');
+    await p.locator('li.pedido').first().waitFor();
     const pendientes = await p.locator('li.pedido').count();
     assert.ok(pendientes > 0);
     await p.getByText(/^Espera una decisión hasta las \d\d:\d\d \(en \d+ min\)$/).first().waitFor();

@@ -311,11 +311,11 @@ struct Fila {
   EntradaDeTelefono entrada;
 };
 
-// Looks up, probes when needed and stores one line's phone.
-void atender_fila(Fila& fila) {
+// Looks up, probes when needed and stores one line's phone, as seen at `ahora`.
+void atender_fila(Fila& fila, Instante ahora) {
   const std::string& serial = fila.linea->serial;
   const std::string& estado = fila.linea->estado;
-  fila.ahora = reloj()->ahora();
+  fila.ahora = ahora;
   std::uint64_t olvidos_vistos = 0;
   auto anterior = buscar_en_cache(serial, &olvidos_vistos);
   Reuso reuso = decidir_reuso(anterior ? &*anterior : nullptr, estado, fila.ahora);
@@ -348,8 +348,11 @@ void atender_filas(std::vector<Fila>& filas) {
     if (nuevo) grupos.emplace_back();
     grupos[it->second].push_back(i);
   }
+  // The lines of one serial are one look at one phone: they share its instant, however long the
+  // first line's probes took.
   auto atender_grupo = [&](std::size_t g) {
-    for (std::size_t i : grupos[g]) atender_fila(filas[i]);
+    Instante ahora = reloj()->ahora();
+    for (std::size_t i : grupos[g]) atender_fila(filas[i], ahora);
   };
   // Most listings find every entry fresh: no thread is started for them.
   std::vector<std::size_t> a_sondear;

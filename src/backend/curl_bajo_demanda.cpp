@@ -68,6 +68,12 @@ const Libcurl& libcurl() {
 
 }  // namespace
 
+// The two variadic functions take the option after an enum parameter, as libcurl's own
+// definitions do; clang warns about that form, which is what the declarations require.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 extern "C" {
 
 CURLcode curl_global_init(long flags) {

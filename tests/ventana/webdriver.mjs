@@ -65,7 +65,8 @@ export function descendientes(pid) {
 }
 
 export class Sesion {
-  static async abrir({ args = [], entorno = {} } = {}) {
+  // `vigilante`: the phone watcher runs (the cable tests); off by default.
+  static async abrir({ args = [], entorno = {}, vigilante = false } = {}) {
     const puerto = await puertoLibre();
     const driver = spawn('WebKitWebDriver', [`--port=${puerto}`, '--host=127.0.0.1'], {
       stdio: ['ignore', 'ignore', 'inherit'],
@@ -88,7 +89,7 @@ export class Sesion {
     const r = await s.pedir('POST', '/session', {
       capabilities: {
         alwaysMatch: {
-          'webkitgtk:browserOptions': { binary: binario, args: ['--automatizacion', '--sin-vigilante', ...args] },
+          'webkitgtk:browserOptions': { binary: binario, args: ['--automatizacion', ...(vigilante ? [] : ['--sin-vigilante']), ...args] },
         },
       },
     });

@@ -79,10 +79,18 @@ class Almacen {
   Almacen(const Almacen&) = delete;
   Almacen& operator=(const Almacen&) = delete;
 
+  // One transaction on the single connection. A transaction opened inside another (a helper
+  // that opens its own, called from a handler's) joins the outer one instead of waiting for it.
   template <class F>
   auto transaccion(F&& f) -> decltype(f(std::declval<Bd&>())) {
     std::lock_guard cerrojo(mutex_);
     Bd bd(db_);
+    if (profundidad_ > 0) return f(bd);
+    struct Nivel {
+      int& p;
+      explicit Nivel(int& p) : p(p) { ++p; }
+      ~Nivel() { --p; }
+    } nivel(profundidad_);
     bd.ejecutar("BEGIN IMMEDIATE");
     try {
       if constexpr (std::is_void_v<decltype(f(bd))>) {
@@ -104,7 +112,8 @@ class Almacen {
 
  private:
   sqlite3* db_ = nullptr;
-  std::mutex mutex_;
+  std::recursive_mutex mutex_;
+  int profundidad_ = 0;  // guarded by mutex_
 };
 
 }  // namespace simulado

@@ -13,6 +13,8 @@ void area_equipos(Area&);
 void area_flota(Area&);
 void area_altas(Area&);
 void area_escritorio(Area&);
+void area_ajustes(Area&);
+void area_usuarios(Area&);
 void area_simulado(Area&);
 void area_reglas(Area&);
 void area_nomina(Area&);
@@ -29,6 +31,8 @@ const std::vector<std::pair<const char*, Registro>>& tabla_de_areas() {
       {"flota", area_flota},
       {"altas", area_altas},
       {"escritorio", area_escritorio},
+      {"ajustes", area_ajustes},
+      {"usuarios", area_usuarios},
       {"simulado", area_simulado},
       {"reglas", area_reglas},
       {"nomina", area_nomina},

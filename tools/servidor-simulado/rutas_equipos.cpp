@@ -224,10 +224,19 @@ void sembrar_equipos(Semilla& s) {
   const std::string negocio = s.ids.at("negocio.principal");
   const auto ahora = ahora_s();
   for (int i = 1; i <= 300; ++i) {
-    const Modelo& m = s.uno_de(kModelos);
+    const Modelo* m = &s.uno_de(kModelos);
     std::string id = id_fijo("eq", i);
     char serial[24], imei[24];
     std::snprintf(serial, sizeof serial, "R%02dX%07d", i % 97, 1000000 + i * 7919 % 9000000);
+    // Device 2 is the phone of the demo's lab (tools/demo/laboratorio.json) that arrives on the
+    // cable already enrolled, with an old agent.
+    static const Modelo laboratorio{"motorola", "moto g54 5G", "14"};
+    bool delLaboratorio = i == 2;
+    if (delLaboratorio) {
+      m = &laboratorio;
+      std::snprintf(serial, sizeof serial, "ZY22MOTOG");
+    }
+    bool agenteViejo = delLaboratorio || i % 17 == 0;
     std::snprintf(imei, sizeof imei, "35%013lld", static_cast<long long>(1000000000000LL + i * 104729LL));
     std::int64_t alta = ahora - static_cast<std::int64_t>(s.entre(3, 330)) * 86400;
     bool liberado = i > 292;
@@ -244,10 +253,10 @@ void sembrar_equipos(Semilla& s) {
         " segundo_plano_sano, acceso_uso, uso_hasta, frp_active, politica_estado, politica_huella,"
         " intentos_bloqueados_hoy, perdido_hasta, contacto_ms, contacto_at)"
         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {id, negocio, serial, imei, i % 5 == 0 ? Valor("Caja " + std::to_string(i / 5)) : Valor(), m.fabricante, m.modelo,
-         m.android, deseado, reportado, iso(visto), liberado ? Valor(iso(ahora - 10 * 86400)) : Valor(), iso(alta),
+        {id, negocio, serial, imei, i % 5 == 0 ? Valor("Caja " + std::to_string(i / 5)) : Valor(), m->fabricante, m->modelo,
+         m->android, deseado, reportado, iso(visto), liberado ? Valor(iso(ahora - 10 * 86400)) : Valor(), iso(alta),
          s.ids.at("grupo." + std::to_string(1 + (i - 1) % 12)), s.entre(5, 100), "2026-0" + std::to_string(s.entre(6, 9)) + "-01",
-         s.entre(800, 60000), s.probabilidad(0.5) ? 65536 : 131072, i % 17 == 0 ? 41 : 42, i % 17 == 0 ? "4.1.0" : "4.2.0",
+         s.entre(800, 60000), s.probabilidad(0.5) ? 65536 : 131072, agenteViejo ? 90 : 100, agenteViejo ? "0.9.0" : "1.0.0",
          !(i % 23 == 0), i % 29 == 0 ? Valor(false) : Valor(true), !(i % 31 == 0),
          iso(ahora - 86400).substr(0, 10), s.probabilidad(0.6), estadoPolitica, "p" + std::to_string(1 + i % 4),
          s.probabilidad(0.2) ? s.entre(1, 9) : 0, i == 7 ? Valor(iso(ahora + 90 * 60)) : Valor(),

@@ -303,7 +303,7 @@ Respuesta retirar(Pedido& p) {
       e.evento = "CONSENTIMIENTO_RETIRADO";
       e.texto = y.empleado.texto("nombre") + " retiró el permiso de " + finalidad + " desde «Mis datos».";
       e.actor = y.s->actor();
-      e.actor.tipo = "EMPLEADO";
+      e.actor.tipo = "usuario";
       e.empleadoId = empleadoId;
       bitacora(bd, e);
     }
@@ -336,7 +336,7 @@ Respuesta pedir_derecho(Pedido& p) {
                            e.evento = "DERECHO_PEDIDO";
                            e.texto = y.empleado.texto("nombre") + " pidió ejercer un derecho (" + tipo + ").";
                            e.actor = y.s->actor();
-                           e.actor.tipo = "EMPLEADO";
+                           e.actor.tipo = "usuario";
                            e.empleadoId = y.empleado.texto("id");
                            bitacora(bd, e);
                            return Json{{"id", id}, {"tipo", tipo}, {"estado", "PENDIENTE"}, {"creadaAt", creada}, {"venceAt", vence},

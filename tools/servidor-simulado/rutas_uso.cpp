@@ -177,10 +177,12 @@ Respuesta uso(Pedido& p) {
 
 // ---------------------------------------------------------------- the audit log
 
+// The actor kinds the page reads: usuario, sistema, plataforma (the service's support) and agente.
 std::string tipo_de_actor(const std::string& t) {
-  if (t == "USUARIO" || t == "EMPLEADO") return "usuario";
-  if (t == "SOPORTE") return "plataforma";
-  if (t == "AGENTE") return "agente";
+  const std::string k = minusculas(t);
+  if (k == "usuario" || k == "empleado") return "usuario";
+  if (k == "plataforma" || k == "soporte") return "plataforma";
+  if (k == "agente") return "agente";
   return "sistema";
 }
 
@@ -389,65 +391,6 @@ void sembrar_uso(Semilla& s) {
   }
 }
 
-// A month of the log: what staff, the system, support and the phones did.
-void sembrar_bitacora(Semilla& s) {
-  Bd& bd = s.bd;
-  const std::string negocio = s.ids.at("negocio.principal");
-  auto usuarios = bd.filas("SELECT c.id, c.nombre FROM membresias m JOIN cuentas c ON c.id = m.cuenta_id"
-                           " WHERE m.negocio_id = ? AND m.rol IN ('DUENO', 'ADMIN', 'RRHH', 'SUPERVISOR')",
-                           {negocio});
-  auto gente = bd.filas("SELECT p.id, p.nombre, (SELECT a.equipo_id FROM asignaciones a WHERE a.empleado_id = p.id AND a.hasta IS NULL LIMIT 1) AS equipo"
-                        " FROM empleados p WHERE p.negocio_id = ? AND p.activo = 1 LIMIT 80",
-                        {negocio});
-  if (usuarios.empty() || gente.empty()) return;
-  struct Tipo {
-    const char* evento;
-    const char* actor;
-    const char* texto;  // "{p}" is the person's name
-    const char* motivo;
-  };
-  const std::vector<Tipo> tipos = {
-      {"UBICACION_PEDIDA", "USUARIO", "Pidió la ubicación del teléfono de {p}.", "Confirmar la entrega de la ruta de la tarde"},
-      {"UBICACION_VISTA", "USUARIO", "Vio la ubicación del teléfono de {p}.", "Confirmar la entrega de la ruta de la tarde"},
-      {"EQUIPO_BLOQUEADO", "USUARIO", "Bloqueó el teléfono de {p}.", "No devolvió el teléfono al cerrar el turno"},
-      {"EQUIPO_DESBLOQUEADO", "USUARIO", "Desbloqueó el teléfono de {p}.", "Devolvió el teléfono"},
-      {"USO_DETALLE_VISTO", "USUARIO", "Vio el uso de apps de {p}.", "Revisar con la persona el uso de la app de pedidos"},
-      {"EMPLEADO_EXPORTADO", "USUARIO", "Exportó los datos de {p}.", "Pedido de acceso de la persona"},
-      {"POLITICA_APLICADA", "SISTEMA", "El teléfono de {p} aplicó la política de apps.", nullptr},
-      {"AGENTE_ACTUALIZADO", "AGENTE", "El agente del teléfono de {p} se actualizó.", nullptr},
-      {"SOPORTE_ACCESO", "SOPORTE", "El soporte de Dolvar entró a revisar el teléfono de {p}.", "Caso 4821: el teléfono no reporta"},
-  };
-  const std::int64_t ahora = ahora_s();
-  // Oldest first, so ids grow with time.
-  for (int i = 0; i < 420; ++i) {
-    std::int64_t cuando = ahora - 31 * 86400 + static_cast<std::int64_t>(i) * (31 * 86400 / 420) + s.entre(0, 3000);
-    const Tipo& t = s.uno_de(tipos);
-    const Fila& persona = s.uno_de(gente);
-    EntradaBitacora e;
-    e.negocioId = negocio;
-    e.evento = t.evento;
-    std::string texto = t.texto;
-    texto.replace(texto.find("{p}"), 3, persona.texto("nombre"));
-    e.texto = texto;
-    e.actor.tipo = t.actor;
-    if (e.actor.tipo == "USUARIO") {
-      const Fila& u = s.uno_de(usuarios);
-      e.actor.id = u.texto("id");
-      e.actor.nombre = u.texto("nombre");
-    } else if (e.actor.tipo == "SOPORTE") {
-      e.actor.nombre = "Soporte Dolvar";
-    } else if (e.actor.tipo == "AGENTE") {
-      e.actor.nombre = "Agente del teléfono";
-    }
-    e.empleadoId = persona.texto("id");
-    if (!persona.nulo("equipo")) e.equipoId = persona.texto("equipo");
-    if (t.motivo) e.motivo = t.motivo;
-    if (std::string(t.evento) == "UBICACION_PEDIDA") e.datos = {{"resultado", s.probabilidad(0.8) ? "OBTENIDA" : "SIN_FIX"}};
-    e.cuando = iso(std::min(cuando, ahora - 60));
-    bitacora(bd, e);
-  }
-}
-
 }  // namespace
 
 void area_uso(Area& a) {
@@ -457,7 +400,6 @@ void area_uso(Area& a) {
   a.ruta("GET", "/api/uso/exportar", exportar_uso);
   a.ruta("GET", "/api/bitacora/exportar", exportar_bitacora);
   a.sembrar(sembrar_uso);
-  a.sembrar(sembrar_bitacora);
 }
 
 }  // namespace simulado

@@ -18,6 +18,7 @@ import {
   tituloDeVentana,
 } from '../sesion/puerta';
 import type { Sesion } from '../sesion/tipos';
+import { DialogoDeActualizacion, ProgramadorDeActualizaciones } from './ajustes/Actualizaciones';
 import { PantallasDeEntrada } from './entrada/PantallasDeEntrada';
 import { Programa } from './marco/Programa';
 
@@ -118,6 +119,12 @@ export function Aplicacion() {
     urlDescarga: version.url,
   };
 
-  if (puerta.en === 'programa') return <Programa control={control} sesion={puerta.sesion} />;
-  return <PantallasDeEntrada control={control} />;
+  // The program update offer lives above the gate: a mandatory one shows over sign-in too.
+  return (
+    <>
+      {puerta.en === 'programa' ? <Programa control={control} sesion={puerta.sesion} /> : <PantallasDeEntrada control={control} />}
+      <ProgramadorDeActualizaciones enElPrograma={puerta.en === 'programa'} />
+      <DialogoDeActualizacion urlDescarga={version.url} />
+    </>
+  );
 }

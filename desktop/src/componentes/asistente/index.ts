@@ -1,10 +1,23 @@
 // The enrollment assistant: the phones on the cable and the detection dialog, the brand guide
-// screen, the checks before the run, and the band about a guide left half-way.
-import { PantallaPendiente } from '../marco/PantallaPendiente';
+// screen, the checks before the run, and the band about a guide left half-way. The device list's
+// add button calls `pedirAlta()`; its lock dialog should report itself with `marcarDialogoDeBloqueo()`.
+import { engancharEnFlota } from '../flota/ganchos';
 import { ORDEN_DE_BANDAS, type Area } from '../marco/tipos';
 import { BandaGuiaAMedias } from './BandaGuiaAMedias';
+import { DeteccionDeTelefonos, pedirAlta } from './Deteccion';
+import { PantallaAsistenteDiferida } from './GuiaDiferida';
+
+// "Agregar equipo" on the device list: offers the phone on the cable again, or the guide without one.
+engancharEnFlota({ agregarEquipo: () => pedirAlta() });
+
+export { marcarDialogoDeBloqueo, pedirAlta } from './Deteccion';
+export { AntesDelAlta } from './AntesDelAlta';
 
 export const area: Area = {
-  pantallas: [{ en: 'asistente', permiso: 'equipos.alta', seccion: 'flota', componente: PantallaPendiente }],
-  bandas: [{ nombre: 'guia-a-medias', orden: ORDEN_DE_BANDAS.guiaAMedias, componente: BandaGuiaAMedias }],
+  pantallas: [{ en: 'asistente', permiso: 'equipos.alta', seccion: 'flota', componente: PantallaAsistenteDiferida }],
+  bandas: [
+    { nombre: 'guia-a-medias', orden: ORDEN_DE_BANDAS.guiaAMedias, componente: BandaGuiaAMedias },
+    // No band of its own: the dialogs that open over the device list when a phone shows up.
+    { nombre: 'deteccion-de-telefonos', orden: ORDEN_DE_BANDAS.guiaAMedias, componente: DeteccionDeTelefonos },
+  ],
 };

@@ -1,7 +1,8 @@
 // The assistant's two local records: the guide left half-way (`vantel.alta-pendiente.<business>`)
 // and the enrollment still on its way (`vantel.alta-en-camino.<business>`, written by the run),
 // read defensively: anything malformed or too old is as good as absent.
-import { borrar, CLAVES, escribir, leerConVida, VIDA_ALTA_EN_CAMINO_MS, VIDA_ALTA_PENDIENTE_MS } from '../../almacen';
+import { borrar, CLAVES, escribir, leerConVida, VIDA_ALTA_PENDIENTE_MS } from '../../almacen';
+import { altasEnCamino, quitarAltaEnCamino } from '../alta/enCamino';
 import { consentimientoValido, type DatosAlta } from './persona/formulario';
 import { leerTelefono, type TelefonoCable } from './reglas';
 
@@ -47,24 +48,12 @@ export function borrarGuiaPendiente(negocioId: string | null | undefined): void 
   borrar(CLAVES.altaPendiente(negocioId));
 }
 
-function leerEnCamino(v: Record<string, unknown>): AltaEnCamino | null {
-  if (typeof v.altaId !== 'string' || typeof v.serial !== 'string') return null;
-  return {
-    altaId: v.altaId,
-    etiqueta: typeof v.etiqueta === 'string' ? v.etiqueta : '',
-    serial: v.serial,
-    cuando: v.cuando as number,
-    ...(v.vencida === true ? { vencida: true } : {}),
-    ...(typeof v.rechazo === 'string' ? { rechazo: v.rechazo } : {}),
-  };
-}
-
+// The newest enrollment on its way (the record holds one entry per enrollment).
 export function altaEnCamino(negocioId: string | null | undefined, ahora = Date.now()): AltaEnCamino | null {
-  return leerConVida(CLAVES.altaEnCamino(negocioId), VIDA_ALTA_EN_CAMINO_MS, leerEnCamino, ahora);
+  return altasEnCamino(negocioId, ahora).at(-1) ?? null;
 }
 
-// A resumed enrollment of this phone replaces the one that was on its way.
+// A resumed enrollment of this phone replaces the ones of it that were on their way.
 export function olvidarAltaEnCamino(negocioId: string | null | undefined, serial: string): void {
-  const r = altaEnCamino(negocioId);
-  if (r && r.serial === serial && !r.vencida && !r.rechazo) borrar(CLAVES.altaEnCamino(negocioId));
+  for (const r of altasEnCamino(negocioId)) if (r.serial === serial && !r.vencida && !r.rechazo) quitarAltaEnCamino(negocioId, r.altaId);
 }

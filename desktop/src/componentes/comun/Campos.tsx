@@ -1,6 +1,8 @@
 // Form fields: label, control, help and error under it, tied together for screen readers.
 import type { ComponentChildren, JSX, Ref } from 'preact';
-import { useEffect, useId, useRef } from 'preact/hooks';
+import { useEffect, useRef } from 'preact/hooks';
+
+import { usarIdUnico } from './id';
 
 export interface PropsDeCampo {
   etiqueta: ComponentChildren;
@@ -12,7 +14,7 @@ export interface PropsDeCampo {
 }
 
 export function Campo({ etiqueta, ayuda, error, children, extraClase }: PropsDeCampo) {
-  const id = useId();
+  const id = usarIdUnico('campo');
   const idAyuda = `${id}-ayuda`;
   const idError = `${id}-error`;
   const describedBy = [ayuda ? idAyuda : '', error ? idError : ''].filter(Boolean).join(' ') || undefined;
@@ -138,7 +140,7 @@ export interface PropsDeCasilla {
 }
 
 export function Casilla({ marcada, alCambiar, children, error, disabled }: PropsDeCasilla) {
-  const id = useId();
+  const id = usarIdUnico('campo');
   return (
     <div class={`casilla${error ? ' casilla--error' : ''}`}>
       <input

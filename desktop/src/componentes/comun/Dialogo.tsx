@@ -4,7 +4,9 @@
 // goes back where it was on close. A dialog about something that can go wrong uses the alert role.
 import type { ComponentChildren, RefObject } from 'preact';
 import { createPortal } from 'preact/compat';
-import { useEffect, useId, useRef } from 'preact/hooks';
+import { useEffect, useRef } from 'preact/hooks';
+
+import { usarIdUnico } from './id';
 
 const ENFOCABLES =
   'a[href], button:not([disabled]), input:not([disabled]):not([type="hidden"]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
@@ -35,8 +37,8 @@ export interface PropsDeDialogo {
 
 export function Dialogo({ titulo, subtitulo, children, acciones, alCerrar, alAceptar, ocupado = false, alerta = false, primerControl, ancho = 'mediano', clase }: PropsDeDialogo) {
   const caja = useRef<HTMLDivElement>(null);
-  const idTitulo = useId();
-  const idSub = useId();
+  const idTitulo = usarIdUnico('dialogo');
+  const idSub = usarIdUnico('dialogo');
   const estado = useRef({ alCerrar, alAceptar, ocupado });
   estado.current = { alCerrar, alAceptar, ocupado };
 

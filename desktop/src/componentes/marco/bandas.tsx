@@ -6,6 +6,7 @@ import { fechaYHora } from '../../formato/fechas';
 import { pedirYo } from '../../sesion/llamadas';
 import { usarAccion } from '../../concurrencia';
 import { Banda, Boton, LineaDeError } from '../comun';
+import { dialogoVisible, usarActualizacion } from '../ajustes/estadoDeActualizacion';
 import { usarPrograma } from './contexto';
 import { ORDEN_DE_BANDAS, type Area, type PropsDePantalla } from './tipos';
 
@@ -36,7 +37,9 @@ export function textoDeRechazo(motivo: string): string {
 
 function BandaVersionNueva() {
   const p = usarPrograma();
-  if (!p.versionRechazada) return null;
+  const actualizacion = usarActualizacion();
+  // The mandatory update dialog already says it, and installs it.
+  if (!p.versionRechazada || (actualizacion.oferta?.obligatoria && dialogoVisible(actualizacion))) return null;
   return (
     <Banda
       nombre="version-nueva"

@@ -6,7 +6,9 @@ import { apiGet, apiPost, apiPut, ruta } from '../../cliente/api';
 import { descargar } from '../../cliente/descargas';
 import { usarAccion, usarCarga } from '../../concurrencia';
 import { hoyDelNegocio } from '../../formato/fechas';
-import { Boton, Casilla, CampoDeTexto, Dialogo, LineaDeError } from '../comun';
+import { imprimirDocumento } from '../../imprimir';
+import { Boton, Casilla, CampoDeTexto, Dialogo, Enlace, LineaDeError } from '../comun';
+import { CONSTANCIA, documentoConstancia, fechaImpresa, FORMULARIO, VERSION_CONSTANCIA } from '../asistente/persona';
 import { usarSesion } from '../marco/contexto';
 import { CampoLargo } from './CampoLargo';
 
@@ -20,16 +22,6 @@ import {
   type Ventana,
 } from '../reglas/horario';
 import { nombreDeArchivo, normalizar, textoEquipo, type FichaEmpleado, type Finalidad } from './modelo';
-
-export const VERSION_CONSTANCIA = '2026-10-18';
-
-// The receipt's tick boxes, as printed on the delivery receipt.
-export const CASILLAS_CONSTANCIA = {
-  administracion: 'Recibí el teléfono y leí esta constancia.',
-  usoApps: 'Autorizo el registro del uso de apps, solo durante mi jornada.',
-  ubicacion: 'Autorizo que se pida la ubicación del teléfono durante mi jornada, con un motivo y un aviso en cada pedido.',
-  alojamientoFuera: 'Autorizo que mis datos se guarden en servidores fuera del país, en Estados Unidos.',
-};
 
 export const TEXTOS_CONSTANCIA = {
   titulo: 'Anotar una constancia firmada',
@@ -73,7 +65,7 @@ export function DialogoConstancia({ persona, alCerrar, alListo }: { persona: Fic
 
   const validar = (): string | null => {
     if (!firmo) return t.sinFirma;
-    const faltan = CLAVES.filter(([k, f]) => exigidos.has(f) && !marcas[k]).map(([k]) => enFrase(CASILLAS_CONSTANCIA[k]));
+    const faltan = CLAVES.filter(([k, f]) => exigidos.has(f) && !marcas[k]).map(([k]) => enFrase(CONSTANCIA.casillas[k]));
     if (faltan.length) return t.faltan(faltan.join('; '));
     if (!/^\d{4}-\d{2}-\d{2}$/.test(fecha) || fecha > hoy) return t.diaMal;
     return null;
@@ -116,10 +108,17 @@ export function DialogoConstancia({ persona, alCerrar, alListo }: { persona: Fic
         </Casilla>
         {CLAVES.map(([k, f]) => (
           <Casilla key={k} marcada={marcas[k]} alCambiar={(v) => setMarcas((m) => ({ ...m, [k]: v }))}>
-            {CASILLAS_CONSTANCIA[k]}
+            {CONSTANCIA.casillas[k]}
             {exigidos.has(f) ? t.loExige : ''}
           </Casilla>
         ))}
+        <Enlace
+          onClick={() =>
+            imprimirDocumento(documentoConstancia({ negocio: sesion?.negocio ?? { nombre: '' }, persona: persona.nombre, documento: persona.documento ?? undefined, fecha: fechaImpresa(fecha) }))
+          }
+        >
+          {FORMULARIO.imprimir}
+        </Enlace>
         <CampoDeTexto etiqueta={t.dia} type="date" valor={fecha} max={hoy} alCambiar={setFecha} />
         <LineaDeError>{error ?? anotar.error?.mensaje}</LineaDeError>
       </div>

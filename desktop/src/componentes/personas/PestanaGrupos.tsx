@@ -8,7 +8,6 @@ import { usarAccion } from '../../concurrencia';
 import { perfilDePais } from '../../formato/paises';
 import { claveDeIdempotencia } from '../../idempotencia';
 import { Boton, Casilla, CampoDeTexto, Dialogo, EstadoError, EstadoVacio, LineaDeError, Seleccion } from '../comun';
-import type { ErrorApi as TipoErrorApi } from '../../cliente/errores';
 import { usarPrograma } from '../marco/contexto';
 import { etiquetaZona, leerGrupo, TEXTOS_MODELO, TIPOS_GRUPO, validarNombreGrupo, ZONAS, type Grupo, type TipoGrupo } from './modelo';
 
@@ -59,7 +58,7 @@ export const TEXTOS_EDITOR_GRUPO = {
 
 export interface PropsPestanaGrupos {
   grupos: Grupo[] | undefined;
-  error: TipoErrorApi | null;
+  error: ErrorApi | null;
   cargando: boolean;
   alRecargar: () => void;
   alVerPersonas: (grupoId: string) => void;

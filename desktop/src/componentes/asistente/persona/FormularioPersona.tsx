@@ -328,7 +328,7 @@ function ResultadosDeBusqueda({ respuesta, fallo, alElegir }: { respuesta: Busqu
   if (!respuesta) return <p class="formulario-persona__nota">{fallo ? FORMULARIO.falloBusqueda : FORMULARIO.buscando}</p>;
   if (respuesta.items.length === 0) return <p class="formulario-persona__nota">{FORMULARIO.nadie}</p>;
   return (
-    <ul class="formulario-persona__lista" aria-label={FORMULARIO.quien}>
+    <ul class="formulario-persona__lista" aria-label={FORMULARIO.coincidencias}>
       {respuesta.items.map((e) => {
         const detalle = detalleDeCoincidencia(e, FORMULARIO.yaTieneEquipo);
         return (

@@ -39,6 +39,7 @@ export const FORMULARIO = {
   buscar: 'Buscá por nombre, documento o código',
   yaTieneEquipo: 'ya tiene un equipo',
   nadie: 'Nadie de la nómina coincide con eso.',
+  coincidencias: 'Coincidencias en la nómina',
   falloBusqueda: 'No se pudo buscar en la nómina ahora.',
   buscando: 'Buscando…',
   agregarNueva: 'Si no la encontrás, agregala como nueva',

@@ -1,0 +1,51 @@
+// "Este programa": where the cable log lives (the page never reads it) and which version this is.
+import { enPrograma, invocar } from '../../cliente/comandos';
+import { usarCarga } from '../../concurrencia';
+import { Boton } from '../comun';
+import { TEXTOS_DEL_PROGRAMA_INSTALADO as T } from './textos';
+
+interface Identidad {
+  version: string;
+  build: string;
+  instalacion: string;
+  so: string;
+}
+
+async function identidad(): Promise<Identidad> {
+  if (!enPrograma()) return { version: 'dev', build: 'navegador', instalacion: 'sin-identificar', so: navigator.userAgent };
+  const r = ((await invocar<unknown>('version_del_programa')) ?? {}) as Record<string, unknown>;
+  const t = (v: unknown) => (typeof v === 'string' ? v : '');
+  return { version: t(r.version), build: t(r.build), instalacion: t(r.instalacion), so: t(r.so) };
+}
+
+async function rutaDelDiagnostico(): Promise<string> {
+  if (!enPrograma()) return '';
+  const r = await invocar<unknown>('ruta_bitacora');
+  return typeof r === 'string' ? r : '';
+}
+
+export function EstePrograma() {
+  const id = usarCarga(identidad, []);
+  const ruta = usarCarga(rutaDelDiagnostico, []);
+  const programa = enPrograma();
+  return (
+    <div class="seccion-ajustes">
+      {programa && !ruta.error && !ruta.cargando && (
+        <div class="bloque-ajustes" data-bloque="diagnostico">
+          <h2 class="bloque-ajustes__titulo">{T.diagnosticoTitulo}</h2>
+          <p class="bloque-ajustes__texto">{T.diagnosticoTexto}</p>
+          {ruta.datos && <p class="mono ruta-diagnostico">{ruta.datos}</p>}
+          <Boton onClick={() => void invocar('abrir_bitacora').catch(() => {})}>{T.abrirCarpeta}</Boton>
+        </div>
+      )}
+      {id.datos && (
+        <div class="bloque-ajustes" data-bloque="version">
+          <h2 class="bloque-ajustes__titulo">{T.versionTitulo}</h2>
+          <p class="bloque-ajustes__texto">{T.versionTexto}</p>
+          <p class="mono linea-version">{T.lineaDeVersion(id.datos.version, id.datos.build, id.datos.instalacion)}</p>
+          <p class="bloque-ajustes__nota">{id.datos.so}</p>
+        </div>
+      )}
+    </div>
+  );
+}

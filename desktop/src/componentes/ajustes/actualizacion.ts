@@ -1,0 +1,60 @@
+// The program update offer as the page reads it, and the texts of its download progress.
+
+export interface Novedad {
+  version: string;
+  fecha: string;
+  notas: string;
+}
+
+export interface Oferta {
+  version: string;
+  obligatoria: boolean;
+  novedades: Novedad[];
+}
+
+// What `buscar_actualizacion` answered: null (or anything without a version) is no update.
+export function leerOferta(v: unknown): Oferta | null {
+  if (!v || typeof v !== 'object') return null;
+  const o = v as Record<string, unknown>;
+  if (typeof o.version !== 'string' || o.version.trim() === '') return null;
+  const novedades: Novedad[] = [];
+  if (Array.isArray(o.novedades)) {
+    for (const n of o.novedades) {
+      if (!n || typeof n !== 'object') continue;
+      const x = n as Record<string, unknown>;
+      if (typeof x.version !== 'string' || typeof x.notas !== 'string') continue;
+      novedades.push({ version: x.version, fecha: typeof x.fecha === 'string' ? x.fecha : '', notas: x.notas });
+    }
+  }
+  return { version: o.version, obligatoria: o.obligatoria === true, novedades };
+}
+
+export interface Progreso {
+  bajado: number;
+  total: number | null;
+}
+
+export function leerProgreso(v: unknown): Progreso | null {
+  if (!v || typeof v !== 'object') return null;
+  const o = v as Record<string, unknown>;
+  const bajado = typeof o.bajado === 'number' && Number.isFinite(o.bajado) && o.bajado >= 0 ? o.bajado : 0;
+  const total = typeof o.total === 'number' && Number.isFinite(o.total) && o.total > 0 ? o.total : null;
+  return { bajado, total };
+}
+
+// The percentage when the total is known, else null.
+export function porcentaje(p: Progreso): number | null {
+  if (!p.total) return null;
+  return Math.min(100, Math.floor((p.bajado / p.total) * 100));
+}
+
+// Megabytes with at most one decimal and a decimal comma: 1,5; 12; 0,3.
+export function megas(bytes: number): string {
+  const redondeado = Math.round((bytes / 1_048_576) * 10) / 10;
+  return String(redondeado).replace('.', ',');
+}
+
+// Whether a progress event has reached the known total (the download is over: installing).
+export function completo(p: Progreso): boolean {
+  return p.total !== null && p.bajado >= p.total;
+}

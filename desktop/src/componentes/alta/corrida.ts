@@ -1,0 +1,318 @@
+// The enrollment run, in its strict order: the replacement check, the person, their group, the
+// one-use ticket, `dar_de_alta` with its progress, the wait for the phone to register, its
+// label, the rescue account and the outcome. Every outside call comes in through `Medios`, so
+// the order and each failure path can be followed step by step.
+import type { ErrorApi } from '../../cliente/errores';
+import type { DatosAlta } from '../asistente/persona/formulario';
+import { CORRIDA, RECHAZADA } from './textos';
+
+export interface Progreso {
+  etapa: string;
+  texto: string;
+}
+
+export interface ResultadoDelNucleo {
+  serial: string;
+  deviceOwner: boolean;
+  advertencias: string[];
+  exentoDeAhorro: boolean | null;
+  accesoUso: boolean | null;
+  boletoEntregado: boolean;
+  entregaBoleto: 'entregado' | 'ya-registrado' | 'boleto-invalido' | 'sin-respuesta';
+}
+
+export interface EquipoDeLista {
+  id: string;
+  serial: string | null;
+  etiqueta: string | null;
+  manufacturer: string | null;
+  model: string | null;
+  androidVersion: string | null;
+  releasedAt: string | null;
+  empleado: { id: string; nombre: string } | null;
+}
+
+export type Desenlace =
+  | {
+      en: 'alta-lista';
+      equipo: EquipoDeLista | null;
+      resultado: ResultadoDelNucleo;
+      advertencias: string[];
+      rescate: 'enviada' | 'sin-cuentas' | null;
+      enCamino: boolean;
+      sinEnlazar: boolean;
+    }
+  | { en: 'alta-rechazada'; motivo: string; mensaje: string }
+  | { en: 'alta-fallida'; mensaje: string; alta: DatosAlta };
+
+export interface Medios {
+  puede: (permiso: 'equipos.liberar') => boolean;
+  get: (ruta: string) => Promise<unknown>;
+  post: (ruta: string, cuerpo: unknown) => Promise<unknown>;
+  patch: (ruta: string, cuerpo: unknown) => Promise<unknown>;
+  // `dar_de_alta`: the core's result, or a rejection with its failure text.
+  darDeAlta: (argumentos: { serial: string; permitirVarios: boolean; boleto: string }) => Promise<unknown>;
+  escucharProgreso: (oyente: (datos: unknown) => void) => () => void;
+  progreso: (p: Progreso) => void;
+  esperar: (ms: number) => Promise<void>;
+  ahora: () => number;
+  guardarEnCamino: (r: { altaId: string; etiqueta: string; serial: string }) => void;
+  borrarGuiaPendiente: () => void;
+  refrescarLista: () => void;
+}
+
+export interface Pedido {
+  serial: string;
+  etiqueta: string;
+  permitirVarios: boolean;
+  alta: DatosAlta;
+}
+
+export const CADA_MS = 3_000;
+export const HASTA_MS = 180_000;
+
+type Crudo = Record<string, unknown>;
+const obj = (v: unknown): Crudo => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Crudo) : {});
+const txt = (v: unknown) => (typeof v === 'string' ? v : '');
+
+export function leerEquipo(v: unknown): EquipoDeLista | null {
+  const e = obj(v);
+  if (!txt(e.id)) return null;
+  const emp = e.empleado && typeof e.empleado === 'object' ? obj(e.empleado) : null;
+  const o = (x: unknown) => (typeof x === 'string' && x ? x : null);
+  return {
+    id: txt(e.id),
+    serial: o(e.serial),
+    etiqueta: o(e.etiqueta),
+    manufacturer: o(e.manufacturer),
+    model: o(e.model),
+    androidVersion: o(e.androidVersion),
+    releasedAt: o(e.releasedAt),
+    empleado: emp && txt(emp.id) ? { id: txt(emp.id), nombre: txt(emp.nombre) } : null,
+  };
+}
+
+const ENTREGAS = new Set(['entregado', 'ya-registrado', 'boleto-invalido', 'sin-respuesta']);
+
+export function leerResultado(v: unknown): ResultadoDelNucleo {
+  const r = obj(v);
+  const entrega = txt(r.entregaBoleto);
+  return {
+    serial: txt(r.serial),
+    deviceOwner: r.deviceOwner === true,
+    advertencias: Array.isArray(r.advertencias) ? r.advertencias.filter((a): a is string => typeof a === 'string' && a.length > 0) : [],
+    exentoDeAhorro: typeof r.exentoDeAhorro === 'boolean' ? r.exentoDeAhorro : null,
+    accesoUso: typeof r.accesoUso === 'boolean' ? r.accesoUso : null,
+    boletoEntregado: r.boletoEntregado === true,
+    entregaBoleto: (ENTREGAS.has(entrega) ? entrega : 'sin-respuesta') as ResultadoDelNucleo['entregaBoleto'],
+  };
+}
+
+// A message that reads like a fault of the page's script, not one of the core's operator texts.
+const FALLA_DE_SCRIPT = /TypeError|undefined|null|Object|\bat [A-Za-z_$][\w$.]*/;
+
+export function mensajeDeFallo(fallo: unknown): string {
+  let m = '';
+  if (typeof fallo === 'string') m = fallo;
+  else if (fallo && typeof fallo === 'object' && typeof (fallo as { mensaje?: unknown }).mensaje === 'string') m = (fallo as { mensaje: string }).mensaje;
+  else if (fallo instanceof Error) m = fallo.message;
+  // A failure text that is a JSON error reply carries its message.
+  if (m.startsWith('{')) {
+    try {
+      const j = JSON.parse(m) as Crudo;
+      if (typeof j.mensaje === 'string' && j.mensaje) m = j.mensaje;
+    } catch {
+      // not JSON: shown as it came
+    }
+  }
+  if (!m.trim() || FALLA_DE_SCRIPT.test(m)) return `${CORRIDA.seCorto}\n\n${CORRIDA.revisaCable}`;
+  return m;
+}
+
+function mensajeDeError(e: unknown, porDefecto: string): string {
+  const m = (e as ErrorApi | null)?.mensaje;
+  return typeof m === 'string' && m.trim() ? m : porDefecto;
+}
+
+function esSinConexion(e: unknown): boolean {
+  return (e as ErrorApi | null)?.tipo === 'sin-conexion';
+}
+
+function equiposDe(r: unknown): EquipoDeLista[] {
+  const lista = Array.isArray(r) ? r : Array.isArray(obj(r).items) ? (obj(r).items as unknown[]) : [];
+  return lista.map(leerEquipo).filter((e): e is EquipoDeLista => e !== null);
+}
+
+export function nombreDeEquipo(e: EquipoDeLista): string {
+  return e.etiqueta || [e.manufacturer, e.model].filter(Boolean).join(' ') || e.serial || e.id;
+}
+
+export async function correrAlta(pedido: Pedido, m: Medios): Promise<Desenlace> {
+  const alta: DatosAlta = { ...pedido.alta };
+  const fallida = (mensaje: string): Desenlace => ({ en: 'alta-fallida', mensaje, alta });
+
+  // 1. A phone already in the list is re-enrolled only by someone who may release devices.
+  let equipos: EquipoDeLista[] = [];
+  try {
+    equipos = equiposDe(await m.get('/api/devices'));
+  } catch {
+    // The list is asked again after the run; the backend refuses a known serial anyway.
+  }
+  const reemplazado = alta.reemplazaDeviceId
+    ? equipos.find((e) => e.id === alta.reemplazaDeviceId)
+    : equipos.find((e) => !e.releasedAt && e.serial === pedido.serial);
+  if (reemplazado && !m.puede('equipos.liberar')) return fallida(CORRIDA.yaEnLista(nombreDeEquipo(reemplazado)));
+
+  // 2. A new person goes into the staff list first, once (its idempotency key goes with it).
+  if (alta.empleadoNuevo) {
+    m.progreso({ etapa: 'permiso', texto: CORRIDA.agregandoPersona });
+    try {
+      const r = obj(await m.post('/api/empleados', alta.empleadoNuevo));
+      const creado = obj(r.empleado ?? r);
+      if (!txt(creado.id)) return fallida(`${CORRIDA.noSeAgrego}${CORRIDA.noSeToco}`);
+      alta.vinculo = { empleadoId: txt(creado.id) };
+      delete alta.empleadoNuevo;
+    } catch (e) {
+      return fallida(`${mensajeDeError(e, CORRIDA.noSeAgrego)}${CORRIDA.noSeToco}`);
+    }
+  } else if (alta.grupoDelEmpleado && alta.vinculo && 'empleadoId' in alta.vinculo) {
+    // 3. An existing person moves to the group chosen for them.
+    try {
+      await m.patch(`/api/empleados/${encodeURIComponent(alta.vinculo.empleadoId)}`, { grupoId: alta.grupoDelEmpleado });
+      delete alta.grupoDelEmpleado;
+    } catch (e) {
+      return fallida(`${mensajeDeError(e, CORRIDA.noSePaso)}${CORRIDA.noSeToco}`);
+    }
+  }
+
+  // 4. The one-use ticket, before anything touches the phone.
+  m.progreso({ etapa: 'permiso', texto: CORRIDA.pidiendoPermiso });
+  const cuerpo: Crudo = { consentimiento: alta.consentimiento };
+  if (alta.vinculo) cuerpo.vinculo = alta.vinculo;
+  if (pedido.etiqueta.trim()) cuerpo.etiqueta = pedido.etiqueta.trim();
+  if (pedido.serial) cuerpo.serialAdb = pedido.serial;
+  const reemplaza = alta.reemplazaDeviceId ?? reemplazado?.id;
+  if (reemplaza) cuerpo.reemplazaDeviceId = reemplaza;
+  let altaId: string;
+  let boleto: string;
+  try {
+    const r = obj(await m.post('/api/altas', cuerpo));
+    altaId = txt(r.id);
+    boleto = txt(r.boleto);
+    if (!altaId || !boleto) return fallida(CORRIDA.sinConexionPermiso);
+  } catch (e) {
+    return fallida(esSinConexion(e) ? CORRIDA.sinConexionPermiso : mensajeDeError(e, CORRIDA.sinConexionPermiso));
+  }
+
+  // 5. The run on the phone, with its progress for this serial only.
+  const dejar = m.escucharProgreso((d) => {
+    const p = obj(d);
+    if (txt(p.serial) !== pedido.serial) return;
+    m.progreso({ etapa: txt(p.etapa), texto: txt(p.texto) });
+  });
+  let resultado: ResultadoDelNucleo;
+  try {
+    resultado = leerResultado(await m.darDeAlta({ serial: pedido.serial, permitirVarios: pedido.permitirVarios, boleto }));
+  } catch (fallo) {
+    return fallida(mensajeDeFallo(fallo));
+  } finally {
+    dejar();
+  }
+  const advertencias = [...resultado.advertencias];
+  let equipo: EquipoDeLista | null = null;
+  let enCamino = false;
+
+  const hallar = async (deviceId: string | null) => {
+    try {
+      const lista = equiposDe(await m.get('/api/devices'));
+      return lista.find((e) => e.id === deviceId) ?? lista.find((e) => !e.releasedAt && e.serial === pedido.serial) ?? null;
+    } catch {
+      return null;
+    }
+  };
+
+  if (resultado.boletoEntregado) {
+    // 6. The phone registers itself: asked every 3 s for up to 3 minutes.
+    m.progreso({ etapa: 'registrando', texto: CORRIDA.esperandoRegistro });
+    const fin = m.ahora() + HASTA_MS;
+    let visto: 'usado' | 'vencido' | null = null;
+    let deviceId: string | null = null;
+    for (;;) {
+      let r: Crudo | null = null;
+      try {
+        r = obj(await m.get(`/api/altas/${encodeURIComponent(altaId)}`));
+      } catch {
+        r = null;
+      }
+      const estado = r ? txt(r.estado) : '';
+      if (estado === 'usado') {
+        visto = 'usado';
+        deviceId = txt(r!.deviceId) || null;
+        break;
+      }
+      if (estado === 'rechazado') {
+        m.borrarGuiaPendiente();
+        const motivo = txt(r!.motivo);
+        const mensaje = txt(r!.mensaje) || (motivo === 'equipo_ya_registrado' ? RECHAZADA.yaRegistrado : RECHAZADA.generico);
+        return { en: 'alta-rechazada', motivo, mensaje };
+      }
+      if (estado === 'vencido') {
+        visto = 'vencido';
+        break;
+      }
+      if (m.ahora() >= fin) break;
+      await m.esperar(CADA_MS);
+    }
+    if (visto === 'usado') {
+      m.refrescarLista();
+      equipo = await hallar(deviceId);
+      if (equipo && pedido.etiqueta.trim() && !equipo.etiqueta) {
+        try {
+          await m.patch(`/api/devices/${encodeURIComponent(equipo.id)}/etiqueta`, { etiqueta: pedido.etiqueta.trim() });
+          equipo = { ...equipo, etiqueta: pedido.etiqueta.trim() };
+        } catch {
+          // The name is the operator's to set again from the list.
+        }
+      }
+    } else if (visto === 'vencido') {
+      // An expired ticket did not register the phone: not the success text, a warning.
+      advertencias.push(CORRIDA.vencido);
+    } else {
+      enCamino = true;
+      m.guardarEnCamino({ altaId, etiqueta: pedido.etiqueta.trim(), serial: pedido.serial });
+    }
+  } else if (resultado.entregaBoleto !== 'ya-registrado') {
+    // 7. Said whatever other warnings came first: without it the phone silently stays unlinked.
+    advertencias.push(CORRIDA.noEntregado);
+  }
+  const sinEnlazar = !resultado.boletoEntregado && resultado.entregaBoleto !== 'ya-registrado';
+
+  // 8. The business's rescue accounts go to the new device.
+  let rescate: 'enviada' | 'sin-cuentas' | null = null;
+  let cuentas: string[] | null = null;
+  try {
+    const ajustes = obj(await m.get('/api/negocio/ajustes'));
+    const lista = Array.isArray(ajustes.cuentasRescate) ? ajustes.cuentasRescate : [];
+    cuentas = lista.map((c) => txt(obj(c).numero) || (typeof c === 'string' ? c : '')).filter(Boolean);
+  } catch {
+    advertencias.push(CORRIDA.sinCuentasConsulta);
+  }
+  if (cuentas && cuentas.length === 0) rescate = 'sin-cuentas';
+  else if (cuentas && equipo) {
+    try {
+      await m.post(`/api/devices/${encodeURIComponent(equipo.id)}/commands`, {
+        type: 'FRP_SET',
+        reason: CORRIDA.motivoRescate,
+        payload: { accountIds: cuentas },
+      });
+      rescate = 'enviada';
+    } catch {
+      advertencias.push(CORRIDA.rescateFallo);
+    }
+  } else if (cuentas && !equipo) advertencias.push(CORRIDA.rescateSinEquipo);
+
+  // 9. Done.
+  m.borrarGuiaPendiente();
+  m.refrescarLista();
+  return { en: 'alta-lista', equipo, resultado, advertencias, rescate, enCamino, sinEnlazar };
+}

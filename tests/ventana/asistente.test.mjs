@@ -1,0 +1,216 @@
+// The enrollment assistant in the real window, against the stand-in backend and the simulated
+// adb: a new phone that shows up unauthorised, gets authorised, finishes its factory welcome and
+// loses its last account, walked from the detection dialog to the end of the guide; and two
+// phones on the cable with problems found just before the run.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  abrirPrograma,
+  arrancarServidor,
+  carpetaDePrueba,
+  clic,
+  dormir,
+  entrar,
+  escribir,
+  esperarTexto,
+  esSondeoDelAsistente,
+  marcar,
+  pantalla,
+  prepararCable,
+  tecla,
+  TECLAS,
+  textoVisible,
+} from './cable.mjs';
+
+const MOTO = {
+  'ro.product.manufacturer': 'motorola',
+  'ro.product.model': 'moto g54 5G',
+  'ro.build.version.release': '14',
+  'sys.usb.state': 'mtp,adb',
+};
+
+const textoDelPdf = (archivo) => execFileSync('pdftotext', ['-layout', archivo, '-']).toString().replace(/\s+/g, ' ');
+
+describe('un teléfono nuevo, de la detección al final de la guía', () => {
+  const { carpeta, borrar } = carpetaDePrueba('asistente');
+  const pdf = path.join(carpeta, 'constancia.pdf');
+  let servidor;
+  let cable;
+  let s;
+  before(async () => {
+    servidor = await arrancarServidor(carpeta);
+    cable = prepararCable(carpeta, (archivo) => ({
+      telefonos: [
+        { serial: 'ZX1', estado: 'ausente', propiedades: MOTO, ajustes: { 'secure/user_setup_complete': '0' }, cuentas: ['ana@gmail.com'], bateria: 80, oem_desbloqueo: '0' },
+      ],
+      linea_de_tiempo: [
+        { cuando_exista: archivo('conectado'), serial: 'ZX1', cambios: { estado: 'unauthorized' } },
+        { cuando_exista: archivo('autorizado'), serial: 'ZX1', cambios: { estado: 'device' } },
+        { cuando_exista: archivo('bienvenida'), serial: 'ZX1', cambios: { ajustes: { 'secure/user_setup_complete': '1' } } },
+        { cuando_exista: archivo('sin-cuentas'), serial: 'ZX1', cambios: { cuentas: [] } },
+      ],
+    }));
+    s = await abrirPrograma({ carpeta, servidor, cable, entorno: { VANTEL_IMPRESION_PDF: pdf } });
+    await entrar(s);
+  });
+  after(async () => {
+    await s?.cerrar();
+    await servidor?.cerrar();
+    borrar();
+  });
+
+  test('el diálogo de detección se abre solo para el teléfono sin permiso todavía', async () => {
+    cable.mover('conectado');
+    await esperarTexto(s, 'Teléfono detectado');
+    const t = await textoVisible(s);
+    assert.match(t, /Equipo sin identificar/);
+    assert.match(t, /Serie ZX1/);
+    assert.match(t, /todavía no tiene encendida la Depuración USB/);
+    assert.match(t, /¿De qué marca es\?/);
+    assert.ok(t.includes('Ver cómo preparar el teléfono'));
+    assert.ok(t.includes('No desconectes el cable'));
+  });
+
+  test('el formulario se llena y la constancia se imprime con lo escrito tal cual', async () => {
+    await escribir(s, '¿Cómo querés identificar este equipo?', 'Ventas 07');
+    await escribir(s, '¿Quién va a usar este teléfono?', 'Ana <b>Pérez</b> & Cía');
+    await clic(s, 'Si no la encontrás, agregala como nueva');
+    await marcar(s, 'Firmó la constancia de entrega del teléfono');
+    await marcar(s, 'Aceptó la ubicación a pedido');
+    await marcar(s, 'Motorola');
+    await clic(s, 'Imprimir la constancia para que la firme');
+    await s.esperar(() => existsSync(pdf), 20_000);
+    await dormir(500);
+    const impreso = textoDelPdf(pdf);
+    assert.match(impreso, /Constancia de entrega del teléfono de la empresa/);
+    assert.match(impreso, /LA PERSONA que recibe el teléfono: Ana <b>Pérez<\/b> & Cía/);
+    assert.match(impreso, /Equipo \(marca, modelo y serie\): motorola, serie ZX1/);
+    assert.match(impreso, /LA EMPRESA:? Distribuidora Los Pinos S\. de R\.L\. · 08019012345678 · \+504 2234 5678/);
+    for (const casilla of ['Recibí el teléfono y leí esta constancia.', 'Autorizo el registro del uso de apps, solo durante mi jornada.']) {
+      assert.ok(impreso.includes(casilla), casilla);
+    }
+    assert.match(impreso, /Versión 2026.10.18/); // pdftotext may read the hyphens as blanks
+  });
+
+  test('la guía arranca en el primer paso sin cumplir y avanza sola cuando el cable lo muestra', async () => {
+    await clic(s, 'Ver cómo preparar el teléfono');
+    await s.esperar(async () => (await pantalla(s)) === 'asistente', 20_000);
+    await esperarTexto(s, 'Paso 1 de 18');
+    assert.match(await textoVisible(s), /Vantel \/ Configurar equipo/);
+    cable.mover('autorizado');
+    await dormir(6000);
+    assert.match(await textoVisible(s), /Paso 1 de 18/, 'la bienvenida de fábrica todavía no terminó');
+    cable.mover('bienvenida');
+    await esperarTexto(s, 'Listo, lo detectamos desde el cable. Pasando al siguiente paso…');
+    await esperarTexto(s, 'Paso 18 de 18');
+    await esperarTexto(s, 'El teléfono contesta, pero todavía vemos una cuenta puesta. Sacalas antes de Terminar o el alta va a fallar.');
+    await tecla(s, TECLAS.izquierda);
+    await esperarTexto(s, 'Paso 17 de 18');
+    await tecla(s, TECLAS.derecha);
+    await esperarTexto(s, 'Paso 18 de 18');
+    cable.mover('sin-cuentas');
+    await esperarTexto(s, 'El teléfono ya contesta y no le quedan cuentas puestas');
+  });
+
+  test('Terminar revisa el teléfono y sigue al alta; la consulta del estado se detiene con la guía', async () => {
+    await clic(s, 'Terminar');
+    await s.esperar(async () => (await pantalla(s)) === 'instalando', 20_000);
+    const fin = Date.now() / 1000;
+    await dormir(7000);
+    const tarde = cable.llamadas().filter((l) => esSondeoDelAsistente(l) && l.t > fin + 1);
+    assert.deepEqual(tarde, [], 'ningún estado_asistente después de cerrar la guía');
+    assert.ok(cable.llamadas().some((l) => l.args.includes('oem_unlock_allowed')), 'se hizo la revisión previa');
+  });
+});
+
+describe('dos teléfonos listos y problemas antes del alta', () => {
+  const { carpeta, borrar } = carpetaDePrueba('asistente-varios');
+  let servidor;
+  let s;
+  before(async () => {
+    servidor = await arrancarServidor(carpeta);
+    const listo = { estado: 'device', propiedades: MOTO, ajustes: { 'secure/user_setup_complete': '1' }, cuentas: [] };
+    const cable = prepararCable(carpeta, {
+      telefonos: [
+        { ...listo, serial: 'AA1', bateria: 10, oem_desbloqueo: '1' },
+        { ...listo, serial: 'BB2', bateria: 90, oem_desbloqueo: '0' },
+      ],
+    });
+    s = await abrirPrograma({ carpeta, servidor, cable });
+    await entrar(s);
+  });
+  after(async () => {
+    await s?.cerrar();
+    await servidor?.cerrar();
+    borrar();
+  });
+
+  test('con todo cumplido la guía abre en el último paso; varios teléfonos y la revisión piden confirmar', async () => {
+    await esperarTexto(s, 'Teléfono detectado');
+    const t = await textoVisible(s);
+    assert.match(t, /motorola moto g54 5G/);
+    assert.match(t, /Android 14 · Serie AA1/);
+    assert.match(t, /El teléfono tiene 10 % de batería/);
+    await escribir(s, '¿Cómo querés identificar este equipo?', 'Reparto 02');
+    await marcar(s, 'Firmó la constancia de entrega del teléfono');
+    await clic(s, 'Comenzar configuración');
+    await esperarTexto(s, 'Paso 18 de 18');
+    await esperarTexto(s, 'El teléfono ya contesta y no le quedan cuentas puestas');
+    await clic(s, 'Terminar');
+    await esperarTexto(s, 'Hay más de un teléfono conectado');
+    assert.match(await textoVisible(s), /Hay 2 teléfonos enchufados y listos al mismo tiempo\./);
+    await clic(s, 'Sí, configurar este');
+    await esperarTexto(s, 'Antes de configurar: hay 2 cosas que revisar');
+    const r = await textoVisible(s);
+    assert.match(r, /El «Desbloqueo de OEM» está encendido/);
+    assert.match(r, /El teléfono tiene 10 % de batería/);
+    assert.match(r, /Y esto NO se arregla a distancia/);
+    assert.equal(await s.ejecutar('return document.querySelector(".dialogo-revision")?.getAttribute("role")'), 'alertdialog');
+    await clic(s, 'Configurar igual');
+    await s.esperar(async () => (await pantalla(s)) === 'instalando', 20_000);
+  });
+});
+
+describe('la guía empezada sin teléfono adopta el que aparece', () => {
+  const { carpeta, borrar } = carpetaDePrueba('asistente-sin-telefono');
+  let servidor;
+  let cable;
+  let s;
+  before(async () => {
+    servidor = await arrancarServidor(carpeta);
+    cable = prepararCable(carpeta, (archivo) => ({
+      telefonos: [{ serial: 'NU1', estado: 'ausente', propiedades: MOTO, ajustes: { 'secure/user_setup_complete': '1' }, cuentas: [] }],
+      linea_de_tiempo: [{ cuando_exista: archivo('conectado'), serial: 'NU1', cambios: { estado: 'unauthorized' } }],
+    }));
+    s = await abrirPrograma({ carpeta, servidor, cable });
+    await entrar(s);
+  });
+  after(async () => {
+    await s?.cerrar();
+    await servidor?.cerrar();
+    borrar();
+  });
+
+  test('«Agregar equipo» sin teléfonos ofrece la guía; el teléfono que aparece se adopta sin perder el paso', async () => {
+    await clic(s, 'Agregar equipo');
+    await esperarTexto(s, 'Conectá un teléfono, o empezá la guía sin él');
+    await escribir(s, '¿Cómo querés identificar este equipo?', 'Depósito 3');
+    await marcar(s, 'Motorola');
+    await marcar(s, 'Firmó la constancia de entrega del teléfono');
+    await clic(s, 'Empezar la guía');
+    await esperarTexto(s, 'Paso 1 de 18');
+    await clic(s, 'Siguiente');
+    await clic(s, 'Siguiente');
+    await esperarTexto(s, 'Paso 3 de 18');
+    await dormir(3000);
+    assert.equal(cable.llamadas().filter(esSondeoDelAsistente).length, 0, 'sin teléfono no se pregunta su estado');
+    cable.mover('conectado');
+    // The adopted phone is asked about: `estado_asistente` lists with a plain `devices`.
+    await s.esperar(async () => cable.llamadas().some((l) => l.args.includes('devices') && !l.args.includes('-l')), 30_000);
+    assert.match(await textoVisible(s), /Paso 3 de 18/);
+  });
+});
