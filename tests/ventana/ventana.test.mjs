@@ -436,10 +436,11 @@ describe('un solo programa por usuario', () => {
     try {
       await esperarQue(() => salida.includes('"id":1'));
       const ventana = arrancar();
-      // The text goes to standard error before the error box, which waits for the operator.
+      // The text goes to standard error before the error box, which waits for the operator (GTK
+      // may have written its own warnings before it).
       await esperarQue(() => ventana.error.includes('el diario.'));
       assert.ok(
-        ventana.error.startsWith('Vantel no pudo abrir su ventana.\n\nYa hay otro Vantel abierto que usa la carpeta '),
+        ventana.error.includes('Vantel no pudo abrir su ventana.\n\nYa hay otro Vantel abierto que usa la carpeta '),
         ventana.error,
       );
       ventana.kill('SIGKILL');

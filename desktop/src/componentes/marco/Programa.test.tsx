@@ -116,7 +116,10 @@ describe('el lazo de refresco y la barra de estado', () => {
   it('sin equipos.ver pregunta por la sesión en lugar de los equipos', async () => {
     const p = instalarPuente({ sesion_actual: activa({ rol: 'EMPLEADO', permisos: ['misdatos.ver'] }) }, { 'GET /api/auth/yo': sesionDePrueba() });
     await montar();
-    expect(p.llamadas('peticion_api').map((a) => a.ruta)).toEqual(['/api/auth/yo']);
+    // The employee's own screen loads its data too; the refresh loop asks only for the session.
+    const rutas = p.llamadas('peticion_api').map((a) => a.ruta);
+    expect(rutas).toContain('/api/auth/yo');
+    expect(rutas.filter((r) => r.startsWith('/api/devices'))).toEqual([]);
   });
 
   it('los cuatro eventos del cable se escuchan al montar y después se lista una vez', async () => {

@@ -1,7 +1,7 @@
 // The section "Políticas": the business and each group in scope, each with its app policy and
 // its working hours. Switching entry rebuilds the editors from the data in force; after a save
 // the data and the group list (for the menu's notes) are read again.
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { apiGet } from '../../cliente/api';
 import { usarCarga } from '../../concurrencia';
@@ -69,9 +69,16 @@ export function PantallaPoliticas({ destino }: PropsDePantalla) {
   const grupos = usarCarga(async () => leerGrupos(await apiGet('/api/grupos?activos=1')), []);
   const [pestana, setPestana] = useState<'apps' | 'horario'>(destino.pestana === 'horario' ? 'horario' : 'apps');
   const [aviso, setAviso] = useState<string | null>(null);
-  // The editors are rebuilt from each new reading of the data in force.
+  // The editors are rebuilt from the data in force when it first arrives and when it is read
+  // again after a change made here; an unrelated new reading leaves an editor (and its open
+  // dialog) alone.
   const [vuelta, setVuelta] = useState(0);
-  useEffect(() => setVuelta((v) => v + 1), [datos.datos]);
+  const reconstruir = useRef(true);
+  useEffect(() => {
+    if (!datos.datos || !reconstruir.current) return;
+    reconstruir.current = false;
+    setVuelta((v) => v + 1);
+  }, [datos.datos]);
 
   const propios = gruposDelAlcance(sesion?.alcance);
   const empresaEntera = propios === null;
@@ -95,6 +102,7 @@ export function PantallaPoliticas({ destino }: PropsDePantalla) {
   };
   const alCambiar = (texto?: string) => {
     setAviso(texto ?? null);
+    reconstruir.current = true;
     datos.recargar();
     grupos.recargar();
   };
