@@ -117,7 +117,7 @@ describe('el lazo de refresco y la barra de estado', () => {
     const p = instalarPuente({ sesion_actual: activa({ rol: 'EMPLEADO', permisos: ['misdatos.ver'] }) }, { 'GET /api/auth/yo': sesionDePrueba() });
     await montar();
     // The employee's own screen loads its data too; the refresh loop asks only for the session.
-    const rutas = p.llamadas('peticion_api').map((a) => a.ruta);
+    const rutas = p.llamadas('peticion_api').map((a) => String((a as { ruta?: unknown }).ruta));
     expect(rutas).toContain('/api/auth/yo');
     expect(rutas.filter((r) => r.startsWith('/api/devices'))).toEqual([]);
   });
