@@ -28,8 +28,11 @@ export async function unEquipo(p, cond, usados = new Set()) {
   return e;
 }
 
-// The device's row, brought to view by searching for its serial.
+// The device's row, brought to view by searching for its serial (under "Todos", or "De baja" for
+// a released device).
 export async function filaDe(p, e) {
+  const pestana = p.getByRole('tab', { name: e.releasedAt ? /^De baja/ : /^Todos/ });
+  if ((await pestana.getAttribute('aria-selected')) !== 'true') await pestana.click();
   const busca = p.getByRole('searchbox', { name: 'Buscar un equipo por nombre, persona, grupo, modelo, serie o IMEI' });
   await busca.fill(e.serial);
   const fila = p.locator(`.fila[data-equipo="${e.id}"]`);

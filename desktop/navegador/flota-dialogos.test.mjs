@@ -221,3 +221,27 @@ test('dar de baja sin el teléfono: la casilla es obligatoria y el equipo pasa a
   await p.locator(`.fila[data-equipo="${e.id}"]`).waitFor();
   assert.equal(banco.fallosDeLaPagina(p).length, 0, String(banco.fallosDeLaPagina(p)));
 });
+
+test('probar contacto: la orden sale, el teléfono contesta y el tiempo de respuesta queda a la vista', async () => {
+  const e = await unEquipo(p, () => true, usados);
+  await banco.simulado('agente', { equipoId: e.id, demoraMs: 3000, contactoMs: 850 });
+  const fila = await filaDe(p, e);
+  await fila.getByRole('button', { name: /^Más acciones para/ }).click();
+  await p.getByRole('menuitem', { name: 'Probar contacto' }).click();
+  const caja = dialogo();
+  await caja.getByText('Le estamos preguntando al teléfono si está ahí. Si contesta por el camino rápido tarda unos segundos.').waitFor();
+  await banco.revisar(p, 'flota-dialogo-contacto');
+  await caja.getByText('Contestó en 850 ms.').waitFor({ timeout: 40000 });
+  await caja.getByText('El teléfono está escuchando. Una orden de bloqueo le va a llegar en el momento.').waitFor();
+  assert.equal((await detalle(p, e.id)).device.contactoMs, 850);
+  await caja.getByRole('button', { name: 'Cerrar' }).click();
+
+  // An order that could not be sent says so, instead of promising that it waits.
+  const callado = await unEquipo(p, () => true, usados);
+  await banco.simulado('rechazar', { equipoId: callado.id, que: 'PING', estado: 409, mensaje: 'No.' });
+  const otra = await filaDe(p, callado);
+  await otra.getByRole('button', { name: /^Más acciones para/ }).click();
+  await p.getByRole('menuitem', { name: 'Probar contacto' }).click();
+  await dialogo().getByText('No se pudo mandar la prueba. Revisá la conexión y volvé a intentar.').waitFor();
+  await dialogo().getByRole('button', { name: 'Cerrar' }).click();
+});

@@ -47,8 +47,10 @@ export function DialogoContacto({ equipo, alCerrar }: { equipo: EquipoDeLista; a
       const inicio = Date.now();
       let comandoId = '';
       try {
-        const r = (await apiPost(ruta`/api/devices/${equipo.id}/commands`, { type: 'PING', reason: CONTACTO.motivo })) as { id?: unknown } | null;
-        comandoId = typeof r?.id === 'string' ? r.id : '';
+        const r = (await apiPost(ruta`/api/devices/${equipo.id}/commands`, { type: 'PING', reason: CONTACTO.motivo })) as { commandId?: unknown; id?: unknown } | null;
+        // The command's id comes as `commandId` (older replies: `id`).
+        const id = r?.commandId ?? r?.id;
+        comandoId = typeof id === 'string' ? id : '';
       } catch {
         comandoId = '';
       }

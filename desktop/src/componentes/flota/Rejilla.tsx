@@ -7,7 +7,6 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'preac
 import { fechaCorta, fechaYHora, tiempoRelativo } from '../../formato/fechas';
 import { type AccionMenu, type Contexto, type Nota, botonesDe, menuDe } from './lista';
 import type { Equipo } from './modelo';
-import { ganchos } from './ganchos';
 import { Avatar, ChipDeEstado, ChipsExtra, MenuDeAcciones } from './piezas';
 import { T } from './textos';
 
@@ -157,7 +156,7 @@ interface PropsDeFila {
 
 const Fila = memo(function Fila({ equipo: e, nota, indice, enfocable, nuevo, ctx, zona, alAccion, alEnfocar }: PropsDeFila) {
   const b = botonesDe(e, ctx);
-  const menu = menuDe(e, ctx).filter((m) => m.accion !== 'contacto' || ganchos.pruebaDeContacto);
+  const menu = menuDe(e, ctx);
   const puedeRenombrar = ctx.permisos.has('equipos.renombrar');
   const f = T.fila;
   // Only the row in focus lets Tab into its buttons.

@@ -12,6 +12,7 @@ export interface GanchosDeFlota {
   agregarEquipo?: (ir: (d: Destino) => void, desde: Destino) => void;
   // Drawn over the device list (the dialog that pops up when a phone is connected).
   sobreElTablero?: ComponentType<{ destino: Destino }>;
+  // The contact test; unset: the fleet's own.
   pruebaDeContacto?: ComponentType<PropsDeDialogo>;
   // The individual usage summary shown on the device page's usage tab.
   resumenDeUso?: ComponentType<{ datos: unknown }>;

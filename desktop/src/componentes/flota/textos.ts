@@ -403,11 +403,15 @@ export const D = {
     otroCorto: 'Contá en pocas palabras por qué la necesitás.',
   },
   contacto: {
-    titulo: (nombre: string) => `Prueba de contacto con ${nombre}`,
-    enviando: 'Mandando la prueba al teléfono…',
-    esperando: 'Esperando que el teléfono conteste…',
-    contesto: (s: number) => `Contestó en ${s} s.`,
-    sinRespuesta: 'El teléfono todavía no contestó. Cuando tenga señal contesta solo y el tiempo queda en su ficha.',
-    fallo: 'No se pudo mandar la prueba. Revisá la conexión y volvé a intentar.',
+    titulo: 'Prueba de contacto',
+    esperando: 'Le estamos preguntando al teléfono si está ahí. Si contesta por el camino rápido tarda unos segundos.',
+    contesto: (t: string) => `Contestó en ${t}.`,
+    rapido: 'El teléfono está escuchando. Una orden de bloqueo le va a llegar en el momento.',
+    lento:
+      'El teléfono contestó, pero tardó de más: la respuesta no vino por el aviso instantáneo sino por la consulta que el equipo hace de a ratos. Se puede bloquear igual, pero puede tardar horas en aplicarse. Cuando tengas el equipo en la mano, conectalo por cable y volvé a darlo de alta.',
+    sinRespuesta: 'El teléfono no contestó dentro del minuto. Puede estar apagado, sin datos, o con nuestra aplicación frenada por el ahorro de energía.',
+    queSignifica: 'Qué significa',
+    queSignificaTexto: 'La orden no se perdió: queda esperando y se aplica sola en cuanto el equipo aparezca. Lo que no se puede prometer es que sea ahora.',
+    noSalio: 'No se pudo mandar la prueba. Revisá la conexión y volvé a intentar.',
   },
 };

@@ -5,6 +5,7 @@ import { useEffect, useState } from 'preact/hooks';
 
 import type { ErrorApi } from '../../../cliente/errores';
 import { usarAccion } from '../../../concurrencia';
+import { marcarDialogoDeBloqueo } from '../../asistente/Deteccion';
 import { Boton, Dialogo } from '../../comun';
 import type { Equipo } from '../modelo';
 import { esIncierto, esRechazo, leerDetalle, mandarOrden } from '../ordenes';
@@ -16,6 +17,11 @@ type Revision = 'revisando' | 'en-camino' | 'no-esta' | 'no-se-sabe';
 
 export function DialogoBloqueo({ equipo, cerrar, alHecho }: PropsDeDialogo) {
   const bloquear = equipo.estadoDeseado !== 'restringido';
+  // While it (or its failure) is open, a phone plugged in does not pop its dialog over it.
+  useEffect(() => {
+    marcarDialogoDeBloqueo(true);
+    return () => marcarDialogoDeBloqueo(false);
+  }, []);
   const [fallo, setFallo] = useState<ErrorApi | null>(null);
   const orden = usarAccion(() => mandarOrden(equipo.id, bloquear ? 'LOCK' : 'UNLOCK'));
 

@@ -3,6 +3,7 @@ import { ganchos } from '../ganchos';
 import type { Equipo } from '../modelo';
 import { DialogoAsignar } from './Asignar';
 import { DialogoBloqueo } from './Bloqueo';
+import { DialogoContacto } from './Contacto';
 import { DialogoBorrar, DialogoRetirar } from './Liberar';
 import { DialogoAviso, DialogoBaja, DialogoNombre, DialogoRescate } from './Sencillos';
 import type { Hecho } from './tipos';
@@ -27,7 +28,7 @@ const DIALOGOS = {
 
 export function DialogoDeFlota({ abierto, cerrar, alHecho }: { abierto: DialogoAbierto | null; cerrar: () => void; alHecho: (h: Hecho) => void }) {
   if (!abierto) return null;
-  const C = abierto.tipo === 'contacto' ? ganchos.pruebaDeContacto : DIALOGOS[abierto.tipo];
+  const C = abierto.tipo === 'contacto' ? (ganchos.pruebaDeContacto ?? DialogoContacto) : DIALOGOS[abierto.tipo];
   if (!C) return null;
   // A new dialog for another device starts from scratch.
   return <C key={`${abierto.tipo}:${abierto.equipo.id}`} equipo={abierto.equipo} cerrar={cerrar} alHecho={alHecho} />;

@@ -9,7 +9,6 @@ import { usarPrograma } from '../../marco/contexto';
 import type { PropsDePantalla } from '../../marco/tipos';
 import { PERMISOS } from '../../../sesion/tipos';
 import { DialogoDeFlota, type DialogoAbierto, type Hecho, type TipoDeDialogo } from '../dialogos';
-import { ganchos } from '../ganchos';
 import { botonesDe, menuDe, textoDeFrenada } from '../lista';
 import { type DetalleEquipo, type Equipo, equiposDesde, estaPerdido } from '../modelo';
 import { esRechazo, leerDetalle, mandarOrden } from '../ordenes';
@@ -78,7 +77,7 @@ export function PaginaEquipo({ destino }: PropsDePantalla) {
   const ctx = { permisos, conServidor, puedeBloquear: prog.sesion ? prog.sesion.negocio.puedeBloquear : true, ahora };
   const abrir = (tipo: TipoDeDialogo) => setDialogo({ tipo, equipo });
   const frenada = textoDeFrenada(equipo);
-  const menu = menuDe(equipo, ctx).filter((m) => m.accion !== 'ver' && (m.accion !== 'contacto' || ganchos.pruebaDeContacto));
+  const menu = menuDe(equipo, ctx).filter((m) => m.accion !== 'ver');
   const vivo = !equipo.liberado && !equipo.liberacionEnCamino;
   const b = botonesDe(equipo, ctx);
 
