@@ -152,12 +152,8 @@ describe('el lazo de refresco y la barra de estado', () => {
   it('sin equipos.ver pregunta por la sesión en lugar de los equipos', async () => {
     const p = instalarPuente({ sesion_actual: activa({ rol: 'EMPLEADO', permisos: ['misdatos.ver'] }) }, { 'GET /api/auth/yo': sesionDePrueba() });
     await montar();
-<<<<<<< HEAD
-    const rutas = p.llamadas('peticion_api').map((a) => a.ruta);
-=======
     // The employee's own screen loads its data too; the refresh loop asks only for the session.
     const rutas = p.llamadas('peticion_api').map((a) => String((a as { ruta?: unknown }).ruta));
->>>>>>> flota
     expect(rutas).toContain('/api/auth/yo');
     expect(rutas).not.toContain('/api/devices');
   });
