@@ -91,6 +91,24 @@ test('the copy downloads as JSON and CSV', async () => {
   assert.match(readFileSync(await csv.path(), 'utf8'), /^\uFEFFseccion,cuando,detalle,motivo\r\n/);
 });
 
+test('the printable copy, as the printer gets it', async () => {
+  const p = await banco.entrarComo('EMPLEADO');
+  const copia = p.getByRole('region', { name: 'Llevate una copia' });
+  await copia.getByRole('button', { name: 'Guardar como PDF' }).click();
+  const marco = p.locator('iframe[data-vantel-impresion]');
+  await marco.waitFor({ state: 'attached' });
+  const documento = await marco.getAttribute('srcdoc');
+  assert.match(documento, /<title>Mis datos<\/title>/);
+  const hoja = await p.context().newPage();
+  await hoja.setViewportSize({ width: 820, height: 1160 });
+  await hoja.setContent(documento);
+  await hoja.getByRole('heading', { name: 'Mis datos en Los Pinos' }).waitFor();
+  for (const s of ['Ahora', 'Tu equipo', 'Horario laboral', 'Uso de apps de la semana', 'Tus permisos', 'Tus solicitudes'])
+    await hoja.getByRole('heading', { name: s, exact: true }).waitFor();
+  await banco.captura(hoja, 'mis-datos-copia-impresa');
+  await hoja.close();
+});
+
 test('staff never reach the employee screen, and its routes refuse them', async () => {
   const p = await banco.entrarComo('DUENO');
   const r = await p.request.get('/api/mis-datos', { headers: { 'X-Vantel': '1' } });
