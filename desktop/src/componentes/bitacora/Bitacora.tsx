@@ -60,7 +60,7 @@ export const TEXTOS_BITACORA = {
   revisar: 'Revisar',
   pedir: 'Pedir exportación',
   dosFechas: 'Elegí las dos fechas para pedir la exportación.',
-  queExporta: (desde: string, hasta: string) => (desde && hasta ? `la bitácora del ${textoDelPeriodo(desde, hasta).replace(' al ', ' al ')}` : 'la bitácora completa'),
+  queExporta: (desde: string, hasta: string) => (desde && hasta ? `la bitácora del ${textoDelPeriodo(desde, hasta)}` : 'la bitácora completa'),
   puedeHaberseUsado:
     'La descarga se cortó. Si la aprobación ya se usó, hace falta pedir otra; si no, podés volver a intentar.',
 };
@@ -195,7 +195,7 @@ export function Bitacora(_: PropsDePantalla) {
         )}
       </div>
       {puede('exportar.masivo') && (
-        <ExportarBitacora desde={desde} hasta={hasta} evento={evento} persona={persona} errorFecha={errorFecha} zona={zona} hoy={hoy} />
+        <ExportarBitacora desde={desde} hasta={hasta} evento={evento} persona={persona} errorFecha={errorFecha} zona={zona} />
       )}
       {!errorFecha && pagina.cargando && !pagina.datos && <Cargando />}
       {!errorFecha && pagina.error && !pagina.datos && (
@@ -281,7 +281,6 @@ function ExportarBitacora({
   persona,
   errorFecha,
   zona,
-  hoy,
 }: {
   desde: string;
   hasta: string;
@@ -289,7 +288,6 @@ function ExportarBitacora({
   persona: FiltroDePersona | null;
   errorFecha: string | null;
   zona: string | undefined;
-  hoy: string;
 }) {
   const T = TEXTOS_BITACORA;
   const filtro = filtroDeExportacionDeBitacora(desde, hasta, persona);
@@ -310,7 +308,6 @@ function ExportarBitacora({
   const estado = estadoDeExportacion(aprobaciones.datos ?? [], 'bitacora', filtro);
   const nota = notaDeExportacion(evento, persona);
   const faltanFechas = !desde || !hasta;
-  void hoy;
   return (
     <div class="bt-exportar">
       {nota && <p class="nota-chica">{nota}</p>}
