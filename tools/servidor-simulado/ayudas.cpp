@@ -45,6 +45,29 @@ Respuesta Respuesta::bytes(std::string contenido, std::string tipo) {
   return r;
 }
 
+std::string celda_csv(const std::string& t) {
+  if (t.find_first_of(",;\"\r\n") == std::string::npos) return t;
+  std::string r = "\"";
+  for (char c : t) r += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return r + "\"";
+}
+
+std::string fila_csv(const std::vector<std::string>& celdas) {
+  std::string r;
+  for (std::size_t i = 0; i < celdas.size(); ++i) r += (i ? "," : "") + celda_csv(celdas[i]);
+  return r + "\r\n";
+}
+
+Respuesta archivo(std::string contenido, const std::string& tipo, const std::string& nombre) {
+  Respuesta r = Respuesta::bytes(std::move(contenido), tipo);
+  // Names are ours; quotes and control characters never reach the header.
+  std::string limpio;
+  for (char c : nombre)
+    if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) limpio += c;
+  r.cabeceras.emplace_back("Content-Disposition", "attachment; filename=\"" + limpio + "\"");
+  return r;
+}
+
 Respuesta Respuesta::vacia(int estado) {
   Respuesta r;
   r.estado = estado;

@@ -237,22 +237,11 @@ Respuesta ver(Pedido& p) {
   }));
 }
 
-std::string campo_csv(const std::string& v) {
-  bool comillas = v.find_first_of(",\"\r\n") != std::string::npos;
-  // A cell that a spreadsheet would read as a formula is kept as text.
-  bool formula = !v.empty() && std::string("=+-@").find(v[0]) != std::string::npos;
-  std::string r = formula ? "'" + v : v;
-  if (!comillas) return r;
-  std::string q = "\"";
-  for (char c : r) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return q + "\"";
-}
-
 // The copy as CSV: one line per fact, grouped by section.
 std::string como_csv(const Json& d) {
   std::string r = "seccion,cuando,detalle,motivo\r\n";
   auto linea = [&](const std::string& seccion, const std::string& cuando, const std::string& detalle, const std::string& motivo) {
-    r += campo_csv(seccion) + "," + campo_csv(cuando) + "," + campo_csv(detalle) + "," + campo_csv(motivo) + "\r\n";
+    r += fila_csv({seccion, cuando, detalle, motivo});
   };
   auto txt = [](const Json& j) { return j.is_string() ? j.get<std::string>() : j.is_number() ? j.dump() : std::string(); };
   linea("empresa", "", txt(d["empresa"]["nombre"]), "");
@@ -267,19 +256,13 @@ std::string como_csv(const Json& d) {
   return r;
 }
 
-Respuesta descarga(std::string contenido, const std::string& tipo, const std::string& nombre) {
-  Respuesta r = Respuesta::bytes(std::move(contenido), tipo);
-  r.cabeceras.emplace_back("Content-Disposition", "attachment; filename=\"" + nombre + "\"");
-  return r;
-}
-
 Respuesta exportar(Pedido& p) {
   const std::string formato = p.consulta("formato");
   if (formato != "json" && formato != "csv") falla_datos("formato", "El formato va como json o csv.");
   const Sesion& s = p.requiere("misdatos.ver");
   Json d = p.servidor.transaccion([&](Bd& bd) { Yo y = yo(s, bd); return mis_datos(bd, *y.s, y.empleado); });
-  if (formato == "json") return descarga(d.dump(2), "application/json; charset=utf-8", "mis-datos.json");
-  return descarga("\xEF\xBB\xBF" + como_csv(d), "text/csv; charset=utf-8", "mis-datos.csv");
+  if (formato == "json") return archivo(d.dump(2), "application/json; charset=utf-8", "mis-datos.json");
+  return archivo("\xEF\xBB\xBF" + como_csv(d), "text/csv; charset=utf-8", "mis-datos.csv");
 }
 
 Respuesta retirar(Pedido& p) {

@@ -301,25 +301,6 @@ Respuesta baja(Pedido& p) {
   }));
 }
 
-std::string campo_csv(const std::string& t) {
-  if (t.find_first_of(",;\"\r\n") == std::string::npos) return t;
-  std::string r = "\"";
-  for (char c : t) r += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return r + "\"";
-}
-
-std::string fila_csv(const std::vector<std::string>& campos) {
-  std::string r;
-  for (std::size_t i = 0; i < campos.size(); ++i) r += (i ? "," : "") + campo_csv(campos[i]);
-  return r + "\r\n";
-}
-
-Respuesta archivo(std::string contenido, const std::string& tipo, const std::string& nombre) {
-  Respuesta r = Respuesta::bytes(std::move(contenido), tipo);
-  r.cabeceras.emplace_back("Content-Disposition", "attachment; filename=\"" + nombre + "\"");
-  return r;
-}
-
 Respuesta exportar_persona(Pedido& p) {
   const Sesion& s = p.requiere("empleados.gestionar");
   const std::string formato = p.consulta("formato") == "json" ? "json" : "csv";

@@ -248,21 +248,6 @@ Respuesta lista_bitacora(Pedido& p) {
 
 // ---------------------------------------------------------------- exports
 
-std::string celda(const std::string& v) {
-  // A cell a spreadsheet would read as a formula stays text.
-  std::string r = !v.empty() && std::string("=+-@").find(v[0]) != std::string::npos ? "'" + v : v;
-  if (r.find_first_of(",\"\r\n") == std::string::npos) return r;
-  std::string q = "\"";
-  for (char c : r) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return q + "\"";
-}
-
-Respuesta archivo_csv(std::string contenido, const std::string& nombre) {
-  Respuesta r = Respuesta::bytes("\xEF\xBB\xBF" + contenido, "text/csv; charset=utf-8");
-  r.cabeceras.emplace_back("Content-Disposition", "attachment; filename=\"" + nombre + "\"");
-  return r;
-}
-
 // The log between two days (and of one person), with a used-once approval of that same filter.
 Respuesta exportar_bitacora(Pedido& p) {
   const Sesion& s = p.requiere("exportar.masivo");
@@ -281,9 +266,8 @@ Respuesta exportar_bitacora(Pedido& p) {
   std::string csv = p.servidor.transaccion([&](Bd& bd) {
     std::string r = "id,cuando,evento,quien,que,persona,equipo,motivo\r\n";
     for (const auto& f : bd.filas(std::string(kEntradas) + c + " ORDER BY b.id", v))
-      r += std::to_string(f.entero("id")) + "," + celda(f.texto("cuando")) + "," + celda(f.texto("evento")) + "," +
-           celda(f.texto("actor_nombre")) + "," + celda(f.texto("texto")) + "," + celda(f.texto("emp_nombre")) + "," +
-           celda(f.texto("eq_etiqueta")) + "," + celda(f.texto("motivo")) + "\r\n";
+      r += fila_csv({std::to_string(f.entero("id")), f.texto("cuando"), f.texto("evento"), f.texto("actor_nombre"), f.texto("texto"),
+                     f.texto("emp_nombre"), f.texto("eq_etiqueta"), f.texto("motivo")});
     // The approval is spent in the same transaction that built the file: a file that could not
     // be built leaves it unused.
     usar_aprobacion_de_exportacion(bd, s, aprobacion, "bitacora", filtro);
@@ -298,7 +282,7 @@ Respuesta exportar_bitacora(Pedido& p) {
   std::string nombre = "bitacora";
   if (filtro.contains("desde") || filtro.contains("hasta"))
     nombre += "-" + filtro.value("desde", std::string("inicio")) + "-a-" + filtro.value("hasta", std::string("hoy"));
-  return archivo_csv(std::move(csv), nombre + ".csv");
+  return archivo("\xEF\xBB\xBF" + csv, "text/csv; charset=utf-8", nombre + ".csv");
 }
 
 // Usage per person and day for a group and period, with a used-once approval of that filter.
@@ -322,8 +306,8 @@ Respuesta exportar_uso(Pedido& p) {
                                   " FROM uso_diario u JOIN empleados p ON p.id = u.empleado_id LEFT JOIN grupos g ON g.id = p.grupo_id"
                                   " WHERE " + donde + " GROUP BY u.empleado_id, u.dia ORDER BY p.nombre, u.dia",
                                   v))
-      r += celda(f.texto("nombre")) + "," + celda(f.texto("documento")) + "," + celda(f.texto("grupo")) + "," + f.texto("dia") + "," +
-           std::to_string(f.entero("t")) + "," + std::to_string(f.entero("b")) + "," + std::to_string(f.entero("o")) + "\r\n";
+      r += fila_csv({f.texto("nombre"), f.texto("documento"), f.texto("grupo"), f.texto("dia"), std::to_string(f.entero("t")),
+                     std::to_string(f.entero("b")), std::to_string(f.entero("o"))});
     usar_aprobacion_de_exportacion(bd, s, aprobacion, "uso", filtro);
     EntradaBitacora e;
     e.negocioId = s.negocioId;
@@ -333,7 +317,7 @@ Respuesta exportar_uso(Pedido& p) {
     bitacora(bd, e);
     return r;
   });
-  return archivo_csv(std::move(csv), "uso-" + desde + "-al-" + hasta + ".csv");
+  return archivo("\xEF\xBB\xBF" + csv, "text/csv; charset=utf-8", "uso-" + desde + "-al-" + hasta + ".csv");
 }
 
 // ---------------------------------------------------------------- demo data

@@ -294,6 +294,12 @@ void idempotencia_recordar(Bd& bd, const Sesion& s, const std::string& ruta, con
 Respuesta con_idempotencia(Bd& bd, const Sesion& s, const std::string& ruta, const std::optional<std::string>& clave,
                            const std::function<Respuesta()>& crear);
 
+// Exports: one CSV cell (quoted when it holds a separator, a quote or a line break), one CSV line
+// of cells ending in CRLF, and a file reply with its suggested name.
+std::string celda_csv(const std::string& texto);
+std::string fila_csv(const std::vector<std::string>& celdas);
+Respuesta archivo(std::string contenido, const std::string& tipo, const std::string& nombre);
+
 // The audit log (append-only); returns the entry id.
 struct EntradaBitacora {
   std::string negocioId;
