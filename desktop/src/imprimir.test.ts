@@ -12,7 +12,7 @@ describe('imprimir un documento', () => {
   });
   afterEach(() => {
     vi.useRealTimers();
-    document.body.innerHTML = '';
+    document.body.replaceChildren();
   });
 
   // happy-dom does not load srcdoc frames: the load and the frame's print are played here.

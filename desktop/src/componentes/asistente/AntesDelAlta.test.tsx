@@ -47,7 +47,7 @@ beforeEach(() => {
 afterEach(() => {
   render(null, raiz);
   raiz.remove();
-  document.body.innerHTML = '';
+  document.body.replaceChildren();
 });
 
 it('con dos teléfonos listos pide confirmar, y seguir pasa permitirVarios', async () => {

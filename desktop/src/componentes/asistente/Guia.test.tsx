@@ -89,7 +89,7 @@ beforeEach(() => {
 afterEach(() => {
   render(null, raiz);
   raiz.remove();
-  document.body.innerHTML = '';
+  document.body.replaceChildren();
   vi.useRealTimers();
   vi.unstubAllGlobals();
 });
