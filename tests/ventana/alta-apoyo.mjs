@@ -134,3 +134,16 @@ export async function relojDeLaPagina(s) {
     return true;`);
   return { adelantar: (ms) => s.ejecutar('window.__relojDePrueba.ms += arguments[0]; return true;', ms) };
 }
+
+// Every text the run screen's stage line shows from now on, in order (a short stage may be on
+// screen for a moment only). `leer()` gives them.
+export async function anotarEtapas(s) {
+  await s.ejecutar(`window.__etapasVistas = [];
+    new MutationObserver(() => {
+      const t = document.querySelector('.alta-etapa')?.textContent;
+      const vistas = window.__etapasVistas;
+      if (t && vistas[vistas.length - 1] !== t) vistas.push(t);
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });
+    return true;`);
+  return { leer: () => s.ejecutar('return window.__etapasVistas') };
+}
