@@ -10,10 +10,11 @@ let archivos: Map<string, string | Buffer>;
 let entradas: EntradaPantalla[];
 const texto = (ruta: string) => archivos.get(ruta) as string;
 
+// Drawing every screen takes a few seconds, more on a busy machine.
 beforeAll(() => {
   archivos = generar();
   entradas = JSON.parse(texto('pantallas/pantallas.json')).pantallas;
-});
+}, 120_000);
 
 const entrada = (capa: string, pantalla: string) => entradas.find((e) => e.capa === capa && e.pantalla === pantalla);
 
