@@ -14,8 +14,8 @@
 
 #include "adb/ejecutor.h"
 #include "adb/telefonos.h"
+#include "base/json.h"
 #include "lib/alta.h"
-#include "lib/json.h"
 
 namespace {
 

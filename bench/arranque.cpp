@@ -4,8 +4,8 @@
 //    standard error when VANTEL_TRAZA_ARRANQUE is set), and the peak resident memory of the
 //    window process plus its web-engine processes.
 // Baseline named in the ratios: starting /bin/true (the cost of any process start here), and,
-// for the window, the headless start. The window benchmarks need a display: run
-// bench/arranque.sh, which provides a virtual one when there is none.
+// for the window, the headless start; the figures are medians. The window benchmarks need a
+// display: run bench/arranque.sh, which provides a virtual one when there is none.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -207,41 +208,41 @@ std::optional<MedidaVentana> medir_ventana() {
   return m;
 }
 
-double base_true() {
-  static const double b = [] {
-    double suma = 0;
-    for (int i = 0; i < 20; ++i) suma += medir_true();
-    return suma / 20;
-  }();
-  return b;
+double mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 double base_sin_ventana = 0;
 
+// Each start is measured right after a start of /bin/true, and the ratio is of the medians: on a
+// busy machine both see the same load, so the figure holds still.
 void BM_PrimeraRespuestaSinVentana(benchmark::State& state) {
-  double suma = 0;
+  std::vector<double> propias, de_true;
   for (auto _ : state) {
+    de_true.push_back(medir_true());
     auto s = medir_sin_ventana();
     if (!s) {
       state.SkipWithError("el programa no contestó");
       return;
     }
     state.SetIterationTime(*s);
-    suma += *s;
+    propias.push_back(*s);
   }
-  double media = suma / static_cast<double>(state.iterations());
+  double media = mediana(propias);
   base_sin_ventana = media;
   state.counters["ms"] = media * 1000;
-  state.counters["x_bin_true"] = media / base_true();
+  state.counters["ms_bin_true"] = mediana(de_true) * 1000;
+  state.counters["x_bin_true"] = media / mediana(de_true);
 }
-BENCHMARK(BM_PrimeraRespuestaSinVentana)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrimeraRespuestaSinVentana)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 void BM_PrimeraLlamadaDelPuente(benchmark::State& state) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
     state.SkipWithError("sin pantalla: correr bench/arranque.sh");
     return;
   }
-  double suma = 0;
+  std::vector<double> propias;
   long pico = 0;
   for (auto _ : state) {
     auto m = medir_ventana();
@@ -250,10 +251,10 @@ void BM_PrimeraLlamadaDelPuente(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(m->primera_llamada);
-    suma += m->primera_llamada;
+    propias.push_back(m->primera_llamada);
     pico = std::max(pico, m->memoria_kib);
   }
-  double media = suma / static_cast<double>(state.iterations());
+  double media = mediana(propias);
   state.counters["ms"] = media * 1000;
   if (base_sin_ventana > 0) state.counters["x_sin_ventana"] = media / base_sin_ventana;
   state.counters["memoria_pico_MiB"] = static_cast<double>(pico) / 1024.0;

@@ -16,8 +16,8 @@
 #include <mutex>
 #include <string>
 
+#include "base/json.h"
 #include "diario/nucleo.h"
-#include "lib/json.h"
 
 namespace {
 

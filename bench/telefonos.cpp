@@ -15,7 +15,7 @@
 
 #include "adb/ejecutor.h"
 #include "adb/telefonos.h"
-#include "lib/json.h"
+#include "base/json.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 # compiled into the window shell as a table of bytes, so the program never reads its page from
 # disk and a build is one self-contained executable.
 #
-# Included from CMakeLists.txt before the `vantel_ventana` library, which lists the generated
+# Included from CMakeLists.txt before the `vantel_recursos` library, which lists the generated
 # table among its sources; the same file, run with -P, does the work at build time.
 
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
-  foreach(_v FUENTE DESTINO SALIDA NPM)
+  foreach(_v FUENTE DESTINO SALIDA NPM URL_BACKEND HOST_WEB)
     if(NOT DEFINED ${_v})
       message(FATAL_ERROR "pagina.cmake: falta -D${_v}=...")
     endif()
@@ -33,11 +33,28 @@ if(CMAKE_SCRIPT_MODE_FILE)
     file(COPY_FILE "${FUENTE}/package-lock.json" "${_sello}")
   endif()
 
-  execute_process(COMMAND "${NPM}" run --silent build -- --outDir "${DESTINO}" --emptyOutDir --logLevel warn
+  # The build settings the page needs (the backend and the product web site, for the browser mode).
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env
+      "VITE_VANTEL_URL_BACKEND=${URL_BACKEND}" "VITE_VANTEL_HOST_WEB=${HOST_WEB}"
+      "${NPM}" run --silent build -- --outDir "${DESTINO}" --emptyOutDir --logLevel warn
     WORKING_DIRECTORY "${FUENTE}" RESULT_VARIABLE _rc)
   if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "pagina.cmake: la página no se pudo construir (vite build: ${_rc})")
   endif()
+
+  # The bundle budget: the page must stay lean. Fonts and other assets apart, the minified
+  # scripts may not pass 400 KB together.
+  set(_presupuesto 409600)
+  file(GLOB_RECURSE _guiones "${DESTINO}/*.js")
+  set(_total 0)
+  foreach(_g IN LISTS _guiones)
+    file(SIZE "${_g}" _t)
+    math(EXPR _total "${_total} + ${_t}")
+  endforeach()
+  if(_total GREATER _presupuesto)
+    message(FATAL_ERROR "pagina.cmake: los scripts de la página pesan ${_total} bytes, más que el presupuesto de ${_presupuesto} (400 KB). Achicá lo que se agregó o cargalo aparte.")
+  endif()
+  message(STATUS "Página: ${_total} bytes de script (presupuesto ${_presupuesto})")
 
   file(GLOB_RECURSE _archivos RELATIVE "${DESTINO}" "${DESTINO}/*")
   list(SORT _archivos)
@@ -98,7 +115,8 @@ add_custom_command(
   OUTPUT ${_pagina_sello}
   BYPRODUCTS ${_pagina_tabla}
   COMMAND ${CMAKE_COMMAND} -DFUENTE=${_pagina_fuente} -DDESTINO=${_pagina_destino}
-    -DSALIDA=${_pagina_tabla} -DNPM=${VANTEL_NPM} -P ${CMAKE_CURRENT_LIST_FILE}
+    -DSALIDA=${_pagina_tabla} -DNPM=${VANTEL_NPM}
+    -DURL_BACKEND=${VANTEL_URL_BACKEND} -DHOST_WEB=${VANTEL_HOST_WEB} -P ${CMAKE_CURRENT_LIST_FILE}
   COMMAND ${CMAKE_COMMAND} -E touch ${_pagina_sello}
   DEPENDS ${_pagina_entradas} ${CMAKE_CURRENT_LIST_FILE}
   COMMENT "Página: vite build y tabla de recursos"

@@ -30,7 +30,18 @@ int main(int argc, char** argv) {
     }
   }
 
+  // One program per user and folders; a second headless start ends at once, before any work.
+  if (sin_ventana) {
+    if (auto r = tomar_las_carpetas_del_programa(); !r) {
+      std::fprintf(stderr, "%s\n", r.error().c_str());
+      std::fflush(stderr);
+      std::_Exit(1);
+    }
+  }
+
   // The core never calls the web engine; the shell tells it which version runs, in both modes.
+  // Only a window loads the shell (and the engine); a failure to load it is reported below.
+  if (!sin_ventana) (void)ventana::cargar();
   fijar_version_del_motor(ventana::version_del_motor());
 
   // Replies and events go to standard output in headless mode; the window swaps in its own.
@@ -62,6 +73,7 @@ int main(int argc, char** argv) {
     std::_Exit(0);
   }
 
+  opciones_ventana.al_ser_la_unica = tomar_las_carpetas_del_programa;
   auto r = ventana::ejecutar(*despachador, opciones_ventana, [&] { paso_de_preparacion(app, arranque); });
   if (!r) {
     plataforma::mostrar_error("Vantel", mensaje_de_fallo_de_arranque(r.error()));

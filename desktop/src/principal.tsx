@@ -1,10 +1,15 @@
 import './estilos/fuentes.css';
 import './estilos/tokens.css';
 import './estilos/base.css';
+import './estilos/componentes.css';
+import './estilos/marco.css';
+import './estilos/entrada.css';
 
 import { render } from 'preact';
 
 import { Aplicacion } from './componentes/Aplicacion';
+import { vigilarFallosDeLaPagina } from './diario';
 
+vigilarFallosDeLaPagina();
 const raiz = document.getElementById('raiz');
 if (raiz) render(<Aplicacion />, raiz);

@@ -5,7 +5,7 @@ set -uo pipefail
 cd "$(dirname "$0")/../.."
 
 export VANTEL_BINARIO=${VANTEL_BINARIO:-$PWD/build/vantel}
-for falta in xvfb-run WebKitWebDriver node; do
+for falta in xvfb-run dbus-run-session WebKitWebDriver node; do
   if ! command -v "$falta" >/dev/null; then
     echo "ventana: falta $falta (scripts/preparar lo instala)"
     echo "0 passed, 1 failed"
@@ -20,7 +20,9 @@ fi
 
 informe=$(mktemp)
 trap 'rm -f "$informe"' EXIT
-xvfb-run -a -s "-screen 0 1280x800x24" \
+# A session bus of its own, ended with the run: the window's one-per-user check speaks over it,
+# and without one every window would autolaunch a bus that outlives the suite.
+dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" \
   node --test --test-concurrency=1 \
   --test-reporter=spec --test-reporter-destination=stdout \
   --test-reporter=tap --test-reporter-destination="$informe" \

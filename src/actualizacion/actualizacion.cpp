@@ -4,9 +4,9 @@
 #include "actualizacion/pendiente.h"
 #include "backend/cliente.h"
 #include "backend/configuracion.h"
+#include "base/estado.h"
+#include "base/texto.h"
 #include "diario/diario.h"
-#include "lib/estado.h"
-#include "lib/texto.h"
 #include "plataforma/actualizacion.h"
 #include "vantel/ajustes.h"
 

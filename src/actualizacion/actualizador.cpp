@@ -6,8 +6,8 @@
 
 #include "backend/cliente.h"
 #include "backend/configuracion.h"
-#include "lib/texto.h"
-#include "lib/url.h"
+#include "base/texto.h"
+#include "base/url.h"
 #include "plataforma/actualizacion.h"
 #include "plataforma/archivos.h"
 
@@ -289,8 +289,11 @@ Resultado<std::optional<Actualizacion>> Actualizador::buscar() const {
   if (estado < 200 || estado > 299) {
     return unexpected("la busqueda de actualizaciones respondio con el estado " + std::to_string(estado));
   }
+  return leer_manifiesto(recepcion.cuerpo);
+}
 
-  auto manifiesto = leer_json(recepcion.cuerpo);
+Resultado<std::optional<Actualizacion>> Actualizador::leer_manifiesto(std::string_view cuerpo) const {
+  auto manifiesto = leer_json(cuerpo);
   if (!manifiesto || !manifiesto->is_object()) return unexpected("el manifiesto de actualizacion no es un objeto JSON");
   auto version = manifiesto->find("version");
   if (version == manifiesto->end() || !version->is_string()) {

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "actualizacion/firma.h"
-#include "lib/json.h"
-#include "lib/resultado.h"
+#include "base/json.h"
+#include "base/resultado.h"
 #include "plataforma/actualizacion.h"
 
 namespace vantel::actualizacion {
@@ -95,6 +95,10 @@ class Actualizador {
 
   // One check: nothing, an update, or the reason the check failed.
   Resultado<std::optional<Actualizacion>> buscar() const;
+
+  // What a manifest answered with 200 offers: nothing (not newer), an update, or why it cannot
+  // be used.
+  Resultado<std::optional<Actualizacion>> leer_manifiesto(std::string_view cuerpo) const;
 
  private:
   Actualizador(std::shared_ptr<const Ajustes> ajustes, ClavePublica clave)

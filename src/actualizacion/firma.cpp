@@ -5,7 +5,7 @@
 #include <fstream>
 #include <memory>
 
-#include "lib/texto.h"
+#include "base/texto.h"
 
 namespace vantel::actualizacion {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/resultado.h"
+#include "base/resultado.h"
 
 namespace vantel::actualizacion {
 

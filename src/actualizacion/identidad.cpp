@@ -6,7 +6,7 @@
 #include <mutex>
 #include <random>
 
-#include "lib/texto.h"
+#include "base/texto.h"
 #include "plataforma/archivos.h"
 #include "plataforma/plataforma.h"
 #include "vantel/ajustes.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/comandos.h"
+#include "base/comandos.h"
 
 namespace vantel {
 

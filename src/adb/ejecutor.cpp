@@ -4,7 +4,7 @@
 #include <array>
 #include <mutex>
 
-#include "lib/texto.h"
+#include "base/texto.h"
 #include "plataforma/plataforma.h"
 
 namespace vantel::adb {

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "lib/resultado.h"
+#include "base/resultado.h"
 
 namespace vantel::adb {
 

@@ -5,8 +5,8 @@
 
 #include "adb/agente.h"
 #include "adb/telefonos.h"
+#include "base/texto.h"
 #include "diario/bitacora.h"
-#include "lib/texto.h"
 
 namespace vantel::adb {
 

@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "adb/ejecutor.h"
-#include "lib/aplicacion.h"
-#include "lib/json.h"
-#include "lib/resultado.h"
+#include "base/aplicacion.h"
+#include "base/json.h"
+#include "base/resultado.h"
 
 namespace vantel::adb {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "adb/agente.h"
-#include "lib/json.h"
-#include "lib/texto.h"
+#include "base/json.h"
+#include "base/texto.h"
 #include "plataforma/plataforma.h"
 #include "vantel/ajustes.h"
 

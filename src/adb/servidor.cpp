@@ -5,8 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "base/texto.h"
 #include "diario/bitacora.h"
-#include "lib/texto.h"
 #include "plataforma/plataforma.h"
 
 namespace vantel::adb {

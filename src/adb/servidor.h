@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "adb/ejecutor.h"
-#include "lib/comandos.h"
-#include "lib/json.h"
+#include "base/comandos.h"
+#include "base/json.h"
 
 namespace vantel::adb {
 

@@ -4,8 +4,8 @@
 
 #include "adb/agente.h"
 #include "adb/sondas_lectura.h"
+#include "base/texto.h"
 #include "diario/bitacora.h"
-#include "lib/texto.h"
 
 namespace vantel::adb {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "adb/agente.h"
-#include "lib/texto.h"
+#include "base/texto.h"
 
 namespace vantel::adb::lectura {
 

@@ -9,7 +9,7 @@
 
 #include "adb/ejecutor.h"
 #include "adb/paquete_agente.h"
-#include "lib/texto.h"
+#include "base/texto.h"
 
 namespace vantel::adb {
 
@@ -80,6 +80,7 @@ std::optional<LineaDeDispositivo> leer_linea_de_dispositivos(std::string_view li
   } else {
     std::string_view e = t[1];
     while (e.ends_with(';')) e.remove_suffix(1);
+    if (e.empty()) return std::nullopt;  // only separators: no state
     d.estado = std::string(e);
   }
   for (std::size_t i = 1; i < t.size(); ++i) {

@@ -15,8 +15,8 @@
 
 #include "adb/servidor.h"
 #include "adb/sondas.h"
-#include "lib/comandos.h"
-#include "lib/json.h"
+#include "base/comandos.h"
+#include "base/json.h"
 
 namespace vantel::adb {
 

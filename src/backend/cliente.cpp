@@ -8,9 +8,9 @@
 #include "backend/configuracion.h"
 #include "backend/curl_comun.h"
 #include "backend/url.h"
+#include "base/json.h"
+#include "base/texto.h"
 #include "diario/diario.h"
-#include "lib/json.h"
-#include "lib/texto.h"
 #include "vantel/ajustes.h"
 
 namespace vantel {

@@ -20,8 +20,8 @@
 #include <string_view>
 #include <variant>
 
-#include "lib/aplicacion.h"
-#include "lib/resultado.h"
+#include "base/aplicacion.h"
+#include "base/resultado.h"
 
 namespace vantel {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "backend/url.h"
-#include "lib/json.h"
-#include "lib/texto.h"
+#include "base/json.h"
+#include "base/texto.h"
 #include "plataforma/archivos.h"
 #include "plataforma/plataforma.h"
 #include "vantel/ajustes.h"

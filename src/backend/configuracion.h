@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/resultado.h"
+#include "base/resultado.h"
 
 namespace vantel {
 

@@ -4,7 +4,7 @@
 
 #include "backend/configuracion.h"
 #include "backend/url.h"
-#include "lib/texto.h"
+#include "base/texto.h"
 
 namespace vantel::http {
 

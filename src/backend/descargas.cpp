@@ -7,9 +7,9 @@
 #include "backend/cliente.h"
 #include "backend/configuracion.h"
 #include "backend/relevo.h"
+#include "base/texto.h"
 #include "diario/diario.h"
 #include "diario/nucleo.h"
-#include "lib/texto.h"
 #include "plataforma/plataforma.h"
 
 namespace vantel {
@@ -115,6 +115,13 @@ std::optional<std::string> limpiar_nombre_de_archivo(std::string_view nombre) {
   std::string r = utf8(raiz);
   while (r.size() > tope) {
     raiz.pop_back();
+    r = utf8(raiz);
+  }
+  // A cut may leave the name ending in a blank or a dot, which the system would drop: gone here
+  // too, so the name saved is the name given.
+  if (!con_extension) {
+    while (!raiz.empty() && (texto::es_blanco(raiz.back()) || raiz.back() == '.')) raiz.pop_back();
+    if (raiz.empty()) return std::nullopt;
     r = utf8(raiz);
   }
   return r + ext;

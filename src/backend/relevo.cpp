@@ -8,11 +8,11 @@
 #include "backend/configuracion.h"
 #include "backend/descargas.h"
 #include "backend/url.h"
+#include "base/json.h"
+#include "base/texto.h"
+#include "base/url.h"
 #include "diario/diario.h"
 #include "diario/nucleo.h"
-#include "lib/json.h"
-#include "lib/texto.h"
-#include "lib/url.h"
 
 namespace vantel {
 

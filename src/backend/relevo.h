@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "backend/cliente.h"
-#include "lib/comandos.h"
+#include "base/comandos.h"
 
 namespace vantel {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "lib/texto.h"
+#include "base/texto.h"
 
 namespace vantel {
 

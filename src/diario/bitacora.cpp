@@ -6,9 +6,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "base/comandos.h"
+#include "base/texto.h"
 #include "diario/diario.h"
-#include "lib/comandos.h"
-#include "lib/texto.h"
 #include "plataforma/plataforma.h"
 
 namespace vantel {

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/json.h"
+#include "base/texto.h"
 #include "diario/nivel.h"
-#include "lib/json.h"
-#include "lib/texto.h"
 
 namespace vantel {
 

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <exception>
 
-#include "lib/panico.h"
-#include "lib/texto.h"
+#include "base/panico.h"
+#include "base/texto.h"
 #include "plataforma/fallas.h"
 
 namespace vantel::diario {

@@ -1,5 +1,7 @@
 // The program's event journal: records kept on disk and uploaded to the backend. This is the
-// process-wide journal every Part records into; the machinery is `diario::Diario` (nucleo.h).
+// process-wide journal every subsystem records into; the machinery is `diario::Diario` (nucleo.h).
+// It stands below the backend client (which counts its calls here); what uploads through that
+// client and starts the sender is lib/envio_diario.h.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -7,30 +9,24 @@
 #include <string>
 #include <string_view>
 
+#include "base/json.h"
 #include "diario/nivel.h"
-#include "lib/aplicacion.h"
-#include "lib/json.h"
 
 namespace vantel {
 
 class Despachador;
 namespace diario {
 class Diario;
-struct DatosDeEnvio;
 struct ConfiguracionDiario;
-struct RespuestaDeSubida;
 }
 
 // True when the build carries a journal credential (trimmed); without one nothing is recorded.
 bool diario_habilitado();
 
-// Start-up: with an empty credential the journal stays off (no record, no hook, no sender, no
-// file). Otherwise it records `app.arranque`, installs the crash capture and starts the sender.
-// Only the first call counts.
-void iniciar_diario(const ManejadorAplicacion& app);
-// The same steps with a given credential, folder, clock and uploader (`iniciar_diario` passes the
-// build's); an empty credential starts nothing. Process-wide and once per run: tests call it only
-// in a child process.
+// Start-up with a given credential, folder, clock and uploader (the program's start passes the
+// build's, see lib/envio_diario.h): records `app.arranque`, installs the crash capture and starts
+// the sender; an empty credential starts nothing. Process-wide and once per run: tests call it
+// only in a child process.
 void iniciar_diario_con(diario::ConfiguracionDiario configuracion);
 
 // Records one journal event (`registrar_en_diario`); does nothing while the journal is off.
@@ -49,13 +45,6 @@ Nivel nivel_de_nombre(std::string_view nombre);
 
 // `diario_registrar`, the page's own records.
 void registrar_comandos_diario(Despachador& despachador);
-
-// The program's journal uploads: one POST through the backend client (15 s, no answer cap, no
-// User-Agent of its own, the credential as bearer); and the envelope's data, read afresh each time
-// from `configuracion.json` (address, the session's business) and the installation identity.
-diario::RespuestaDeSubida subir_lote_al_backend(const std::string& direccion, const std::string& cuerpo,
-                                                const std::string& credencial);
-diario::DatosDeEnvio datos_de_envio_del_programa();
 
 // The journal that the functions above write to; null while off. Tests may put one of their
 // own in its place (null turns recording off again).

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "lib/texto.h"
+#include "base/texto.h"
 #include "plataforma/archivos.h"
 #include "plataforma/fallas.h"
 
@@ -242,12 +242,13 @@ ResultadoDeIntento Diario::intentar_envio() noexcept {
     if (r.estado && (*r.estado == 401 || *r.estado == 403)) {
       fallo("credencial del diario rechazada (" + std::to_string(*r.estado) + ")");
       std::lock_guard cerrojo(cerrojo_);
-      apagar();
       archivo_->soltar();
       std::error_code ec;
       fs::remove(pendiente_, ec);
       fs::remove(enviando_, ec);
       ++generacion_lote_;
+      // Off only once the files are gone, so whoever sees the journal off finds nothing left.
+      apagar();
       return ResultadoDeIntento::fallido;
     }
     if (r.estado) return fallo("HTTP " + std::to_string(*r.estado));

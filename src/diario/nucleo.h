@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/json.h"
 #include "diario/nivel.h"
 #include "diario/reloj.h"
-#include "lib/json.h"
 #include "plataforma/agregado.h"
 
 namespace vantel::diario {

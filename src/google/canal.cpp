@@ -4,9 +4,9 @@
 
 #include <thread>
 
+#include "base/texto.h"
+#include "base/url.h"
 #include "google/textos.h"
-#include "lib/texto.h"
-#include "lib/url.h"
 
 namespace vantel::google {
 

@@ -4,12 +4,11 @@
 #include <memory>
 #include <thread>
 
+#include "base/texto.h"
 #include "diario/diario.h"
 #include "google/intercambio.h"
 #include "google/pkce.h"
 #include "google/textos.h"
-#include "lib/enlaces.h"
-#include "lib/texto.h"
 #include "plataforma/plataforma.h"
 #include "vantel/ajustes.h"
 
@@ -197,10 +196,9 @@ Resultado<CuentaGoogle> conectar_cuenta_google(const ClienteGoogle& cliente, con
   return cuenta;
 }
 
-void registrar_comandos_google(Despachador& d) {
-  d.registrar({"conectar_cuenta_google", Hilo::tarea, {}, [](const Argumentos&, const ManejadorAplicacion&) -> Respuesta {
-                 auto cuenta = conectar_cuenta_google(cliente_de_la_compilacion(),
-                                                      [](std::string_view direccion) { return abrir_url(direccion); });
+void registrar_comandos_google(Despachador& d, AbrirNavegador abrir) {
+  d.registrar({"conectar_cuenta_google", Hilo::tarea, {}, [abrir](const Argumentos&, const ManejadorAplicacion&) -> Respuesta {
+                 auto cuenta = conectar_cuenta_google(cliente_de_la_compilacion(), abrir);
                  if (!cuenta) return unexpected(cuenta.error());
                  return json_de_cuenta(*cuenta);
                }});

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/comandos.h"
+#include "base/json.h"
+#include "base/resultado.h"
 #include "google/canal.h"
-#include "lib/comandos.h"
-#include "lib/json.h"
-#include "lib/resultado.h"
 
 namespace vantel::google {
 
@@ -61,8 +61,8 @@ Resultado<CuentaGoogle> conectar_cuenta_google(const ClienteGoogle& cliente, con
 
 Json json_de_cuenta(const CuentaGoogle& cuenta);
 
-// `conectar_cuenta_google`.
-void registrar_comandos_google(Despachador& despachador);
+// `conectar_cuenta_google`, opening the sign-in page with `abrir` (the program passes its link opener).
+void registrar_comandos_google(Despachador& despachador, AbrirNavegador abrir);
 
 }  // namespace vantel::google
 

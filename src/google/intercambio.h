@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/resultado.h"
+#include "base/resultado.h"
 
 namespace vantel::google {
 

@@ -6,9 +6,9 @@
 #include "adb/operaciones.h"
 #include "adb/servidor.h"
 #include "adb/sondas.h"
+#include "base/estado.h"
+#include "base/texto.h"
 #include "diario/bitacora.h"
-#include "lib/estado.h"
-#include "lib/texto.h"
 
 namespace vantel {
 
@@ -122,10 +122,13 @@ std::optional<bool> actualizar_automaticamente(const ManejadorAplicacion& app, s
 
   Resultado<std::optional<VersionesDeAgente>, std::string> r = std::optional<VersionesDeAgente>{};
   auto telefono = buscar_telefono(serial);
-  if (telefono) {
-    r = actualizar_agente(*telefono, fuente);
-  } else {
+  if (!telefono) {
     r = unexpected(telefono.error());
+  } else if (telefono->yaConfigurado && !telefono->versionAgente) {
+    // Looked at again, the phone no longer tells its agent's version: nothing can be decided.
+    r = unexpected(std::string(textos::version_ilegible));
+  } else {
+    r = actualizar_agente(*telefono, fuente);
   }
   operacion.unlock();
 
@@ -134,7 +137,12 @@ std::optional<bool> actualizar_automaticamente(const ManejadorAplicacion& app, s
     avisar(app, serial, "fallo", desde, hasta, textos::fallo_automatico);
     return false;
   }
-  if (!*r) return false;
+  if (!*r) {
+    // The page was told "actualizando": it is told the update is over, or its strip would wait.
+    anotar(Nivel::info, "agente.actualizacion.al_dia serial=" + std::string(serial));
+    avisar(app, serial, "lista", desde, hasta, textos::ya_estaba);
+    return false;
+  }
   const auto& v = **r;
   anotar(Nivel::info, "agente.actualizacion.ok" + pares(serial, v.anterior, v.nueva));
   avisar(app, serial, "lista", v.anterior, v.nueva, textos::quedo_actualizado);

@@ -11,11 +11,11 @@
 
 #include "adb/paquete_agente.h"
 #include "adb/telefonos.h"
+#include "base/aplicacion.h"
+#include "base/comandos.h"
+#include "base/json.h"
+#include "base/resultado.h"
 #include "lib/alta.h"
-#include "lib/aplicacion.h"
-#include "lib/comandos.h"
-#include "lib/json.h"
-#include "lib/resultado.h"
 
 namespace vantel {
 

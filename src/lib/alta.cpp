@@ -8,11 +8,11 @@
 #include "adb/servidor.h"
 #include "adb/sondas.h"
 #include "adb/telefonos.h"
+#include "base/estado.h"
+#include "base/texto.h"
 #include "diario/bitacora.h"
 #include "lib/asistente.h"
 #include "lib/consulta_alta.h"
-#include "lib/estado.h"
-#include "lib/texto.h"
 
 namespace vantel {
 
@@ -321,7 +321,14 @@ class Corrida {
       }
       if (adb::es_corte_de_transporte(t)) {
         emitir("esperando-cable", etapa::cable_dueno, 1);
-        if (adb::esperar_telefono(serial_, espera_del_cable)) continue;
+        if (!adb::esperar_telefono(serial_, espera_del_cable)) break;
+        // The cut may have come after the phone applied the change: asking again would be
+        // refused, and the roll-back cannot remove an owner. Our agent as owner is a success.
+        if (std::holds_alternative<adb::Nuestro>(adb::estado_del_agente_comprobado(serial_))) {
+          notar(Nivel::info, "alta.dueno_tras_corte ya_era_dueno=true");
+          return {};
+        }
+        continue;
       }
       break;
     }

@@ -10,9 +10,9 @@
 
 #include "adb/operaciones.h"
 #include "adb/paquete_agente.h"
-#include "lib/comandos.h"
-#include "lib/json.h"
-#include "lib/resultado.h"
+#include "base/comandos.h"
+#include "base/json.h"
+#include "base/resultado.h"
 
 namespace vantel {
 

@@ -1,8 +1,11 @@
 #include "lib/arranque.h"
 
-#include "diario/diario.h"
-#include "lib/texto.h"
+#include <cstdio>
+
+#include "base/texto.h"
+#include "lib/envio_diario.h"
 #include "lib/vigilante.h"
+#include "plataforma/plataforma.h"
 #include "vantel/ajustes.h"
 
 namespace vantel {
@@ -11,6 +14,19 @@ void paso_de_preparacion(const ManejadorAplicacion& app, const OpcionesDeArranqu
   ManejadorAplicacion copia = app;  // the threads below keep their own handle
   iniciar_diario(copia);
   if (opciones.con_vigilante) iniciar_vigilante(copia);
+}
+
+Hecho tomar_las_carpetas_del_programa() {
+  for (const auto& carpeta : {plataforma::carpeta_de_configuracion(), plataforma::carpeta_de_registros()}) {
+    auto r = plataforma::tomar_carpeta_para_este_proceso(carpeta);
+    if (r) continue;
+    if (r.error().otro) {
+      return unexpected("Ya hay otro Vantel abierto que usa la carpeta " + carpeta.string() +
+                        ".\n\nCerralo antes de abrir otro: dos a la vez se pisarían la configuración y el diario.");
+    }
+    std::fprintf(stderr, "vantel: no se pudo reservar la carpeta %s: %s\n", carpeta.c_str(), r.error().texto.c_str());
+  }
+  return {};
 }
 
 std::string mensaje_de_fallo_de_arranque(std::string_view error) {

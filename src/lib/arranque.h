@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/aplicacion.h"
+#include "base/aplicacion.h"
+#include "base/resultado.h"
 
 namespace vantel {
 
@@ -13,6 +14,12 @@ struct OpcionesDeArranque {
 
 // Starts the journal and then the phone watcher; it has no failure of its own.
 void paso_de_preparacion(const ManejadorAplicacion& app, const OpcionesDeArranque& opciones);
+
+// One program per user and folders: takes the configuration and the log folders for this process,
+// so a second program never spoils the first one's configuration or journal writes. Failure: the
+// text for the operator when another program holds one of them. A folder that cannot be held for
+// another reason (a file system without locks) does not stop the program.
+Hecho tomar_las_carpetas_del_programa();
 
 // The text shown when the window cannot be built or started. The web-engine hint is added when
 // the shell's error mentions the web view.

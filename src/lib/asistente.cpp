@@ -8,9 +8,9 @@
 #include "adb/ejecutor.h"
 #include "adb/sondas.h"
 #include "adb/telefonos.h"
+#include "base/estado.h"
+#include "base/texto.h"
 #include "diario/bitacora.h"
-#include "lib/estado.h"
-#include "lib/texto.h"
 
 namespace vantel {
 

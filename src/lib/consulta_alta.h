@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/json.h"
-#include "lib/resultado.h"
+#include "base/json.h"
+#include "base/resultado.h"
 
 namespace vantel {
 

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "lib/texto.h"
-#include "lib/url.h"
+#include "base/texto.h"
+#include "base/url.h"
 #include "plataforma/plataforma.h"
 #include "vantel/ajustes.h"
 

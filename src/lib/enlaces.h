@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/comandos.h"
-#include "lib/resultado.h"
+#include "base/comandos.h"
+#include "base/resultado.h"
 
 namespace vantel {
 

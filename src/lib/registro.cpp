@@ -11,12 +11,13 @@
 #include "lib/actualizacion_agente.h"
 #include "lib/alta.h"
 #include "lib/enlaces.h"
+#include "lib/vigilante.h"
 #include "sesion/sesion.h"
 
 namespace vantel {
 
 void registrar_comandos(Despachador& d) {
-  registrar_comandos_nucleo(d);
+  registrar_comandos_vigilante(d);
   registrar_comandos_identidad(d);
   registrar_comandos_enlaces(d);
   adb::registrar_comandos_servidor_adb(d);
@@ -27,7 +28,7 @@ void registrar_comandos(Despachador& d) {
   registrar_comandos_diario(d);
   registrar_comandos_alta(d);
   registrar_comandos_actualizacion_agente(d);
-  registrar_comandos_google(d);
+  registrar_comandos_google(d, abrir_url);
   registrar_comandos_actualizacion(d);
 }
 

@@ -1,6 +1,6 @@
 // Builds the command table: every subsystem registers its own commands here.
 #pragma once
-#include "lib/comandos.h"
+#include "base/comandos.h"
 
 namespace vantel {
 

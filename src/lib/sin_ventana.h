@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <istream>
 
-#include "lib/comandos.h"
+#include "base/comandos.h"
 
 namespace vantel {
 

@@ -7,10 +7,10 @@
 #include <thread>
 #include <utility>
 
+#include "base/estado.h"
+#include "base/panico.h"
 #include "diario/bitacora.h"
 #include "lib/actualizacion_agente.h"
-#include "lib/estado.h"
-#include "lib/panico.h"
 
 namespace vantel {
 
@@ -193,6 +193,14 @@ void iniciar_vigilante(const ManejadorAplicacion& app) {
   };
   // A watcher that cannot be started stops the program (the exception leaves the setup step).
   std::thread(std::move(correr)).detach();
+}
+
+void registrar_comandos_vigilante(Despachador& d) {
+  d.registrar({"ritmo_vigilante", Hilo::principal, {{"activa", Tipo::booleano}},
+               [](const Argumentos& a, const ManejadorAplicacion&) -> Respuesta {
+                 activa.store(a.booleano("activa"));
+                 return Json(nullptr);
+               }});
 }
 
 }  // namespace vantel

@@ -12,12 +12,16 @@
 
 #include "adb/servidor.h"
 #include "adb/telefonos.h"
-#include "lib/aplicacion.h"
+#include "base/aplicacion.h"
+#include "base/comandos.h"
 
 namespace vantel {
 
 // Starts the watcher thread; it runs for the rest of the process.
 void iniciar_vigilante(const ManejadorAplicacion& app);
+
+// `ritmo_vigilante`: the page tells the watcher whether it is seen.
+void registrar_comandos_vigilante(Despachador& despachador);
 
 namespace vigilante {
 

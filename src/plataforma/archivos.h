@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "lib/resultado.h"
+#include "base/resultado.h"
 
 namespace vantel::plataforma {
 

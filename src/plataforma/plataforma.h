@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "lib/resultado.h"
+#include "base/resultado.h"
 
 namespace vantel::plataforma {
 
@@ -101,6 +101,15 @@ std::string version_del_sistema();
 // Runs `trabajo` on a new thread with a stack of `bytes` and joins it; false when the thread
 // could not be created.
 bool ejecutar_con_pila(std::size_t bytes, const std::function<void()>& trabajo);
+
+// Takes `carpeta` (made when missing) for this process alone, until it ends: a second process
+// asking for the same folder is refused at once. Failure: the folder is held by another process
+// (`otro`), or the system's text. Children never inherit the hold.
+struct CarpetaOcupada {
+  bool otro = false;
+  std::string texto;
+};
+Resultado<void, CarpetaOcupada> tomar_carpeta_para_este_proceso(const fs::path& carpeta);
 
 // A native error box (caption, text, OK button), waited for; also written to standard error.
 void mostrar_error(std::string_view titulo, std::string_view texto);

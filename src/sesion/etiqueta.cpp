@@ -1,6 +1,6 @@
 #include "sesion/etiqueta.h"
 
-#include "lib/texto.h"
+#include "base/texto.h"
 #include "plataforma/plataforma.h"
 
 namespace vantel {

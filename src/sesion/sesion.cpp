@@ -5,9 +5,9 @@
 #include <variant>
 
 #include "backend/cliente.h"
+#include "base/tareas.h"
+#include "base/texto.h"
 #include "diario/diario.h"
-#include "lib/tareas.h"
-#include "lib/texto.h"
 #include "sesion/etiqueta.h"
 
 namespace vantel {

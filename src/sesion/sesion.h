@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "backend/configuracion.h"
-#include "lib/comandos.h"
-#include "lib/json.h"
-#include "lib/resultado.h"
+#include "base/comandos.h"
+#include "base/json.h"
+#include "base/resultado.h"
 
 namespace vantel {
 

@@ -2,7 +2,7 @@
 
 #include <libsoup/soup.h>
 
-#include "lib/texto.h"
+#include "base/texto.h"
 #include "vantel/ajustes.h"
 #include "ventana/recursos.h"
 

@@ -9,7 +9,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "lib/comandos.h"
+#include "base/comandos.h"
 
 namespace vantel::ventana {
 

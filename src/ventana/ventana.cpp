@@ -1,4 +1,4 @@
-#include "ventana/ventana.h"
+#include "ventana/modulo.h"
 
 #include <chrono>
 #include <cstdio>
@@ -38,6 +38,8 @@ struct Ventana {
   bool maximizada = false;
   bool cargada = false;
   bool trazar = false;
+  bool construida = false;
+  std::function<void()> preparar;
   std::optional<std::string> error;  // why the window could not start
   std::deque<std::chrono::steady_clock::time_point> caidas;
 };
@@ -403,7 +405,7 @@ void construir(Ventana& v) {
                      if (v.puente) v.puente->usar_vista(nullptr);
                      v.vista = nullptr;
                      v.ventana = nullptr;
-                     gtk_main_quit();
+                     // The application ends with its last window.
                    }),
                    &v);
 
@@ -412,14 +414,33 @@ void construir(Ventana& v) {
   gtk_widget_show_all(v.ventana);
 }
 
+// The first activation builds the window; later ones come from another start of the program.
+void al_activar(GtkApplication* aplicacion, gpointer datos) {
+  auto& v = *static_cast<Ventana*>(datos);
+  if (v.construida) {
+    if (v.ventana) gtk_window_present(GTK_WINDOW(v.ventana));
+    if (v.trazar) {
+      std::fputs("vantel: traza al-frente\n", stderr);
+      std::fflush(stderr);
+    }
+    return;
+  }
+  v.construida = true;
+  construir(v);
+  gtk_application_add_window(aplicacion, GTK_WINDOW(v.ventana));
+  v.despachador->aplicacion()->cambiar_emisor(v.puente->emisor());
+  if (v.preparar) v.preparar();
+}
+
 }  // namespace
 
-std::string version_del_motor() {
+std::string modulo::version_del_motor() {
   return std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) + "." +
          std::to_string(webkit_get_micro_version());
 }
 
-Hecho ejecutar(Despachador& despachador, const OpcionesDeVentana& opciones, const std::function<void()>& preparar) {
+Hecho modulo::ejecutar(Despachador& despachador, const OpcionesDeVentana& opciones,
+                       const std::function<void()>& preparar) {
   g_set_prgname("vantel");
   g_set_application_name("Vantel");
   if (!gtk_init_check(nullptr, nullptr)) {
@@ -431,18 +452,48 @@ Hecho ejecutar(Despachador& despachador, const OpcionesDeVentana& opciones, cons
     return unexpected(std::string("El programa se construyó sin su página."));
   }
 
+  // One window per user, through the session bus: a start that finds the application already
+  // registered asks it to come forward and ends. Without a session bus every start is the only one.
+  // The application identifier is the name the user's one window holds on the bus.
+  GtkApplication* aplicacion =
+      gtk_application_new(std::string(ajustes::identificador).c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  GError* fallo = nullptr;
+  if (!g_application_register(G_APPLICATION(aplicacion), nullptr, &fallo)) {
+    std::string texto = std::string("GTK no pudo registrar la aplicación: ") + (fallo ? fallo->message : "");
+    g_clear_error(&fallo);
+    g_object_unref(aplicacion);
+    return unexpected(texto);
+  }
+  if (g_application_get_is_remote(G_APPLICATION(aplicacion))) {
+    g_application_activate(G_APPLICATION(aplicacion));
+    g_application_quit(G_APPLICATION(aplicacion));
+    std::fputs("vantel: ya hay una ventana de Vantel abierta; se la trajo al frente.\n", stderr);
+    g_object_unref(aplicacion);
+    return {};
+  }
+  if (opciones.al_ser_la_unica) {
+    if (auto r = opciones.al_ser_la_unica(); !r) {
+      g_object_unref(aplicacion);
+      return r;
+    }
+  }
+
   // Lives until the process ends: threads may still emit into it after the window is gone.
   auto* v = new Ventana;
   v->despachador = &despachador;
   v->opciones = opciones;
   v->trazar = plataforma::variable_de_entorno("VANTEL_TRAZA_ARRANQUE").has_value();
-  construir(*v);
-  despachador.aplicacion()->cambiar_emisor(v->puente->emisor());
-  if (preparar) preparar();
-
-  gtk_main();
+  v->preparar = preparar;
+  g_signal_connect(aplicacion, "activate", G_CALLBACK(al_activar), v);
+  g_application_run(G_APPLICATION(aplicacion), 0, nullptr);
   if (v->error) return unexpected(*v->error);
   return {};
 }
 
 }  // namespace vantel::ventana
+
+extern "C" const vantel::ventana::ModuloDeVentana* vantel_modulo_de_ventana() {
+  static const vantel::ventana::ModuloDeVentana modulo{vantel::ventana::modulo::version_del_motor,
+                                                       vantel::ventana::modulo::ejecutar};
+  return &modulo;
+}

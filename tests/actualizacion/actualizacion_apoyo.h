@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "actualizacion/firma.h"
+#include "apoyo/secretos.h"
 #include "apoyo/sin_ventana.h"
 
 namespace vantel::prueba {
@@ -218,7 +219,7 @@ class PruebaDeActualizacion : public ::testing::Test {
 
   void SetUp() override {
     diario::ConfiguracionDiario c;
-    c.credencial = "credencial-de-prueba-del-diario";
+    c.credencial = prueba::secreto("credencial-diario", "credencial-de-prueba-del-diario");
     c.carpeta = std::filesystem::path(registros_.ruta()) / "logs";
     diario_ = std::make_shared<diario::Diario>(std::move(c));
     usar_diario_del_proceso(diario_);

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "actualizacion/actualizacion_apoyo.h"
-#include "lib/estado.h"
+#include "base/estado.h"
 #include "plataforma/actualizacion.h"
 
 namespace vantel {

@@ -16,7 +16,7 @@
 #include "adb/adb_de_prueba.h"
 #include "adb/telefonos.h"
 #include "apoyo/sin_ventana.h"
-#include "lib/json.h"
+#include "base/json.h"
 
 namespace vantel::prueba {
 

@@ -10,6 +10,7 @@
 #include "adb/adb_simulado_apoyo.h"
 #include "adb/agente.h"
 #include "apoyo/diario_de_prueba.h"
+#include "apoyo/secretos.h"
 #include "diario/bitacora.h"
 
 namespace vantel::adb {
@@ -280,7 +281,7 @@ std::string bitacora_entera() {
   return s.str();
 }
 
-const std::string boleto = "Zq3v-_9Kx0PaLmNoPqRsTuVwXyZ0123456789abcdEf";
+const std::string boleto = prueba::secreto("boleto", "Zq3v-_9Kx0PaLmNoPqRsTuVwXyZ0123456789abcdEf");
 
 Json con_agente(Json t = telefono_limpio) {
   t["agente"] = {{"instalado", true}, {"version", 100}, {"dueno", true}};

@@ -8,7 +8,7 @@
 
 #include "adb/adb_simulado_apoyo.h"
 #include "apoyo/sin_ventana.h"
-#include "lib/texto.h"
+#include "base/texto.h"
 
 namespace vantel::adb {
 namespace {

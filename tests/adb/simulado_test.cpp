@@ -224,6 +224,7 @@ TEST(SimuladorAdb, ElAdbJuntoAlProgramaGanaAlDelPath) {
 
   ProcesoSinVentana junto({"--sin-vigilante"}, {{"PATH", en_path.path()}}, copia.string());
   EXPECT_EQ(junto.llamar("preparar_adb")["resultado"], "Android Debug Bridge de al lado");
+  EXPECT_EQ(junto.cerrar(), 0);  // one program per folders
   ProcesoSinVentana normal({"--sin-vigilante"}, {{"PATH", en_path.path()}});
   EXPECT_EQ(normal.llamar("preparar_adb")["resultado"], "Android Debug Bridge del PATH");
 }

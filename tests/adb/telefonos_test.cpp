@@ -12,7 +12,7 @@
 #include "adb/adb_simulado_apoyo.h"
 #include "adb/paquete_agente.h"
 #include "adb/servidor.h"
-#include "lib/texto.h"
+#include "base/texto.h"
 
 namespace vantel::adb {
 namespace {
@@ -38,6 +38,7 @@ TEST(LineasDeDispositivos, Lectura) {
        "device"},
       {"0123456789ABCDEF\tunauthorized usb:1-4 transport_id:9", true, "0123456789ABCDEF", "unauthorized"},
       {"ZY22\toffline;;", true, "ZY22", "offline"},
+      {"ZY22 ;; usb:1-1", false, "", ""},  // separators where the state goes: no state
       {"ZY22\tno permissions (user in plugdev group; are your udev rules wrong?); see [http://d.android.com/r]", true,
        "ZY22", "no permissions"},
       {"ZY22 no permissions; see [http://developer.android.com/tools/device.html]", true, "ZY22", "no permissions"},

@@ -7,7 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "lib/texto.h"
+#include "apoyo/secretos.h"
+#include "base/texto.h"
 
 namespace vantel::prueba {
 
@@ -51,9 +52,9 @@ Json PedidoRecibido::json() const {
 }
 
 BackendSimulado::BackendSimulado() : servidor_(std::make_unique<httplib::Server>()) {
-  usuarios_.push_back({"u-ana", "ana@ejemplo.com", "clave-ana", {{"n-ana", "Panadería Ana"}}});
-  usuarios_.push_back(
-      {"u-beto", "beto@ejemplo.com", "clave-beto", {{"n-beto-1", "Ferretería Beto"}, {"n-beto-2", "Kiosco Beto"}}});
+  usuarios_.push_back({"u-ana", "ana@ejemplo.com", secreto("clave", "clave-ana"), {{"n-ana", "Panadería Ana"}}});
+  usuarios_.push_back({"u-beto", "beto@ejemplo.com", secreto("clave", "clave-beto"),
+                       {{"n-beto-1", "Ferretería Beto"}, {"n-beto-2", "Kiosco Beto"}}});
 
   auto manejar_http = [this](const httplib::Request& req, httplib::Response& res) {
     PedidoRecibido p;
@@ -122,11 +123,16 @@ BackendSimulado::~BackendSimulado() {
   cambio_.notify_all();
   servidor_->stop();
   if (hilo_.joinable()) hilo_.join();
+  // The journal batches it received, as a backend would store them, for the secrets sweep.
+  std::string lotes;
+  for (const auto& p : pedidos_a("POST", "/api/diario")) lotes += p.cuerpo + "\n";
+  if (!lotes.empty()) guardar_para_el_barrido("lotes-del-diario.ndjson", lotes);
 }
 
 std::string BackendSimulado::url() const { return "http://127.0.0.1:" + std::to_string(puerto_); }
 
 void BackendSimulado::agregar_usuario(Usuario usuario) {
+  secreto("clave", usuario.clave);
   std::lock_guard cerrojo(mutex_);
   usuarios_.push_back(std::move(usuario));
 }
@@ -135,7 +141,7 @@ std::string BackendSimulado::abrir_sesion(const std::string& usuario_id, const s
   std::lock_guard cerrojo(mutex_);
   std::string token = "tok-" + usuario_id + "-" + std::to_string(siguiente_++) + "-secreto";
   sesiones_[token] = {usuario_id, negocio_id, true};
-  return token;
+  return secreto("token", token);
 }
 
 bool BackendSimulado::sesion_valida(const std::string& token) const {
@@ -297,7 +303,7 @@ std::optional<RespuestaSimulada> BackendSimulado::propia(const PedidoRecibido& p
       std::lock_guard cerrojo(mutex_);
       uid = "u-" + std::to_string(siguiente_);
       nid = "n-" + std::to_string(siguiente_++);
-      usuarios_.push_back({uid, correo, texto_o_vacio(cuerpo, "clave"), {{nid, empresa}}});
+      usuarios_.push_back({uid, correo, secreto("clave", texto_o_vacio(cuerpo, "clave")), {{nid, empresa}}});
     }
     return respuesta_de_sesion(abrir_sesion(uid, nid), true);
   }

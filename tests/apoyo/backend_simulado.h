@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "apoyo/sin_ventana.h"
-#include "lib/json.h"
+#include "base/json.h"
 
 namespace httplib {
 class Server;

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "apoyo/secretos.h"
 #include "apoyo/sin_ventana.h"
 #include "diario/diario.h"
 #include "diario/nucleo.h"
@@ -16,7 +17,7 @@ class DiarioDePrueba {
  public:
   DiarioDePrueba() {
     diario::ConfiguracionDiario c;
-    c.credencial = std::string(64, 'a');
+    c.credencial = secreto("credencial-diario", "d1a7105e0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4");
     c.carpeta = carpeta_.ruta();
     c.subir = [](const std::string&, const std::string&, const std::string&) { return diario::RespuestaDeSubida{}; };
     diario_ = std::make_shared<diario::Diario>(std::move(c));

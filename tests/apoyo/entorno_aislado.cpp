@@ -1,13 +1,16 @@
 // The whole test binary runs with its own user folders: the XDG variables point into one fresh
 // temporary folder before any test starts, so nothing a test does in-process (the cable log, the
 // configuration, downloads) reaches the real user's folders. Child processes inherit them; a test
-// that needs other folders passes its own values.
+// that needs other folders passes its own values. While a secrets sweep is on, the folder stays
+// for it.
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include "apoyo/secretos.h"
 
 namespace {
 
@@ -23,7 +26,7 @@ class EntornoAislado {
     poner("XDG_DOWNLOAD_DIR", "descargas");
   }
   ~EntornoAislado() {
-    if (raiz_.empty()) return;
+    if (raiz_.empty() || vantel::prueba::barrido_activo()) return;  // left for the secrets sweep
     std::error_code ec;
     std::filesystem::remove_all(raiz_, ec);
   }

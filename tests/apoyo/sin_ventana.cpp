@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "apoyo/secretos.h"
+
 extern char** environ;
 
 namespace vantel::prueba {
@@ -66,6 +68,19 @@ ProcesoSinVentana::~ProcesoSinVentana() {
     int estado;
     ::waitpid(pid_, &estado, 0);
   }
+  if (barrido_activo()) {
+    // Both streams whole, what the test read and what it left unread, for the secrets sweep.
+    for (int fd : {salida_, errores_}) {
+      if (fd < 0) continue;
+      ::fcntl(fd, F_SETFL, O_NONBLOCK);
+      char buffer[65536];
+      ssize_t n;
+      std::string& destino = fd == salida_ ? salida_leida_ : errores_leidos_;
+      while ((n = ::read(fd, buffer, sizeof buffer)) > 0) destino.append(buffer, static_cast<std::size_t>(n));
+    }
+    guardar_para_el_barrido("vantel-salida.txt", salida_leida_);
+    guardar_para_el_barrido("vantel-errores.txt", errores_leidos_);
+  }
   for (int fd : {entrada_, salida_, errores_})
     if (fd >= 0) ::close(fd);
 }
@@ -110,6 +125,7 @@ std::optional<Json> ProcesoSinVentana::leer(std::chrono::milliseconds espera) {
     ssize_t n = ::read(salida_, buffer, sizeof buffer);
     if (n <= 0) return std::nullopt;
     resto_.append(buffer, static_cast<std::size_t>(n));
+    salida_leida_.append(buffer, static_cast<std::size_t>(n));
   }
 }
 
@@ -184,6 +200,7 @@ std::string ProcesoSinVentana::error_estandar() {
   char buffer[4096];
   ssize_t n;
   while ((n = ::read(errores_, buffer, sizeof buffer)) > 0) r.append(buffer, static_cast<std::size_t>(n));
+  errores_leidos_ += r;
   return r;
 }
 
@@ -194,6 +211,7 @@ CarpetaTemporal::CarpetaTemporal() {
 }
 
 CarpetaTemporal::~CarpetaTemporal() {
+  if (barrido_activo()) return;  // left for the secrets sweep
   std::error_code ec;
   std::filesystem::remove_all(ruta_, ec);
 }

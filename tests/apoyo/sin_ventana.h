@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/json.h"
+#include "base/json.h"
 
 namespace vantel::prueba {
 
@@ -48,12 +48,13 @@ class ProcesoSinVentana {
   pid_t pid_ = -1;
   int entrada_ = -1, salida_ = -1, errores_ = -1;
   std::string resto_;
+  std::string salida_leida_, errores_leidos_;  // every byte of both streams read so far
   std::deque<Json> guardadas_;
   std::vector<Json> eventos_;
   int siguiente_id_ = 1;
 };
 
-// A temporary folder removed at the end of the test.
+// A temporary folder removed at the end of the test (left for the secrets sweep while one is on).
 class CarpetaTemporal {
  public:
   CarpetaTemporal();

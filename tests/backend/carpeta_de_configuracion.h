@@ -10,7 +10,7 @@
 #include <string>
 
 #include "apoyo/sin_ventana.h"
-#include "lib/resultado.h"
+#include "base/resultado.h"
 
 namespace vantel::prueba {
 

@@ -6,13 +6,14 @@
 #include <thread>
 #include <vector>
 
+#include "apoyo/secretos.h"
 #include "apoyo/servidor_http.h"
 #include "backend/carpeta_de_configuracion.h"
+#include "backend/configuracion.h"
+#include "base/json.h"
+#include "base/texto.h"
 #include "diario/diario.h"
 #include "diario/diario_apoyo.h"
-#include "backend/configuracion.h"
-#include "lib/json.h"
-#include "lib/texto.h"
 #include "vantel/ajustes.h"
 
 namespace vantel {
@@ -374,7 +375,7 @@ TEST_F(SesionVencida, ForgetsOnlyTheRefusedTokenAndAlwaysTellsThePage) {
   auto grabador = std::make_shared<Grabador>();
   auto app = std::make_shared<Aplicacion>(grabador);
   diario::ConfiguracionDiario cd;
-  cd.credencial = "credencial-de-prueba";
+  cd.credencial = prueba::secreto("credencial-diario", "credencial-de-prueba");
   cd.carpeta = raiz() / "logs";
   auto diario = std::make_shared<diario::Diario>(std::move(cd));
   usar_diario_del_proceso(diario);

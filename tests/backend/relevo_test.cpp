@@ -297,7 +297,9 @@ TEST(Exportar, RutaInvalidaYDescargasQueNoSePuedenUsar) {
   EXPECT_EQ(e.llamar("exportar_a_descargas", {{"ruta", "/fuera/de/api"}, {"nombre", "a.pdf"}})["fallo"],
             R"({"error":"peticion_invalida","mensaje":"No se pudo preparar la descarga. Volvé a intentar."})");
 
-  // The Downloads folder is a file: nothing can be saved there.
+  // The Downloads folder is a file: nothing can be saved there. One program per folders: the
+  // scene's ends before another starts on its configuration.
+  EXPECT_EQ(e.programa->cerrar(), 0);
   std::string archivo = (e.entorno.carpeta() / "ocupado").string();
   { std::ofstream(archivo) << "x"; }
   ProcesoSinVentana programa({"--sin-vigilante"}, e.entorno.variables({{"XDG_DOWNLOAD_DIR", archivo}}));
@@ -328,6 +330,9 @@ TEST(NombreDeArchivo, Limpieza) {
       {std::string(130, 'x'), std::string(120, 'x')},
       {std::string(125, 'x') + "ñ.csv", std::string(120, 'x') + ".csv"},
       {std::string(120, 'x') + ".pdf", std::string(120, 'x') + ".pdf"},  // 124 bytes: as it is
+      // A cut that ends in a blank or a dot loses it too.
+      {std::string(119, 'x') + " y", std::string(119, 'x')},
+      {std::string(118, 'x') + ". .largo-de-mas", std::string(118, 'x')},
       {"informe.12345678901", "informe.12345678901"},
       {"informe.1234567890", "informe.1234567890"},
       {"", std::nullopt},

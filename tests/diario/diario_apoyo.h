@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/json.h"
 #include "diario/nucleo.h"
 #include "diario/reloj.h"
-#include "lib/json.h"
 
 namespace vantel::prueba {
 

@@ -12,10 +12,12 @@
 #include <thread>
 
 #include "apoyo/backend_simulado.h"
+#include "apoyo/secretos.h"
 #include "apoyo/sin_ventana.h"
 #include "diario/diario.h"
 #include "diario/nucleo.h"
 #include "lib/arranque.h"
+#include "lib/envio_diario.h"
 
 namespace vantel {
 namespace {
@@ -92,7 +94,8 @@ int arranque_con_credencial() {
   backend.fijar("POST", "/api/diario", bien);
   prueba::CarpetaTemporal base;
   fs::path carpeta = fs::path(base.ruta()) / "logs";
-  const std::string credencial = "3a7bd3e2360a3d29eea436fcfb7e44c735d117c42d1c1835420b6b9942dd4f1b";
+  const std::string credencial =
+      prueba::secreto("credencial-diario", "3a7bd3e2360a3d29eea436fcfb7e44c735d117c42d1c1835420b6b9942dd4f1b");
 
   diario::ConfiguracionDiario c;
   c.credencial = credencial;

@@ -6,10 +6,12 @@
 #include <future>
 
 #include "apoyo/backend_simulado.h"
+#include "apoyo/secretos.h"
 #include "apoyo/sin_ventana.h"
 #include "diario/diario.h"
 #include "diario/diario_apoyo.h"
 #include "diario/nucleo.h"
+#include "lib/envio_diario.h"
 
 namespace vantel {
 namespace {
@@ -33,7 +35,7 @@ struct Envio {
 
   Envio(std::function<diario::DatosDeEnvio()> datos, diario::Subir subir = subir_lote_al_backend) {
     diario::ConfiguracionDiario c;
-    c.credencial = credencial;
+    c.credencial = prueba::secreto("credencial-diario", credencial);
     c.carpeta = carpeta;
     c.reloj = reloj;
     c.datos_de_envio = std::move(datos);

@@ -14,10 +14,10 @@
 #include <thread>
 
 #include "apoyo/sin_ventana.h"
+#include "base/comandos.h"
 #include "diario/captura.h"
 #include "diario/diario_apoyo.h"
 #include "diario/nucleo.h"
-#include "lib/comandos.h"
 
 namespace vantel {
 namespace {

@@ -6,11 +6,12 @@
 #include <set>
 #include <thread>
 
+#include "apoyo/secretos.h"
 #include "apoyo/sin_ventana.h"
+#include "base/comandos.h"
 #include "diario/diario.h"
 #include "diario/diario_apoyo.h"
 #include "diario/nucleo.h"
-#include "lib/comandos.h"
 
 namespace vantel {
 namespace {
@@ -28,7 +29,7 @@ struct Journal {
 
   explicit Journal(diario::Subir subir = nullptr) {
     diario::ConfiguracionDiario c;
-    c.credencial = std::string("  ") + credencial + "\n";
+    c.credencial = std::string("  ") + prueba::secreto("credencial-diario", credencial) + "\n";
     c.carpeta = carpeta;
     c.reloj = reloj;
     c.subir = std::move(subir);

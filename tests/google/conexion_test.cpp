@@ -17,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+#include "apoyo/secretos.h"
 #include "apoyo/servidor_http.h"
 #include "apoyo/sin_ventana.h"
 #include "diario/diario.h"
@@ -233,7 +234,7 @@ class ConexionGoogle : public ::testing::Test {
  protected:
   void SetUp() override {
     diario::ConfiguracionDiario c;
-    c.credencial = "credencial-de-prueba-del-diario";
+    c.credencial = prueba::secreto("credencial-diario", "credencial-de-prueba-del-diario");
     c.carpeta = fs::path(registros_.ruta()) / "logs";
     diario_ = std::make_shared<diario::Diario>(std::move(c));
     usar_diario_del_proceso(diario_);

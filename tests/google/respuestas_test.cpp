@@ -2,11 +2,11 @@
 // browser, the two addresses, the token answer and the ID token.
 #include <gtest/gtest.h>
 
+#include "base/json.h"
 #include "google/canal.h"
 #include "google/conexion.h"
 #include "google/pkce.h"
 #include "google/textos.h"
-#include "lib/json.h"
 
 namespace vantel::google {
 namespace {

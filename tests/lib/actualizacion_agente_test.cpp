@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
+#include "base/estado.h"
 #include "lib/actualizacion_agente.h"
 #include "lib/alta_apoyo.h"
-#include "lib/estado.h"
 #include "lib/vigilante_apoyo.h"
 
 namespace vantel {
@@ -249,6 +249,46 @@ TEST(ActualizacionAutomatica, NoEsperaDetrasDeOtraNiDuranteUnAlta) {
   }
   EXPECT_TRUE(adb.llamadas().empty());
   EXPECT_TRUE(a.grabador->todos().empty());
+}
+
+// Told "actualizando", the page always hears the end: the finished event when the phone, looked
+// at again, needs nothing, the failure event when its agent's version cannot be read.
+TEST(ActualizacionAutomatica, SinNadaQueHacerTerminaConUnEvento) {
+  const std::string texto_ya_estaba = "El agente quedó actualizado. El teléfono sigue administrado como estaba.";
+  struct Caso {
+    const char* nombre;
+    Json escenario;
+    Json final_;
+    std::string entrada;
+  };
+  Json al_dia = escenario_vigilante("agente_viejo.json");
+  al_dia["telefonos"][0]["agente"]["version"] = 120;
+  Json ilegible = escenario_vigilante("agente_viejo.json");
+  ilegible["comandos"] = Json::array(
+      {{{"args", {"-s", S, "shell", "dumpsys", "package", "work.dolvar.vantel"}}, {"salida", "Unable to find package\n"}}});
+  const std::vector<Caso> casos = {
+      {"ya al dia", al_dia, evento("lista", 100, 120, texto_ya_estaba), "agente.actualizacion.al_dia serial=" + S},
+      {"version ilegible", ilegible, evento("fallo", 100, 120, texto_fallo_automatico),
+       "agente.actualizacion.fallo serial=" + S +
+           " desde=100 hasta=120 motivo=No se pudo leer la versión del agente instalada en el teléfono."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    AdbSimulado adb(c.escenario);
+    auto agente = prueba::agente_de_prueba(adb, 120);
+    prueba::BitacoraDesde bitacora;
+    prueba::AppGrabada a;
+    auto r = actualizar_automaticamente(a.app, S, 100, 120,
+                                        [&]() -> Resultado<adb::AgenteIncluido, std::string> { return agente; });
+    EXPECT_EQ(r, std::optional<bool>(false));
+    auto eventos = a.grabador->de("agente-actualizacion");
+    ASSERT_EQ(eventos.size(), 2u);
+    EXPECT_EQ(eventos[0], evento("actualizando", 100, 120, texto_actualizando));
+    EXPECT_EQ(eventos[1], c.final_);
+    auto e = bitacora.entradas();
+    EXPECT_NE(std::find(e.begin(), e.end(), c.entrada), e.end()) << bitacora.nuevo();
+    EXPECT_EQ(adb.contar({"-s", S, "install"}), 0u);
+  }
 }
 
 // ---- The real program, carrying agent 120 ----

@@ -15,6 +15,7 @@
 #include "adb/adb_simulado_apoyo.h"
 #include "adb/operaciones.h"
 #include "apoyo/diario_de_prueba.h"
+#include "apoyo/secretos.h"
 #include "diario/bitacora.h"
 #include "lib/alta.h"
 
@@ -90,7 +91,7 @@ class BitacoraDesde {
   std::uintmax_t inicio_;
 };
 
-inline const std::string boleto_de_prueba = "Zq3v-_9Kx0PaLmNoPqRsTuVwXyZ0123456789abcdEf";
+inline const std::string boleto_de_prueba = secreto("boleto", "Zq3v-_9Kx0PaLmNoPqRsTuVwXyZ0123456789abcdEf");
 
 // The agent package of these tests: version 120, beside the simulated adb's files.
 inline adb::AgenteIncluido agente_de_prueba(const AdbSimulado& adb, std::uint64_t version = 120) {

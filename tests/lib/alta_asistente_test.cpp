@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "alta_apoyo.h"
+#include "base/estado.h"
 #include "lib/asistente.h"
-#include "lib/estado.h"
 
 namespace vantel {
 namespace {

@@ -11,10 +11,10 @@
 
 #include "adb/telefonos.h"
 #include "alta_apoyo.h"
+#include "base/estado.h"
+#include "base/texto.h"
 #include "lib/alta.h"
 #include "lib/asistente.h"
-#include "lib/estado.h"
-#include "lib/texto.h"
 
 namespace vantel {
 namespace {
@@ -183,6 +183,10 @@ TEST(CorridaDeAlta, TransicionesDeEtapas) {
       {"cable cortado al hacer dueno y de vuelta", escenario("dueno_cable_cortado"), pedido(),
        concat({{"revisando 1", "instalando 1", "haciendo-dueno 1", "esperando-cable 1"}, final_}), std::nullopt, {},
        {"alta.dueno intento=1 error=error: closed"}},
+      {"dueno aplicado y cable cortado antes de la respuesta", escenario("dueno_aplicado_y_cable_cortado"), pedido(),
+       concat({{"revisando 1", "instalando 1", "haciendo-dueno 1", "esperando-cable 1"}, final_}), std::nullopt, {},
+       {"alta.dueno intento=1 error=error: closed", "alta.dueno_tras_corte ya_era_dueno=true",
+        "alta.ok serial=R58M1234 boleto=entregado"}},
       {"cable cortado al hacer dueno que no vuelve", escenario("dueno_sin_vuelta"), pedido(),
        {"revisando 1", "instalando 1", "haciendo-dueno 1", "esperando-cable 1", "deshaciendo 1"},
        "Se cortó la conexión con el teléfono justo al final.\n\nRevisá que el cable esté firme en los dos extremos, que "
@@ -370,7 +374,7 @@ TEST(CorridaDeAlta, TransicionesDeEtapas) {
   const std::map<std::string, std::string> niveles = {
       {"alta.inicio", "info"},       {"alta.varios", "info"},      {"alta.ajeno", "warn"},
       {"alta.oem_unlock", "warn"},   {"alta.limpieza", "info"},    {"alta.equipo", "info"},
-      {"alta.instalacion", "warn"},  {"alta.dueno", "warn"},       {"alta.deshacer", "info"},
+      {"alta.instalacion", "warn"},  {"alta.dueno", "warn"},       {"alta.dueno_tras_corte", "info"}, {"alta.deshacer", "info"},
       {"alta.verificacion", "warn"}, {"alta.ahorro_energia", "info"}, {"alta.permiso_uso", "info"},
       {"alta.ok", "info"},           {"alta.fallo", "error"},
   };
@@ -390,6 +394,19 @@ TEST(CorridaDeAlta, TransicionesDeEtapas) {
     }
   }
   EXPECT_EQ(vistos.size(), niveles.size());
+}
+
+// The phone applied the owner change and the cable went before the answer came back: the run asks
+// no second time (Android would refuse it) and rolls nothing back.
+TEST(CorridaDeAlta, DuenoAplicadoAntesDelCorteNoSePideOtraVez) {
+  prueba::ConRelojAcelerado reloj;
+  prueba::AdbSimulado adb(escenario("dueno_aplicado_y_cable_cortado"));
+  auto c = prueba::correr_alta(adb, pedido());
+  ASSERT_TRUE(c.resultado) << c.resultado.error();
+  EXPECT_TRUE(c.resultado->deviceOwner);
+  EXPECT_EQ(c.resultado->detalle, "");
+  EXPECT_EQ(adb.contar({"-s", S, "shell", "dpm", "set-device-owner"}), 1u);
+  EXPECT_EQ(adb.contar({"-s", S, "uninstall"}), 0u);
 }
 
 TEST(CorridaDeAlta, RechazosAntesDeTocarElTelefono) {

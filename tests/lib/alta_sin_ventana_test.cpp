@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "adb/adb_simulado_apoyo.h"
+#include "apoyo/secretos.h"
 #include "apoyo/sin_ventana.h"
 
 namespace vantel {
@@ -15,7 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string S = "R58M1234";
-const std::string boleto = "Zq3v-_9Kx0PaLmNoPqRsTuVwXyZ0123456789abcdEf";
+const std::string boleto = prueba::secreto("boleto", "Zq3v-_9Kx0PaLmNoPqRsTuVwXyZ0123456789abcdEf");
 
 // The program with these phones and folders of its own for the cable log.
 struct Programa {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
+#include "apoyo/sin_ventana.h"
 #include "vantel/ajustes.h"
 
 namespace vantel {
@@ -17,6 +21,50 @@ TEST(Arranque, MensajeDeFallo) {
   }
   // Only those letter cases count.
   EXPECT_EQ(mensaje_de_fallo_de_arranque("WEBVIEW"), base + "WEBVIEW");
+}
+
+// One program per user and folders: a second headless start for the same folders ends at once
+// with the reason on standard error, and the first one goes on; other folders, another program.
+TEST(Arranque, UnSoloProgramaPorCarpetas) {
+  using namespace std::chrono_literals;
+  prueba::CarpetaTemporal propias;
+  auto carpetas = [&](const std::string& sub) {
+    return std::map<std::string, std::string>{{"XDG_CONFIG_HOME", propias.ruta() + "/" + sub + "/config"},
+                                              {"XDG_DATA_HOME", propias.ruta() + "/" + sub + "/datos"}};
+  };
+  prueba::ProcesoSinVentana primero({"--sin-vigilante"}, carpetas("a"));
+  ASSERT_TRUE(primero.llamar("ritmo_vigilante", {{"activa", true}}).contains("resultado"));
+
+  struct Caso {
+    const char* nombre;
+    std::map<std::string, std::string> entorno;
+    std::string carpeta;  // the folder named in the refusal
+  };
+  std::map<std::string, std::string> mismo_diario = carpetas("b");
+  mismo_diario["XDG_DATA_HOME"] = propias.ruta() + "/a/datos";
+  const std::vector<Caso> casos = {
+      {"las mismas carpetas", carpetas("a"), propias.ruta() + "/a/config/work.dolvar.vantel"},
+      {"otra configuracion y el mismo diario", mismo_diario, propias.ruta() + "/a/datos/work.dolvar.vantel/logs"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    prueba::ProcesoSinVentana segundo({"--sin-vigilante"}, c.entorno);
+    EXPECT_EQ(segundo.cerrar(5s), 1);
+    EXPECT_EQ(segundo.error_estandar(),
+              "Ya hay otro Vantel abierto que usa la carpeta " + c.carpeta +
+                  ".\n\nCerralo antes de abrir otro: dos a la vez se pisarían la configuración y el diario.\n");
+  }
+
+  prueba::ProcesoSinVentana otro({"--sin-vigilante"}, carpetas("c"));
+  EXPECT_TRUE(otro.llamar("ritmo_vigilante", {{"activa", true}}).contains("resultado"));
+  EXPECT_TRUE(primero.llamar("ritmo_vigilante", {{"activa", false}}).contains("resultado"));
+  EXPECT_EQ(otro.cerrar(), 0);
+  EXPECT_EQ(primero.cerrar(), 0);
+
+  // Once the first has ended, its folders are free again.
+  prueba::ProcesoSinVentana despues({"--sin-vigilante"}, carpetas("a"));
+  EXPECT_TRUE(despues.llamar("ritmo_vigilante", {{"activa", true}}).contains("resultado"));
+  EXPECT_EQ(despues.cerrar(), 0);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@
 #include "adb/adb_simulado_apoyo.h"
 #include "adb/paquete_agente.h"
 #include "apoyo/sin_ventana.h"
-#include "lib/aplicacion.h"
-#include "lib/json.h"
+#include "base/aplicacion.h"
+#include "base/json.h"
 
 namespace vantel::prueba {
 

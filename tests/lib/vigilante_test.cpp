@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/estado.h"
 #include "lib/alta_apoyo.h"
-#include "lib/estado.h"
 #include "lib/vigilante.h"
 #include "lib/vigilante_apoyo.h"
 
@@ -459,6 +459,19 @@ TEST(VigilanteSinVentana, NoListaDuranteUnAltaYListaEnseguidaDespues) {
   EXPECT_EQ(durante, 0u) << adb.llamadas_en_texto();
   EXPECT_GE(despues, 1u) << adb.llamadas_en_texto();
   EXPECT_EQ(vantel.cerrar(), 0);
+}
+
+TEST(Vigilante, RitmoVigilanteGuardaLaBandera) {
+  auto app = std::make_shared<Aplicacion>(nullptr);
+  Despachador d(app);
+  registrar_comandos_vigilante(d);
+  for (bool valor : {false, true, true}) {
+    std::optional<Respuesta> r;
+    d.despachar("ritmo_vigilante", Json{{"activa", valor}}, [&](Respuesta x) { r = x; });
+    ASSERT_TRUE(r && r->has_value());
+    EXPECT_TRUE((*r)->is_null());
+    EXPECT_EQ(activa.load(), valor);
+  }
 }
 
 }  // namespace

@@ -7,11 +7,12 @@
 #include <future>
 
 #include "apoyo/backend_simulado.h"
+#include "apoyo/secretos.h"
 #include "backend/relevo.h"
+#include "base/comandos.h"
 #include "diario/diario.h"
 #include "diario/diario_apoyo.h"
 #include "diario/nucleo.h"
-#include "lib/comandos.h"
 #include "sesion/sesion.h"
 
 namespace vantel {
@@ -28,7 +29,7 @@ class DiarioDeSesion : public ::testing::Test {
     if (const char* v = std::getenv("XDG_CONFIG_HOME")) anterior_ = v;
     ::setenv("XDG_CONFIG_HOME", configuracion_.ruta().c_str(), 1);
     diario::ConfiguracionDiario c;
-    c.credencial = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
+    c.credencial = prueba::secreto("credencial-diario", "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
     c.carpeta = fs::path(registros_.ruta()) / "logs";
     diario_ = std::make_shared<diario::Diario>(std::move(c));
     usar_diario_del_proceso(diario_);

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import http from 'node:http';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -33,7 +33,19 @@ for (const [variable, sub] of [
 ]) {
   process.env[variable] = path.join(carpeta, sub);
 }
-after(() => rmSync(carpeta, { recursive: true, force: true }));
+// A web process of a window that just closed may still be writing its caches: retry a little.
+after(() => rmSync(carpeta, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }));
+
+// The window's phone commands reach the simulated adb with a cable and no phone, never a real
+// adb server that would outlive the suite.
+const carpetaAdb = path.join(carpeta, 'bin');
+mkdirSync(carpetaAdb);
+symlinkSync(path.join(path.dirname(binario), 'tools/adb-simulado/adb-simulado'), path.join(carpetaAdb, 'adb'));
+writeFileSync(path.join(carpeta, 'telefonos.json'), JSON.stringify({ telefonos: [] }));
+process.env.PATH = `${carpetaAdb}:${process.env.PATH}`;
+process.env.VANTEL_ADB_ESCENARIO = path.join(carpeta, 'telefonos.json');
+process.env.VANTEL_ADB_ESTADO = path.join(carpeta, 'adb-estado.json');
+process.env.VANTEL_ADB_LLAMADAS = path.join(carpeta, 'adb-llamadas.ndjson');
 
 // A loopback server that counts what reaches it: nothing from the page may.
 function servidorTestigo() {
@@ -67,7 +79,7 @@ describe('la ventana del programa', () => {
     assert.equal(await s.orden('GET', '/title'), 'Vantel');
     const pagina = await s.ejecutarAsync(`
       await document.fonts.ready;
-      const h1 = document.querySelector('#raiz h1');
+      const h1 = document.querySelector('#raiz .barra-titulo__nombre');
       listo({
         idioma: document.documentElement.lang,
         nombre: h1.textContent,
@@ -315,7 +327,7 @@ describe('con un gestor de ventanas', () => {
     await arrastrarDesde(chica.x + 1, chica.y + chica.alto / 2, 500, 0);
     const minima = geometria();
     assert.equal(minima.ancho, 900, JSON.stringify(minima));
-    assert.equal(await s.ejecutar('return document.querySelector("h1").textContent'), 'Vantel');
+    assert.equal(await s.ejecutar('return document.querySelector(".barra-titulo__nombre").textContent'), 'Vantel');
   });
 
   test('Maximizar la agranda a toda la pantalla y otra vez la restaura', async () => {
@@ -396,6 +408,56 @@ describe('si el proceso de la página se cae', () => {
     } finally {
       hijo.kill('SIGKILL');
       await new Promise((r) => (hijo.exitCode !== null || hijo.signalCode !== null ? r() : hijo.on('exit', r)));
+    }
+  });
+});
+
+describe('un solo programa por usuario', () => {
+  const arrancar = (entorno = {}) => {
+    const hijo = spawn(binario, ['--sin-vigilante'], {
+      env: { ...process.env, ...entorno },
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
+    hijo.error = '';
+    hijo.stderr.on('data', (d) => (hijo.error += d));
+    hijo.fin = new Promise((r) => hijo.on('exit', (codigo) => r(codigo)));
+    return hijo;
+  };
+
+  test('un segundo arranque trae al frente la ventana abierta y termina', { skip: !process.env.DBUS_SESSION_BUS_ADDRESS && 'sin bus de sesión' }, async () => {
+    const primero = arrancar({ VANTEL_TRAZA_ARRANQUE: '1' });
+    try {
+      await esperarQue(() => primero.error.includes('vantel: traza pagina-cargada'));
+      const segundo = arrancar();
+      assert.equal(await segundo.fin, 0);
+      assert.ok(segundo.error.includes('ya hay una ventana de Vantel abierta; se la trajo al frente'), segundo.error);
+      await esperarQue(() => primero.error.includes('vantel: traza al-frente'));
+      assert.equal(primero.exitCode, null, 'la primera ventana sigue abierta');
+    } finally {
+      primero.kill('SIGKILL');
+      await primero.fin;
+    }
+  });
+
+  test('con un programa sin ventana en las mismas carpetas, la ventana no abre y dice por qué', async () => {
+    const sinVentana = spawn(binario, ['--sin-ventana', '--sin-vigilante'], { stdio: ['pipe', 'pipe', 'ignore'] });
+    let salida = '';
+    sinVentana.stdout.on('data', (d) => (salida += d));
+    sinVentana.stdin.write('{"id":1,"comando":"ritmo_vigilante","argumentos":{"activa":true}}\n');
+    try {
+      await esperarQue(() => salida.includes('"id":1'));
+      const ventana = arrancar();
+      // The text goes to standard error before the error box, which waits for the operator.
+      await esperarQue(() => ventana.error.includes('el diario.'));
+      assert.ok(
+        ventana.error.startsWith('Vantel no pudo abrir su ventana.\n\nYa hay otro Vantel abierto que usa la carpeta '),
+        ventana.error,
+      );
+      ventana.kill('SIGKILL');
+      await ventana.fin;
+    } finally {
+      sinVentana.stdin.end();
+      await new Promise((r) => (sinVentana.exitCode !== null ? r() : sinVentana.on('exit', r)));
     }
   });
 });

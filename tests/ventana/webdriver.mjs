@@ -135,6 +135,29 @@ export class Sesion {
     );
   }
 
+  // The first element that matches a CSS selector (its WebDriver id).
+  async elemento(selector) {
+    const r = await this.orden('POST', '/element', { using: 'css selector', value: selector });
+    return Object.values(r)[0];
+  }
+
+  // Types into a field with real key presses, after clearing it.
+  async escribir(selector, texto) {
+    const id = await this.elemento(selector);
+    await this.orden('POST', `/element/${id}/clear`, {});
+    await this.orden('POST', `/element/${id}/value`, { text: texto });
+  }
+
+  async clic(selector) {
+    const id = await this.elemento(selector);
+    await this.orden('POST', `/element/${id}/click`, {});
+  }
+
+  // Waits until a selector matches; returns its text.
+  async esperarTexto(selector, ms = 10_000) {
+    return this.esperar(() => this.ejecutar('const e = document.querySelector(arguments[0]); return e ? e.textContent : null;', selector), ms);
+  }
+
   async esperar(condicion, ms = 10_000) {
     const fin = Date.now() + ms;
     for (;;) {

@@ -2,6 +2,7 @@
 // sends from a scenario file, keeps a call log, and keeps the phones' changes in a state file so
 // that successive runs see them. It knows phone behaviour only as data; see README.md.
 #include <fcntl.h>
+#include <httplib.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -430,11 +431,16 @@ class Simulador {
   }
 
   // The agent's answers come from the phone's "difusion" lists, one item per broadcast (the last
-  // one repeats); without a list the agent answers as a fresh agent would.
-  static Respuesta difusion(Json& t, const std::vector<std::string>& p) {
-    std::string tipo;
+  // one repeats); without a list the agent answers as a fresh agent would. When the scenario or
+  // the environment names a stand-in backend, a fresh agent registers its phone there with the
+  // ticket, as the real agent does over the internet, and answers by what the backend said.
+  Respuesta difusion(Json& t, const std::vector<std::string>& p) {
+    std::string tipo, boleto;
     for (std::size_t i = 0; i + 1 < p.size(); ++i) {
-      if (p[i] == "--es" && p[i + 1] == "boleto") tipo = "boleto";
+      if (p[i] == "--es" && p[i + 1] == "boleto") {
+        tipo = "boleto";
+        if (i + 2 < p.size()) boleto = p[i + 2];
+      }
       if (p[i] == "--ez" && p[i + 1] == "consulta") tipo = "consulta";
     }
     std::string s =
@@ -443,20 +449,59 @@ class Simulador {
     if (!instalado(t) || tipo.empty()) return bien(s + "Broadcast completed: result=0\n");
     Json item;
     Json lista = t.value("difusion", Json::object()).value(tipo, Json::array());
+    std::string servidor = variable("VANTEL_ADB_SERVIDOR", escenario_.value("servidor_simulado", std::string()));
     if (!lista.empty()) {
       int i = t.value("difusiones_" + tipo, 0);
       item = lista[std::min<std::size_t>(static_cast<std::size_t>(i), lista.size() - 1)];
       t["difusiones_" + tipo] = i + 1;
+    } else if (tipo == "boleto" && !t.value("registrado", false) && !servidor.empty()) {
+      item = registrar_en(servidor, t, boleto);
     } else if (tipo == "boleto") {
       item = t.value("registrado", false) ? 2 : 1;
+    } else if (t.value("registrado", false)) {
+      item = 2;
+    } else if (t.contains("rechazo")) {
+      item = Json{{"resultado", 4}, {"datos", "rechazado:" + t["rechazo"].get<std::string>()}};
     } else {
-      item = t.value("registrado", false) ? 2 : 4;
+      item = 4;
     }
     int codigo = item.is_object() ? item.value("resultado", 0) : item.get<int>();
-    if (tipo == "boleto" && codigo == 1) t["registrado"] = true;
+    bool sinRegistro = item.is_object() && !item.value("registrado", true);
+    if (tipo == "boleto" && codigo == 1 && !sinRegistro) t["registrado"] = true;
     s += "Broadcast completed: result=" + std::to_string(codigo);
     if (item.is_object() && item.contains("datos")) s += ", data=\"" + item["datos"].get<std::string>() + "\"";
     return bien(s + "\n");
+  }
+
+  // POST <servidor>/simulado/agente/registrar. Taken: 1. Refused (unknown, used or expired
+  // ticket, a phone already registered): 3, and the phone keeps the reason for the enrollment
+  // query. No answer: 1, and the phone stays unregistered, as an agent without internet would.
+  static Json registrar_en(const std::string& servidor, Json& t, const std::string& boleto) {
+    Json props = t.value("propiedades", Json::object());
+    Json cuerpo = {{"boleto", boleto},
+                   {"serial", t.value("serial", "")},
+                   {"fabricante", props.value("ro.product.manufacturer", "")},
+                   {"modelo", props.value("ro.product.model", "")},
+                   {"versionAndroid", props.value("ro.build.version.release", "")},
+                   {"versionAgente", agente_de(t).value("version", 0)}};
+    httplib::Client cliente(servidor);
+    cliente.set_connection_timeout(3);
+    cliente.set_read_timeout(10);
+    auto r = cliente.Post("/simulado/agente/registrar", cuerpo.dump(), "application/json");
+    if (!r) {
+      t["registro_pendiente"] = true;
+      return Json{{"resultado", 1}, {"registrado", false}};
+    }
+    if (r->status >= 200 && r->status < 300) {
+      auto j = Json::parse(r->body, nullptr, false);
+      if (j.is_object() && j.contains("deviceId")) t["deviceId"] = j["deviceId"];
+      t.erase("rechazo");
+      return 1;
+    }
+    auto j = Json::parse(r->body, nullptr, false);
+    std::string motivo = j.is_object() ? j.value("error", "rechazado") : "rechazado";
+    t["rechazo"] = motivo;
+    return 3;
   }
 
   Respuesta instalar(Json& t, const std::vector<std::string>& args) {

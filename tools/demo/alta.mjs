@@ -1,24 +1,36 @@
-// Demo of the program's main job without a display: one simulated phone on the cable is listed
-// and enrolled through the headless command surface, and every stage is printed as the operator
-// would read it. Usage: node tools/demo/alta.mjs <vantel> <adb-simulado> <scenario.json>
+// Demo of the program's main job without a display: signs in to the stand-in backend, lists the
+// simulated phone on the cable, asks the backend for its one-use ticket, enrolls it through the
+// headless command surface printing every stage as the operator would read it, waits for the
+// phone to register itself, and shows it in the business's device list.
+// Usage: node tools/demo/alta.mjs <vantel> <adb-simulado> <scenario.json> <backend url> [correo] [clave]
 import { spawn } from 'node:child_process';
-import { copyFileSync, mkdtempSync, mkdirSync, rmSync, symlinkSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
+import { setTimeout as esperar } from 'node:timers/promises';
 
-const [vantel, simulado, escenario] = process.argv.slice(2).map((p) => resolve(p));
+const [vantel, simulado, escenario] = process.argv.slice(2, 5).map((p) => resolve(p));
+const [backend, correo = 'dueno@vantel-demo.test', clave = 'vantel-demo'] = process.argv.slice(5);
+if (!backend) {
+  console.error('uso: node tools/demo/alta.mjs <vantel> <adb-simulado> <escenario.json> <url del backend> [correo] [clave]');
+  process.exit(2);
+}
 const carpeta = mkdtempSync(join(tmpdir(), 'vantel-demo-'));
 const bin = join(carpeta, 'bin');
 mkdirSync(bin);
 symlinkSync(simulado, join(bin, 'adb'));
 const telefono = join(carpeta, 'telefono.json');
 copyFileSync(escenario, telefono);  // the phone's state lives beside this copy, not the fixture
+// The program's own configuration, pointed at the stand-in backend.
+mkdirSync(join(carpeta, 'config', 'work.dolvar.vantel'), { recursive: true });
+writeFileSync(join(carpeta, 'config', 'work.dolvar.vantel', 'configuracion.json'), `${JSON.stringify({ urlBackend: backend }, null, 2)}\n`);
 
 const entorno = {
   ...process.env,
   PATH: `${bin}:${process.env.PATH}`,
   VANTEL_ADB_ESCENARIO: telefono,
+  VANTEL_ADB_SERVIDOR: backend,  // the simulated agent registers its phone there
   XDG_CONFIG_HOME: join(carpeta, 'config'),
   XDG_DATA_HOME: join(carpeta, 'datos'),
 };
@@ -41,30 +53,63 @@ const llamar = (comando, argumentos = {}) =>
     esperando.set(id, listo);
     programa.stdin.write(`${JSON.stringify({ id, comando, argumentos })}\n`);
   });
+const resultado = async (comando, argumentos) => {
+  const r = await llamar(comando, argumentos);
+  if ('fallo' in r) throw new Error(`${comando}: ${r.fallo}`);
+  return r.resultado;
+};
+// A backend route through the program's relay, as the page calls it.
+const api = async (ruta, metodo = 'GET', cuerpo = null) => {
+  const r = await resultado('peticion_api', { ruta, metodo, cuerpo: cuerpo === null ? null : JSON.stringify(cuerpo) });
+  const datos = r.cuerpo ? JSON.parse(r.cuerpo) : null;
+  if (r.estado < 200 || r.estado > 299) throw new Error(`${metodo} ${ruta}: ${r.estado} ${datos?.mensaje ?? ''}`);
+  return datos;
+};
 
 let estado = 0;
 try {
-  const lista = await llamar('listar_telefonos');
-  if (lista.fallo) throw new Error(lista.fallo);
-  console.log('Teléfonos en el cable:');
-  for (const t of lista.resultado) console.log(`  ${t.serial}  ${t.fabricante} ${t.modelo}, Android ${t.versionAndroid}  (${t.situacion})`);
-  const listo = lista.resultado.find((t) => t.situacion === 'listo');
+  const sesion = await resultado('iniciar_sesion', { correo, clave });
+  console.log(`Sesión: ${sesion.usuario.nombre} (${sesion.usuario.correo}) en ${sesion.negocio.nombre}`);
+  const antes = await api('/api/devices');
+  console.log(`Flota de ${sesion.negocio.nombre}: ${antes.length} equipos`);
+
+  const lista = await resultado('listar_telefonos');
+  console.log('\nTeléfonos en el cable:');
+  for (const t of lista) console.log(`  ${t.serial}  ${t.fabricante} ${t.modelo}, Android ${t.versionAndroid}  (${t.situacion})`);
+  const listo = lista.find((t) => t.situacion === 'listo');
   if (!listo) throw new Error('no hay ningún teléfono listo en el cable');
+
   console.log(`\nAlta de ${listo.serial}:`);
-  // A ticket of the agent's form; the real one comes from the backend for each enrollment.
-  const boleto = 'Zq3v-_9Kx0PaLmNoPqRsTuVwXyZ0123456789abcdEf';
-  const alta = await llamar('dar_de_alta', { serial: listo.serial, permitirVarios: false, boleto });
-  if (alta.fallo) {
-    console.log(`\nNo se completó:\n${alta.fallo}`);
-    estado = 1;
-  } else {
-    console.log(`\nResultado: ${JSON.stringify(alta.resultado, null, 2)}`);
+  console.log('  [permiso] Pidiendo el permiso para registrar el teléfono.');
+  const alta = await api('/api/altas', 'POST', {
+    consentimiento: { version: '2026-10-18', fecha: sesion.negocio.hoy, administracion: false, usoApps: false, ubicacion: false, alojamientoFuera: false },
+    etiqueta: 'Demo por cable',
+    serialAdb: listo.serial,
+  });
+  const hecho = await llamar('dar_de_alta', { serial: listo.serial, permitirVarios: false, boleto: alta.boleto });
+  if (hecho.fallo) throw new Error(`No se completó:\n${hecho.fallo}`);
+  console.log(`\nResultado: ${JSON.stringify(hecho.resultado, null, 2)}`);
+
+  console.log('  [registrando] Esperando que el teléfono se registre.');
+  let consulta = null;
+  for (let i = 0; i < 30; i++) {
+    consulta = await api(`/api/altas/${encodeURIComponent(alta.id)}`);
+    if (consulta.estado !== 'pendiente') break;
+    await esperar(1000);
   }
+  if (consulta?.estado !== 'usado') throw new Error(`el teléfono no se registró (${consulta?.estado}: ${consulta?.mensaje ?? 'sin respuesta'})`);
+  const flota = await api('/api/devices');
+  const equipo = flota.find((e) => e.id === consulta.deviceId);
+  if (!equipo) throw new Error('el teléfono registrado no aparece en la lista de equipos');
+  console.log(`\nEn la flota (${flota.length} equipos, antes ${antes.length}):`);
+  console.log(`  ${equipo.etiqueta ?? equipo.serial}  ${equipo.manufacturer} ${equipo.model}, Android ${equipo.androidVersion}  serie ${equipo.serial}  id ${equipo.id}`);
+  await resultado('cerrar_sesion');
 } catch (error) {
   console.error(`demo: ${error.message}`);
   estado = 1;
 } finally {
   programa.stdin.end();
+  await new Promise((listo) => (programa.exitCode !== null ? listo() : programa.once('exit', listo)));
   rmSync(carpeta, { recursive: true, force: true });
 }
 process.exitCode = estado;

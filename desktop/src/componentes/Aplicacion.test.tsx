@@ -2,26 +2,24 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import type { Puente } from '../puente';
+import { instalarPuente, sesionDePrueba } from '../pruebas/puente-simulado';
 import { Aplicacion } from './Aplicacion';
 
 let raiz: HTMLElement;
 
-function puenteDePrueba() {
-  const invoke = vi.fn(async (_nombre: string, _args?: Record<string, unknown>) => null as unknown);
-  const ventana = { minimizar: vi.fn(), maximizar: vi.fn(), cerrar: vi.fn(), arrastrar: vi.fn(), maximizada: vi.fn(async () => false) };
-  const p: Puente = { invoke, listen: vi.fn(() => () => {}), ventana };
-  window.__vantel = p;
-  return { invoke, ventana };
-}
-
-function montar() {
-  act(() => render(<Aplicacion />, raiz));
+async function montar() {
+  await act(async () => {
+    render(<Aplicacion />, raiz);
+  });
+  // The gate's first ask and the program's first loads.
+  for (let i = 0; i < 5; i++) await act(async () => {});
 }
 
 function presionar(el: Element, detalle = 1) {
   el.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0, detail: detalle }));
 }
+
+const activa = (cambios = {}) => ({ estado: 'activa', sesion: sesionDePrueba(cambios) });
 
 beforeEach(() => {
   raiz = document.createElement('div');
@@ -35,38 +33,58 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-describe('la página en el programa', () => {
-  it('muestra el isotipo y el nombre', () => {
-    puenteDePrueba();
-    montar();
-    expect(raiz.querySelector('h1')?.textContent).toBe('Vantel');
-    expect(raiz.querySelector('svg.isotipo[aria-label="Vantel"]')).not.toBeNull();
+describe('la puerta', () => {
+  it('sin sesión guardada muestra la entrada', async () => {
+    instalarPuente({ sesion_actual: { estado: 'sin-sesion' } });
+    await montar();
+    expect(raiz.querySelector('h1')?.textContent).toBe('Entrá a Vantel');
+    expect(document.title).toBe('Vantel');
   });
 
-  it('avisa el ritmo al montar y true al desmontar', () => {
-    const { invoke } = puenteDePrueba();
+  it('sin conexión y con sesión guardada abre el programa sin datos de sesión', async () => {
+    instalarPuente({ sesion_actual: { estado: 'sin-conexion', sesionGuardada: true } });
+    await montar();
+    expect(raiz.querySelector('main')?.getAttribute('data-pantalla')).toBe('tablero');
+    expect(raiz.querySelector('nav.secciones')).toBeNull();
+  });
+
+  it('con sesión abre el programa con el nombre de la empresa en el título', async () => {
+    instalarPuente({ sesion_actual: activa() }, { 'GET /api/devices': [] });
+    await montar();
+    expect(raiz.querySelector('main')?.getAttribute('data-pantalla')).toBe('tablero');
+    expect(document.title).toBe('Ferretería El Sol · Vantel');
+    expect(raiz.querySelector('.barra-estado__conexion')?.textContent).toBe('Conectado con el servidor');
+  });
+
+  it('el evento sesion-vencida vuelve a la entrada con el aviso y el correo', async () => {
+    const p = instalarPuente({ sesion_actual: activa() }, { 'GET /api/devices': [] });
+    await montar();
+    await act(async () => p.emitir('sesion-vencida', null));
+    expect(raiz.querySelector('h1')?.textContent).toBe('Entrá a Vantel');
+    expect(raiz.querySelector('[role="alert"]')?.textContent).toBe(
+      'Tu sesión se cerró. Entrá de nuevo para seguir: los teléfonos siguen como estaban.',
+    );
+    expect(raiz.querySelector<HTMLInputElement>('input[type="email"]')?.value).toBe('ana@ejemplo.hn');
+  });
+});
+
+describe('el programa y la ventana', () => {
+  it('avisa el ritmo al montar y true al desmontar', async () => {
+    const p = instalarPuente({ sesion_actual: activa() }, { 'GET /api/devices': [] });
     vi.spyOn(document, 'hasFocus').mockReturnValue(false);
-    montar();
-    expect(invoke.mock.calls).toEqual([['ritmo_vigilante', { activa: false }]]);
+    await montar();
+    expect(p.llamadas('ritmo_vigilante')).toEqual([{ activa: false }]);
     act(() => render(null, raiz));
-    expect(invoke.mock.calls.at(-1)).toEqual(['ritmo_vigilante', { activa: true }]);
-  });
-
-  it('un ritmo rechazado por el núcleo no rompe la página', async () => {
-    const { invoke } = puenteDePrueba();
-    invoke.mockRejectedValue('sin núcleo');
-    montar();
-    await Promise.resolve();
-    expect(raiz.querySelector('h1')).not.toBeNull();
+    expect(p.llamadas('ritmo_vigilante').at(-1)).toEqual({ activa: true });
   });
 
   it.each([
     ['Minimizar', 'minimizar'],
     ['Maximizar', 'maximizar'],
     ['Cerrar', 'cerrar'],
-  ] as const)('el botón %s llama a la ventana', (titulo, llamada) => {
-    const { ventana } = puenteDePrueba();
-    montar();
+  ] as const)('el botón %s llama a la ventana', async (titulo, llamada) => {
+    const { ventana } = instalarPuente({ sesion_actual: { estado: 'sin-sesion' } });
+    await montar();
     const boton = raiz.querySelector<HTMLButtonElement>(`button[title="${titulo}"]`)!;
     presionar(boton);
     boton.click();
@@ -74,9 +92,9 @@ describe('la página en el programa', () => {
     expect(ventana.arrastrar).not.toHaveBeenCalled();
   });
 
-  it('presionar la barra arrastra la ventana; el doble clic la maximiza', () => {
-    const { ventana } = puenteDePrueba();
-    montar();
+  it('presionar la barra arrastra la ventana; el doble clic la maximiza', async () => {
+    const { ventana } = instalarPuente({ sesion_actual: { estado: 'sin-sesion' } });
+    await montar();
     const nombre = raiz.querySelector('.barra-titulo__nombre')!;
     presionar(nombre);
     expect(ventana.arrastrar).toHaveBeenCalledOnce();
@@ -85,13 +103,39 @@ describe('la página en el programa', () => {
     expect(ventana.arrastrar).toHaveBeenCalledOnce();
     expect(ventana.maximizar).toHaveBeenCalledOnce();
   });
+
+  it('una pantalla que no se puede dibujar muestra la pantalla rota y va al diario', async () => {
+    const p = instalarPuente({ sesion_actual: activa() }, { 'GET /api/devices': [] });
+    const { PANTALLAS } = await import('./registro');
+    const original = PANTALLAS.get('tablero')!;
+    PANTALLAS.set('tablero', {
+      ...original,
+      componente: () => {
+        throw new Error('se rompió');
+      },
+    });
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    try {
+      await montar();
+    } finally {
+      PANTALLAS.set('tablero', original);
+    }
+    expect(raiz.querySelector('.pantalla-rota h1')?.textContent).toBe('Vantel se quedó a medias');
+    expect(raiz.querySelector('.pantalla-rota pre')?.textContent).toBe('se rompió');
+    const registro = p.llamadas('diario_registrar').find((a) => a?.evento === 'ventana.pantalla_rota');
+    expect(registro).toMatchObject({ nivel: 'error', datos: { motivo: 'se rompió' } });
+  });
 });
 
 describe('la página en un navegador', () => {
-  it('no muestra los botones de la ventana ni llama al núcleo', () => {
-    montar();
-    expect(raiz.querySelector('h1')?.textContent).toBe('Vantel');
+  it('no muestra los botones de la ventana ni llama al núcleo', async () => {
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async () => new Response('{"error":"sin_sesion"}', { status: 401 })),
+    );
+    await montar();
     expect(raiz.querySelector('.barra-titulo__ventana')).toBeNull();
-    presionar(raiz.querySelector('.barra-titulo')!);
+    expect(raiz.querySelector('h1')?.textContent).toBe('Entrá a Vantel');
+    vi.unstubAllGlobals();
   });
 });

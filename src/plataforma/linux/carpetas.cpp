@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "lib/texto.h"
+#include "base/texto.h"
 #include "plataforma/plataforma.h"
 
 namespace vantel::plataforma {

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "lib/texto.h"
+#include "base/texto.h"
 #include "plataforma/plataforma.h"
 
 namespace vantel::plataforma {

@@ -1,0 +1,248 @@
+// The page's browser test bench: a fresh stand-in backend per test file serving the built page
+// (browser mode), Debian's Chromium driven by playwright-core, an accessibility check with axe
+// and the screenshots under build/capturas/. See desktop/src/COMO-AGREGAR-UNA-PANTALLA.md.
+import { spawn } from 'node:child_process';
+import { createHmac } from 'node:crypto';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { once } from 'node:events';
+import os from 'node:os';
+import path from 'node:path';
+import readline from 'node:readline';
+import { fileURLToPath } from 'node:url';
+
+import AxeBuilder from '@axe-core/playwright';
+import { chromium } from 'playwright-core';
+
+const aqui = path.dirname(fileURLToPath(import.meta.url));
+export const RAIZ = path.resolve(aqui, '../..');
+
+// The demo accounts of `--sembrar demo` (every password is CLAVE_DEMO).
+export const CLAVE_DEMO = 'vantel-demo';
+export const USUARIOS = {
+  DUENO: 'dueno@vantel-demo.test',
+  ADMIN: 'admin@vantel-demo.test',
+  RRHH: 'rrhh@vantel-demo.test',
+  SUPERVISOR: 'supervisor@vantel-demo.test',
+  AUDITOR: 'auditor@vantel-demo.test',
+  EMPLEADO: 'empleado@vantel-demo.test',
+  SOPORTE_DOLVAR: 'soporte@vantel-demo.test',
+  DOS_EMPRESAS: 'dos-empresas@vantel-demo.test',
+  DOS_PASOS: 'dos-pasos@vantel-demo.test',
+  PENDIENTE: 'pendiente@vantel-demo.test',
+  SUSPENDIDA: 'suspendida@vantel-demo.test',
+};
+export const SECRETO_DOS_PASOS = 'JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP';
+
+export const ANCHO = 1100;
+export const ALTO = 720;
+
+function binarioDelSimulado() {
+  if (process.env.VANTEL_SERVIDOR_SIMULADO) return process.env.VANTEL_SERVIDOR_SIMULADO;
+  return path.join(RAIZ, 'build/tools/servidor-simulado/servidor-simulado');
+}
+
+// The built page: the build's own (build/pagina), else desktop/dist.
+function paginaConstruida() {
+  if (process.env.VANTEL_PAGINA) return process.env.VANTEL_PAGINA;
+  const delBuild = path.join(RAIZ, 'build/pagina');
+  return existsSync(path.join(delBuild, 'index.html')) ? delBuild : path.join(RAIZ, 'desktop/dist');
+}
+
+export const CARPETA_CAPTURAS = process.env.VANTEL_CAPTURAS || path.join(RAIZ, 'build/capturas');
+
+// A six-digit TOTP code (RFC 6238, SHA-1, 30 s) of a base32 secret, as an authenticator app shows.
+export function totp(secreto, ahoraMs = Date.now(), paso = 0) {
+  const alfabeto = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ234567';
+  const limpio = secreto.replace(/[\s=]/g, '').toUpperCase();
+  let bits = '';
+  for (const c of limpio) bits += alfabeto.indexOf(c).toString(2).padStart(5, '0');
+  const clave = Buffer.from(bits.match(/.{8}/g).map((b) => parseInt(b, 2)));
+  const contador = Buffer.alloc(8);
+  contador.writeBigUInt64BE(BigInt(Math.floor(ahoraMs / 30_000) + paso));
+  const h = createHmac('sha1', clave).update(contador).digest();
+  const o = h[h.length - 1] & 0xf;
+  const n = ((h[o] & 0x7f) << 24) | (h[o + 1] << 16) | (h[o + 2] << 8) | h[o + 3];
+  return String(n % 1_000_000).padStart(6, '0');
+}
+
+async function primeraLinea(flujo) {
+  const lineas = readline.createInterface({ input: flujo });
+  for await (const linea of lineas) {
+    lineas.close();
+    return linea;
+  }
+  throw new Error('el servidor simulado terminó sin decir su dirección');
+}
+
+// Starts a stand-in and a browser for one test file.
+//   sembrar: 'demo' | 'vacio'; segundoFactorOpcional: skip the forced second-factor set-up
+//   (true by default; the sign-in tests turn it off); argumentos: more switches.
+export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = true, argumentos = [] } = {}) {
+  const binario = binarioDelSimulado();
+  if (!existsSync(binario)) throw new Error(`falta el servidor simulado en ${binario} (cmake --build --preset dev)`);
+  const pagina = paginaConstruida();
+  if (!existsSync(path.join(pagina, 'index.html'))) throw new Error(`falta la página construida en ${pagina}`);
+  const carpeta = mkdtempSync(path.join(os.tmpdir(), 'vantel-navegador-'));
+  const args = ['--datos', carpeta, '--puerto', '0', '--sembrar', sembrar, '--pagina', pagina, ...argumentos];
+  if (segundoFactorOpcional) args.push('--segundo-factor-opcional');
+  const errores = [];
+  const hijo = spawn(binario, args, { stdio: ['pipe', 'pipe', 'pipe'] });
+  hijo.stderr.on('data', (d) => {
+    errores.push(String(d));
+    if (errores.length > 200) errores.shift();
+  });
+  let url;
+  try {
+    url = JSON.parse(await primeraLinea(hijo.stdout)).url;
+  } catch (e) {
+    hijo.kill('SIGKILL');
+    throw new Error(`el servidor simulado no arrancó: ${e.message}\n${errores.join('')}`);
+  }
+  const navegador = await chromium.launch({
+    executablePath: process.env.VANTEL_CHROMIUM || '/usr/bin/chromium',
+    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+  });
+  const paginas = new Map();
+
+  const banco = {
+    url,
+    carpeta,
+    navegador,
+    errores: () => errores.join(''),
+
+    // A new browser tab (its own cookies) at 1100 × 720, on the page, recording what it asks.
+    async nuevaPagina({ abrir = true } = {}) {
+      const contexto = await navegador.newContext({ viewport: { width: ANCHO, height: ALTO }, locale: 'es-HN', baseURL: url });
+      const p = await contexto.newPage();
+      const pedidos = [];
+      const fallos = [];
+      p.on('request', (r) => {
+        if (new URL(r.url()).pathname.startsWith('/api/')) {
+          pedidos.push({ metodo: r.method(), ruta: r.url().slice(url.length), cuerpo: r.postData() ? intentarJson(r.postData()) : null, cabeceras: r.headers() });
+        }
+      });
+      p.on('pageerror', (e) => fallos.push(e));
+      paginas.set(p, { pedidos, fallos });
+      if (abrir) await p.goto('/');
+      return p;
+    },
+
+    // What the page sent to /api/... (method, route with query, parsed body, headers).
+    pedidos(p, filtro) {
+      const lista = paginas.get(p)?.pedidos ?? [];
+      if (!filtro) return lista;
+      return lista.filter((x) => (filtro.metodo ? x.metodo === filtro.metodo : true) && (filtro.ruta ? (filtro.ruta instanceof RegExp ? filtro.ruta.test(x.ruta) : x.ruta === filtro.ruta) : true));
+    },
+
+    // Script errors of the page (a test should end with none).
+    fallosDeLaPagina(p) {
+      return paginas.get(p)?.fallos ?? [];
+    },
+
+    // Signs in a demo user (a role of USUARIOS, or an e-mail) through the backend and opens the
+    // program on its initial screen. `negocioId` for the users with several businesses.
+    async entrarComo(quien, { pagina, negocioId, clave = CLAVE_DEMO } = {}) {
+      const correo = USUARIOS[quien] ?? quien;
+      const p = pagina ?? (await banco.nuevaPagina({ abrir: false }));
+      const cuerpo = { correo, clave, tipo: 'web' };
+      let r = await p.request.post('/api/auth/entrar', { data: cuerpo, headers: { 'X-Vantel': '1' } });
+      let j = await r.json().catch(() => ({}));
+      if (r.ok() && j.elegirNegocio) {
+        const id = negocioId ?? j.negocios[0].id;
+        r = await p.request.post('/api/auth/entrar', { data: { ...cuerpo, negocioId: id, pase: j.pase }, headers: { 'X-Vantel': '1' } });
+        j = await r.json().catch(() => ({}));
+      }
+      if (!r.ok()) throw new Error(`no se pudo entrar como ${correo}: ${r.status()} ${JSON.stringify(j)}`);
+      await p.goto('/');
+      await p.locator('main[data-pantalla]').waitFor();
+      return p;
+    },
+
+    // Opens a screen as the operator does: a section of the bar, the settings button or the
+    // approvals button. Waits until it shows.
+    async abrir(p, pantalla) {
+      const botones = {
+        tablero: () => p.getByRole('navigation', { name: 'Secciones' }).getByRole('button', { name: 'Flota' }),
+        personas: () => p.getByRole('navigation', { name: 'Secciones' }).getByRole('button', { name: 'Personas' }),
+        politicas: () => p.getByRole('navigation', { name: 'Secciones' }).getByRole('button', { name: 'Políticas' }),
+        uso: () => p.getByRole('navigation', { name: 'Secciones' }).getByRole('button', { name: 'Uso' }),
+        bitacora: () => p.getByRole('navigation', { name: 'Secciones' }).getByRole('button', { name: 'Bitácora' }),
+        ajustes: () => p.getByRole('button', { name: 'Ajustes', exact: true }),
+        aprobaciones: () => p.getByRole('button', { name: /^Aprobaciones/ }),
+      };
+      const actual = await p.locator('main[data-pantalla]').getAttribute('data-pantalla');
+      if (actual !== pantalla) {
+        if (!botones[pantalla]) throw new Error(`abrir: ${pantalla} no se abre desde la barra; llegá con clics desde su pantalla`);
+        await botones[pantalla]().click();
+      }
+      await p.locator(`main[data-pantalla="${pantalla}"]`).waitFor();
+      return p;
+    },
+
+    // A stand-in switch: POST /simulado/<ruta> (demora, reloj, version-minima).
+    async simulado(ruta, cuerpo) {
+      const r = await fetch(`${url}/simulado/${ruta}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(cuerpo) });
+      if (!r.ok) throw new Error(`/simulado/${ruta}: ${r.status} ${await r.text()}`);
+      return r.json().catch(() => null);
+    },
+
+    // The mail the stand-in "sent", newest last; `para` filters by recipient.
+    correos(para) {
+      const archivo = path.join(carpeta, 'correo.ndjson');
+      if (!existsSync(archivo)) return [];
+      const todos = readFileSync(archivo, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
+      return para ? todos.filter((c) => c.para === para) : todos;
+    },
+    ultimoCodigo(para) {
+      const c = banco.correos(para).at(-1);
+      return c?.datos?.codigo ?? null;
+    },
+
+    // axe on what is shown now (a screen, or a dialog over it): serious and critical findings fail.
+    async revisarAccesibilidad(p, nombre = '') {
+      const r = await new AxeBuilder({ page: p }).analyze();
+      const graves = r.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+      if (graves.length) {
+        const detalle = graves
+          .map((v) => `- ${v.id} (${v.impact}): ${v.help}\n${v.nodes.slice(0, 5).map((n) => `    ${n.target.join(' ')}: ${n.failureSummary?.split('\n').join(' ')}`).join('\n')}`)
+          .join('\n');
+        throw new Error(`accesibilidad${nombre ? ` de ${nombre}` : ''}:\n${detalle}`);
+      }
+      return r;
+    },
+
+    // A PNG of the window (1100 × 720) under build/capturas/<nombre>.png.
+    async captura(p, nombre) {
+      mkdirSync(CARPETA_CAPTURAS, { recursive: true });
+      await p.evaluate(() => document.fonts.ready);
+      await p.screenshot({ path: path.join(CARPETA_CAPTURAS, `${nombre}.png`) });
+    },
+
+    // Both checks at once: every screen and dialog a test opens gets them.
+    async revisar(p, nombre) {
+      await banco.revisarAccesibilidad(p, nombre);
+      await banco.captura(p, nombre);
+    },
+
+    async cerrar() {
+      await navegador.close().catch(() => {});
+      if (hijo.exitCode === null && hijo.signalCode === null) {
+        hijo.stdin.end();
+        const fin = once(hijo, 'exit');
+        const reloj = setTimeout(() => hijo.kill('SIGKILL'), 5000);
+        await fin;
+        clearTimeout(reloj);
+      }
+      rmSync(carpeta, { recursive: true, force: true });
+    },
+  };
+  return banco;
+}
+
+function intentarJson(t) {
+  try {
+    return JSON.parse(t);
+  } catch {
+    return t;
+  }
+}

@@ -1,0 +1,155 @@
+// The page's one error model. Every failure of a backend route or of a mapped core command
+// reaches a screen as an `ErrorApi`, whose `mensaje` is always fit to show the operator.
+
+export type TipoError = 'sin-conexion' | 'sesion' | 'actualizar' | 'rechazado' | 'servidor';
+
+export const MENSAJES_POR_DEFECTO: Record<TipoError, string> = {
+  'sin-conexion': 'No hay conexión con el servidor. Revisá el internet de esta computadora y volvé a intentar.',
+  sesion: 'Tu sesión se cerró. Entrá de nuevo para seguir.',
+  actualizar: 'Hay una versión nueva de Vantel. Descargala para seguir trabajando.',
+  rechazado: 'No se pudo hacer. Revisá los datos y volvé a intentar.',
+  servidor: 'El servidor tuvo un problema. Volvé a intentar en un momento.',
+};
+
+export const MENSAJE_TIEMPO_AGOTADO =
+  'El servidor tardó demasiado en contestar. Puede que lo haya hecho igual: revisá antes de volver a intentar.';
+
+export class ErrorApi extends Error {
+  readonly tipo: TipoError;
+  // The backend's `error` field, or empty.
+  readonly codigo: string;
+  readonly mensaje: string;
+  readonly estadoHttp: number | null;
+  // The whole parsed reply body, or the core's error object.
+  readonly detalle: unknown;
+
+  constructor(tipo: TipoError, opciones: { codigo?: string; mensaje?: string; estadoHttp?: number | null; detalle?: unknown } = {}) {
+    const mensaje = opciones.mensaje?.trim() ? opciones.mensaje : MENSAJES_POR_DEFECTO[tipo];
+    super(mensaje);
+    this.name = 'ErrorApi';
+    this.tipo = tipo;
+    this.codigo = opciones.codigo ?? '';
+    this.mensaje = mensaje;
+    this.estadoHttp = opciones.estadoHttp ?? null;
+    this.detalle = opciones.detalle ?? null;
+  }
+}
+
+export function esErrorApi(e: unknown): e is ErrorApi {
+  return e instanceof ErrorApi;
+}
+
+function comoObjeto(v: unknown): Record<string, unknown> | null {
+  return v !== null && typeof v === 'object' && !Array.isArray(v) ? (v as Record<string, unknown>) : null;
+}
+
+function leerJson(texto: string): unknown {
+  try {
+    return JSON.parse(texto);
+  } catch {
+    return undefined;
+  }
+}
+
+const texto = (v: unknown) => (typeof v === 'string' ? v : '');
+
+// Sign-in answers 401 with these codes; they are the operator's mistake, not a dead session.
+const CODIGOS_401_DE_ENTRADA = new Set(['credenciales', 'segundo_factor', 'segundo_factor_invalido']);
+
+// From an HTTP status and its body text.
+export function errorDeHttp(estado: number, cuerpo: string | null | undefined): ErrorApi {
+  const parseado = cuerpo ? leerJson(cuerpo) : undefined;
+  const obj = comoObjeto(parseado) ?? {};
+  const codigo = texto(obj.error);
+  const mensaje = texto(obj.mensaje);
+  const detalle = parseado === undefined ? null : parseado;
+  let tipo: TipoError;
+  if (estado === 401 && !CODIGOS_401_DE_ENTRADA.has(codigo)) tipo = 'sesion';
+  else if (estado === 426) tipo = 'actualizar';
+  else if (estado >= 400 && estado < 500) tipo = 'rechazado';
+  else tipo = 'servidor';
+  return new ErrorApi(tipo, { codigo, mensaje, estadoHttp: estado, detalle });
+}
+
+// "sin sesión" in any case, with or without the accent, joined by a space, a dash or an underscore.
+const SIN_SESION = /sin[ _-]sesi[oó]n/i;
+
+// From what a core command failed with: a text (maybe JSON) or an object.
+export function errorDelNucleo(fallo: unknown): ErrorApi {
+  if (fallo instanceof ErrorApi) return fallo;
+  if (typeof fallo === 'string') {
+    if (fallo.startsWith('{')) {
+      const parseado = leerJson(fallo);
+      if (comoObjeto(parseado)) return errorDelNucleo(parseado);
+    }
+    if (SIN_SESION.test(fallo)) return new ErrorApi('sesion', { detalle: fallo });
+    return new ErrorApi('sin-conexion', { detalle: fallo });
+  }
+  const obj = comoObjeto(fallo);
+  if (obj && typeof obj.estado === 'number') {
+    const e = errorDeHttp(obj.estado, typeof obj.cuerpo === 'string' ? obj.cuerpo : '');
+    return e;
+  }
+  if (obj && typeof obj.error === 'string') {
+    if (obj.error === 'sin_sesion') return new ErrorApi('sesion', { codigo: obj.error, mensaje: texto(obj.mensaje), detalle: obj });
+    return new ErrorApi('rechazado', { codigo: obj.error, mensaje: texto(obj.mensaje), detalle: obj });
+  }
+  return new ErrorApi('sin-conexion', { detalle: fallo ?? null });
+}
+
+// Anything thrown inside a screen's call, as an ErrorApi (a plain bug reads as a server problem).
+export function comoErrorApi(e: unknown): ErrorApi {
+  if (e instanceof ErrorApi) return e;
+  if (e instanceof Error) return new ErrorApi('servidor', { detalle: e.message });
+  return errorDelNucleo(e);
+}
+
+// The session watchers: the gate listens here for dead sessions and refused versions.
+type Vigia = (e: ErrorApi) => void;
+const vigias = new Set<Vigia>();
+
+export function vigilarErrores(vigia: Vigia): () => void {
+  vigias.add(vigia);
+  return () => vigias.delete(vigia);
+}
+
+// Tells the watchers about `sesion` and `actualizar` errors; hands the error back for throwing.
+export function anunciar(e: ErrorApi): ErrorApi {
+  if (e.tipo === 'sesion' || e.tipo === 'actualizar') {
+    for (const v of [...vigias]) {
+      try {
+        v(e);
+      } catch {
+        // One watcher's fault must not hide the error from the caller.
+      }
+    }
+  }
+  return e;
+}
+
+// Wait errors carry `segundos` in their body.
+export function esDeEspera(e: unknown): boolean {
+  return e instanceof ErrorApi && (e.codigo === 'espera' || e.codigo === 'demasiados_intentos');
+}
+
+export function mensajeDeEspera(e: ErrorApi): string {
+  const bruto = comoObjeto(e.detalle)?.segundos;
+  const n = typeof bruto === 'number' && Number.isFinite(bruto) ? bruto : Number(bruto);
+  const segundos = bruto === undefined || bruto === null || !Number.isFinite(n) ? 60 : Math.max(1, Math.ceil(n));
+  if (segundos < 60) return `Por seguridad hay que esperar ${segundos} segundos antes de volver a intentar.`;
+  const minutos = Math.ceil(segundos / 60);
+  return `Por seguridad hay que esperar ${minutos} ${minutos === 1 ? 'minuto' : 'minutos'} antes de volver a intentar.`;
+}
+
+// True when the message came from the backend (or a rule of ours), not the type's default.
+export function tieneMensajePropio(e: ErrorApi): boolean {
+  return e.mensaje !== MENSAJES_POR_DEFECTO[e.tipo];
+}
+
+// What a form shows for a failed call: the wait message, else the error's own message, else
+// the form's `porDefecto`.
+export function mensajeParaFormulario(e: unknown, porDefecto: string): string {
+  if (e instanceof ErrorApi && esDeEspera(e)) return mensajeDeEspera(e);
+  if (e instanceof ErrorApi && tieneMensajePropio(e)) return e.mensaje;
+  return porDefecto;
+}

@@ -1,0 +1,7 @@
+// The shared pieces every screen builds with.
+export { Aviso, Banda } from './Banda';
+export { Boton, Enlace } from './Boton';
+export { Campo, CampoDeTexto, Casilla, LineaDeError, Seleccion, soloDigitos } from './Campos';
+export { Dialogo } from './Dialogo';
+export { Cargando, EstadoError, EstadoVacio } from './Estados';
+export { Isotipo } from './Isotipo';

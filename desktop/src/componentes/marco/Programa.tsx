@@ -1,0 +1,232 @@
+// The program screen: title bar, bands, the current screen, status bar. Holds the program's
+// state (screen, phones, device list, connection) while the gate is `programa`; a business
+// change rebuilds all of it from scratch.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+
+import { apiGet } from '../../cliente/api';
+import { escuchar, invocar } from '../../cliente/comandos';
+import { mensajeParaFormulario } from '../../cliente/errores';
+import { enPrograma } from '../../puente';
+import { usarRitmoVigilante } from '../../ritmo';
+import { cambiarNegocio as pedirCambioDeNegocio } from '../../sesion/llamadas';
+import { olvidarLaSesion } from '../../sesion/olvidos';
+import type { Permiso, Sesion } from '../../sesion/tipos';
+import type { ControlDeLaPuerta } from '../Aplicacion';
+import { Banda, Boton } from '../comun';
+import { BANDAS, PANTALLAS } from '../registro';
+import { BarraDeEstado } from './BarraDeEstado';
+import { BarraDeTitulo } from './BarraDeTitulo';
+import { ContextoPrograma, type ContextoDelPrograma, type DiagnosticoDeCable, type EstadoDeConexion } from './contexto';
+import { destinoPermitido, pantallaInicial, puede } from './navegacion';
+import { PantallaRota } from './PantallaRota';
+import { PantallaPendiente } from './PantallaPendiente';
+import type { Destino } from './tipos';
+
+export const TEXTOS_DEL_PROGRAMA = {
+  cambioFallidoTitulo: 'No se pudo cambiar de empresa',
+  cambioFallidoTexto: 'No se pudo cambiar de empresa. Revisá la conexión y volvé a intentar.',
+  entendido: 'Entendido',
+};
+
+export const REFRESCO_OK_MS = 20_000;
+export const REFRESCO_FALLANDO_MS = 15_000;
+
+interface Props {
+  control: ControlDeLaPuerta;
+  sesion: Sesion | null;
+}
+
+// The outer part survives a session refresh; a business change remounts the inner part.
+export function Programa({ control, sesion }: Props) {
+  const [vuelta, setVuelta] = useState(0);
+  const [cambioFallido, setCambioFallido] = useState<string | null>(null);
+  const cambiando = useRef(false);
+
+  const cambiarNegocio = useCallback(
+    async (negocioId: string) => {
+      if (cambiando.current) return;
+      cambiando.current = true;
+      setCambioFallido(null);
+      olvidarLaSesion();
+      try {
+        const nueva = await pedirCambioDeNegocio(negocioId);
+        control.alSesion(nueva);
+        setVuelta((v) => v + 1);
+      } catch (e) {
+        setCambioFallido(mensajeParaFormulario(e, TEXTOS_DEL_PROGRAMA.cambioFallidoTexto));
+      } finally {
+        cambiando.current = false;
+      }
+    },
+    [control.alSesion],
+  );
+
+  return (
+    <ProgramaDeUnNegocio
+      key={vuelta}
+      control={control}
+      sesion={sesion}
+      cambiarNegocio={cambiarNegocio}
+      cambioFallido={cambioFallido}
+      cerrarCambioFallido={() => setCambioFallido(null)}
+    />
+  );
+}
+
+interface PropsInternas extends Props {
+  cambiarNegocio: (id: string) => void;
+  cambioFallido: string | null;
+  cerrarCambioFallido: () => void;
+}
+
+function ProgramaDeUnNegocio({ control, sesion, cambiarNegocio, cambioFallido, cerrarCambioFallido }: PropsInternas) {
+  usarRitmoVigilante();
+  const [destino, setDestino] = useState<Destino>(() => pantallaInicial(sesion));
+  const destinoActual = useRef(destino);
+  destinoActual.current = destino;
+  const sesionActual = useRef(sesion);
+  sesionActual.current = sesion;
+
+  // A change of permissions re-checks the current screen.
+  useEffect(() => {
+    setDestino((d) => destinoPermitido(sesion, d, PANTALLAS));
+  }, [sesion?.permisos.join(','), sesion === null]);
+
+  const ir = useCallback((nuevo: Destino, opciones?: { forzar?: boolean }) => {
+    if (destinoActual.current.en === 'instalando' && !opciones?.forzar) return;
+    setDestino(destinoPermitido(sesionActual.current, nuevo, PANTALLAS));
+  }, []);
+  const volver = useCallback(() => {
+    const d = destinoActual.current;
+    ir(d.volverA ?? pantallaInicial(sesionActual.current), { forzar: true });
+  }, [ir]);
+
+  // Phones on the cable: the four cable events, then one listing.
+  const [telefonos, setTelefonos] = useState<unknown[]>([]);
+  const [diagnostico, setDiagnostico] = useState<DiagnosticoDeCable | null>(null);
+  const [agente, setAgente] = useState<unknown | null>(null);
+  useEffect(() => {
+    if (!enPrograma()) return;
+    const dejar = [
+      escuchar('telefonos-cambiaron', (d) => Array.isArray(d) && setTelefonos(d)),
+      escuchar('adb-fallo', (d) => {
+        const o = (d ?? {}) as Record<string, unknown>;
+        if (o.ok === true) setDiagnostico(null);
+        else setDiagnostico({ ...o, titulo: String(o.titulo ?? ''), texto: String(o.texto ?? ''), queHacer: String(o.queHacer ?? '') });
+      }),
+      escuchar('adb-ok', () => setDiagnostico(null)),
+      escuchar('agente-actualizacion', (d) => setAgente(d)),
+    ];
+    let vivo = true;
+    invocar<unknown>('listar_telefonos')
+      .then((l) => vivo && Array.isArray(l) && setTelefonos(l))
+      .catch(() => {});
+    return () => {
+      vivo = false;
+      dejar.forEach((f) => f());
+    };
+  }, []);
+
+  // The refresh loop.
+  const [equipos, setEquipos] = useState<unknown>(undefined);
+  const [conexion, setConexion] = useState<EstadoDeConexion>('comprobando');
+  const [ultimoContacto, setUltimoContacto] = useState<number | null>(null);
+  const [pendientes, setPendientes] = useState(0);
+  const [vueltaDeRefresco, setVueltaDeRefresco] = useState(0);
+  useEffect(() => {
+    let vivo = true;
+    let reloj: ReturnType<typeof setTimeout> | undefined;
+    const una = async () => {
+      const s = sesionActual.current;
+      let ok = false;
+      try {
+        if (puede(s, 'equipos.ver')) {
+          const r = await apiGet('/api/devices');
+          if (vivo) setEquipos(r);
+        } else {
+          await apiGet('/api/auth/yo');
+        }
+        ok = true;
+        if (vivo) {
+          setConexion('conectado');
+          setUltimoContacto(Date.now());
+        }
+        if (s && s.permisos.includes('aprobaciones.decidir')) {
+          apiGet<{ pendientes?: unknown }>('/api/aprobaciones/pendientes/contar')
+            .then((r) => {
+              const n = typeof r?.pendientes === 'number' && r.pendientes > 0 ? r.pendientes : 0;
+              if (vivo) setPendientes(n);
+            })
+            .catch(() => {});
+        }
+      } catch {
+        if (vivo) setConexion('reintentando');
+      }
+      if (vivo) reloj = setTimeout(una, ok ? REFRESCO_OK_MS : REFRESCO_FALLANDO_MS);
+    };
+    una();
+    return () => {
+      vivo = false;
+      if (reloj) clearTimeout(reloj);
+    };
+  }, [vueltaDeRefresco]);
+
+  const contexto: ContextoDelPrograma = useMemo(
+    () => ({
+      sesion,
+      puede: (p: Permiso | null | undefined) => puede(sesion, p),
+      destino,
+      ir,
+      volver,
+      anotar: (datos: Record<string, unknown>) => setDestino((d) => ({ ...d, ...datos, en: d.en })),
+      reemplazarSesion: control.alSesion,
+      cerrarSesion: control.salir,
+      cambiarNegocio: (id: string) => {
+        if (destinoActual.current.en !== 'instalando') cambiarNegocio(id);
+      },
+      telefonos,
+      diagnosticoDeCable: diagnostico,
+      actualizacionDeAgente: agente,
+      limpiarActualizacionDeAgente: () => setAgente(null),
+      equipos,
+      conexion,
+      ultimoContacto,
+      refrescar: () => setVueltaDeRefresco((v) => v + 1),
+      aprobacionesPendientes: pendientes,
+      versionRechazada: control.versionRechazada,
+      urlDescarga: control.urlDescarga,
+      enPrograma: enPrograma(),
+    }),
+    [sesion, destino, telefonos, diagnostico, agente, equipos, conexion, ultimoContacto, pendientes, control.versionRechazada, control.urlDescarga],
+  );
+
+  const def = PANTALLAS.get(destino.en);
+  const Pantalla = def?.componente ?? PantallaPendiente;
+  return (
+    <ContextoPrograma.Provider value={contexto}>
+      <div class="marco">
+        <BarraDeTitulo />
+        <div class="bandas">
+          {BANDAS.map((b) => (
+            <b.componente key={b.nombre} destino={destino} />
+          ))}
+          {cambioFallido && (
+            <Banda
+              nombre="cambio-de-empresa"
+              tono="atencion"
+              titulo={TEXTOS_DEL_PROGRAMA.cambioFallidoTitulo}
+              texto={cambioFallido}
+              acciones={<Boton onClick={cerrarCambioFallido}>{TEXTOS_DEL_PROGRAMA.entendido}</Boton>}
+            />
+          )}
+        </div>
+        <main class="pantalla" data-pantalla={destino.en}>
+          <PantallaRota key={destino.en}>
+            <Pantalla destino={destino} />
+          </PantallaRota>
+        </main>
+        <BarraDeEstado />
+      </div>
+    </ContextoPrograma.Provider>
+  );
+}

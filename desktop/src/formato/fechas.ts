@@ -1,0 +1,80 @@
+// Dates and times as the operator reads them, in the business's own time zone.
+import type { Negocio } from '../sesion/tipos';
+import { perfilDePais } from './paises';
+
+const MINUTO = 60_000;
+const HORA = 60 * MINUTO;
+const DIA = 24 * HORA;
+
+function comoFecha(v: string | number | Date | null | undefined): Date | null {
+  if (v === null || v === undefined || v === '') return null;
+  const d = v instanceof Date ? v : new Date(v);
+  return Number.isNaN(d.getTime()) ? null : d;
+}
+
+// "nunca", "recién", "hace 5 min", "hace 1 hora", "hace 3 horas", "hace 2 días".
+export function tiempoRelativo(cuando: string | number | Date | null | undefined, ahora: number = Date.now()): string {
+  const d = comoFecha(cuando);
+  if (!d) return 'nunca';
+  const pasado = Math.max(0, ahora - d.getTime());
+  if (pasado < MINUTO) return 'recién';
+  if (pasado < HORA) return `hace ${Math.floor(pasado / MINUTO)} min`;
+  if (pasado < DIA) {
+    const h = Math.floor(pasado / HORA);
+    return `hace ${h} ${h === 1 ? 'hora' : 'horas'}`;
+  }
+  const n = Math.floor(pasado / DIA);
+  return `hace ${n} ${n === 1 ? 'día' : 'días'}`;
+}
+
+function partes(d: Date, zona: string | undefined, opciones: Intl.DateTimeFormatOptions): Record<string, string> {
+  let f: Intl.DateTimeFormat;
+  try {
+    f = new Intl.DateTimeFormat('en-GB', { ...opciones, timeZone: zona, hourCycle: 'h23' });
+  } catch {
+    f = new Intl.DateTimeFormat('en-GB', { ...opciones, hourCycle: 'h23' });
+  }
+  const r: Record<string, string> = {};
+  for (const p of f.formatToParts(d)) r[p.type] = p.value;
+  return r;
+}
+
+// "14:05" (24-hour).
+export function horaMinutos(cuando: string | number | Date | null | undefined, zona?: string): string {
+  const d = comoFecha(cuando);
+  if (!d) return '';
+  const p = partes(d, zona, { hour: '2-digit', minute: '2-digit' });
+  return `${p.hour}:${p.minute}`;
+}
+
+// "20/12/2026".
+export function fechaCorta(cuando: string | number | Date | null | undefined, zona?: string): string {
+  const d = comoFecha(cuando);
+  if (!d) return '';
+  if (typeof cuando === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(cuando)) {
+    const [a, m, dd] = cuando.split('-');
+    return `${dd}/${m}/${a}`;
+  }
+  const p = partes(d, zona, { day: '2-digit', month: '2-digit', year: 'numeric' });
+  return `${p.day}/${p.month}/${p.year}`;
+}
+
+// "20/12/2026 14:05".
+export function fechaYHora(cuando: string | number | Date | null | undefined, zona?: string): string {
+  const d = comoFecha(cuando);
+  if (!d) return '';
+  return `${fechaCorta(d, zona)} ${horaMinutos(d, zona)}`;
+}
+
+// YYYY-MM-DD of an instant in a time zone.
+export function diaEnZona(cuando: Date | number, zona: string): string {
+  const p = partes(new Date(cuando), zona, { day: '2-digit', month: '2-digit', year: 'numeric' });
+  return `${p.year}-${p.month}-${p.day}`;
+}
+
+// The business's current date: the backend's `hoy`, else today in the country's time zone.
+export function hoyDelNegocio(negocio: Pick<Negocio, 'hoy' | 'pais' | 'zonaHoraria'> | null, ahora: number = Date.now()): string {
+  if (negocio?.hoy && /^\d{4}-\d{2}-\d{2}$/.test(negocio.hoy)) return negocio.hoy;
+  const zona = negocio?.zonaHoraria || perfilDePais(negocio?.pais).zonaHoraria;
+  return diaEnZona(ahora, zona);
+}

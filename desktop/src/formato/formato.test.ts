@@ -1,0 +1,66 @@
+import { describe, expect, it } from 'vitest';
+
+import { fechaCorta, fechaYHora, horaMinutos, hoyDelNegocio, tiempoRelativo } from './fechas';
+import { esFeriadoFijo, formatearDinero, perfilDePais } from './paises';
+
+describe('tiempo relativo', () => {
+  const ahora = Date.parse('2026-12-20T15:00:00Z');
+  it.each([
+    [null, 'nunca'],
+    ['', 'nunca'],
+    ['no es fecha', 'nunca'],
+    ['2026-12-20T14:59:30Z', 'recién'],
+    ['2026-12-20T15:00:10Z', 'recién'],
+    ['2026-12-20T14:59:00Z', 'hace 1 min'],
+    ['2026-12-20T14:01:00Z', 'hace 59 min'],
+    ['2026-12-20T14:00:00Z', 'hace 1 hora'],
+    ['2026-12-20T10:30:00Z', 'hace 4 horas'],
+    ['2026-12-19T15:00:00Z', 'hace 1 día'],
+    ['2026-12-01T15:00:00Z', 'hace 19 días'],
+  ])('%s → %s', (cuando, texto) => {
+    expect(tiempoRelativo(cuando, ahora)).toBe(texto);
+  });
+});
+
+describe('fechas en la zona de la empresa', () => {
+  it('hora de 24 horas y fecha corta', () => {
+    expect(horaMinutos('2026-12-20T21:05:00Z', 'America/Tegucigalpa')).toBe('15:05');
+    expect(fechaCorta('2026-12-21T03:00:00Z', 'America/Costa_Rica')).toBe('20/12/2026');
+    expect(fechaCorta('2026-03-05')).toBe('05/03/2026');
+    expect(fechaYHora('2026-12-20T05:00:00Z', 'America/El_Salvador')).toBe('19/12/2026 23:00');
+  });
+  it('hoy: el del servidor, o el de la zona del país', () => {
+    expect(hoyDelNegocio({ hoy: '2026-12-24', pais: 'HN', zonaHoraria: '' })).toBe('2026-12-24');
+    expect(hoyDelNegocio({ hoy: '', pais: 'GT', zonaHoraria: '' }, Date.parse('2026-12-21T04:00:00Z'))).toBe('2026-12-20');
+  });
+});
+
+describe('perfiles de país y dinero', () => {
+  it.each([
+    [1234.5, 'HN', 'L 1,234.50'],
+    [1234.5, 'SV', '$1,234.50'],
+    [1234567.891, 'GT', 'Q 1,234,567.89'],
+    [99, 'NI', 'C$99.00'],
+    [1234567.5, 'CR', '₡1\u00a0234\u00a0567,50'],
+    [-20, 'HN', '-L 20.00'],
+    [1000, 'XX', 'L 1,000.00'],
+    [5, 'HN:USD', '$ 5.00'],
+  ])('%f en %s', (monto, pais, texto) => {
+    expect(formatearDinero(monto, pais)).toBe(texto);
+  });
+
+  it('un código desconocido es Honduras; CC:MON cambia la moneda', () => {
+    expect(perfilDePais('ZZ').codigo).toBe('HN');
+    expect(perfilDePais(undefined).codigo).toBe('HN');
+    const p = perfilDePais('SV:USD');
+    expect([p.codigo, p.moneda, p.simbolo]).toEqual(['SV', 'USD', '$']);
+    const q = perfilDePais('GT:USD');
+    expect([q.codigo, q.moneda, q.simbolo, q.locale]).toEqual(['GT', 'USD', '$', 'es-GT']);
+  });
+
+  it('feriados fijos', () => {
+    expect(esFeriadoFijo('2026-09-15', 'HN')).toBe(true);
+    expect(esFeriadoFijo('2026-07-19', 'NI')).toBe(true);
+    expect(esFeriadoFijo('2026-07-19', 'CR')).toBe(false);
+  });
+});

@@ -1,0 +1,114 @@
+// The real program against the stand-in backend: signing in through the window, the choice and
+// change of business, the session the core keeps (never its token in the page), and a session
+// the backend ends while the window is open.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import readline from 'node:readline';
+import { fileURLToPath } from 'node:url';
+import { after, before, describe, test } from 'node:test';
+
+import { Sesion } from './webdriver.mjs';
+
+const raiz = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const simulado = process.env.VANTEL_SERVIDOR_SIMULADO ?? path.join(raiz, 'build/tools/servidor-simulado/servidor-simulado');
+
+const carpeta = mkdtempSync(path.join(os.tmpdir(), 'vantel-ventana-sesion-'));
+const entorno = {
+  XDG_CONFIG_HOME: path.join(carpeta, 'config'),
+  XDG_DATA_HOME: path.join(carpeta, 'datos'),
+  XDG_DOWNLOAD_DIR: path.join(carpeta, 'descargas'),
+  XDG_CACHE_HOME: path.join(carpeta, 'cache'),
+};
+const archivoDeConfiguracion = path.join(entorno.XDG_CONFIG_HOME, 'work.dolvar.vantel', 'configuracion.json');
+
+let servidor;
+let url;
+
+before(async () => {
+  assert.ok(existsSync(simulado), `falta el servidor simulado en ${simulado}`);
+  const datos = path.join(carpeta, 'simulado');
+  mkdirSync(datos);
+  servidor = spawn(simulado, ['--datos', datos, '--puerto', '0', '--sembrar', 'demo', '--segundo-factor-opcional'], {
+    stdio: ['pipe', 'pipe', process.env.VANTEL_DEPURAR ? 'inherit' : 'ignore'],
+  });
+  const lineas = readline.createInterface({ input: servidor.stdout });
+  for await (const linea of lineas) {
+    url = JSON.parse(linea).url;
+    break;
+  }
+  mkdirSync(path.dirname(archivoDeConfiguracion), { recursive: true });
+  writeFileSync(archivoDeConfiguracion, JSON.stringify({ urlBackend: url }));
+});
+
+after(async () => {
+  if (servidor && servidor.exitCode === null) {
+    servidor.stdin.end();
+    await once(servidor, 'exit');
+  }
+  rmSync(carpeta, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+});
+
+const leerConfiguracion = () => JSON.parse(readFileSync(archivoDeConfiguracion, 'utf8'));
+
+describe('la sesión en la ventana del programa', () => {
+  let s;
+  before(async () => {
+    s = await Sesion.abrir({ entorno });
+  });
+  after(() => s?.cerrar());
+
+  test('entra con el formulario, elige la empresa y la ventana lleva su nombre', async () => {
+    assert.equal(await s.esperarTexto('h1'), 'Entrá a Vantel');
+    await s.escribir('input[type="email"]', 'dos-empresas@vantel-demo.test');
+    await s.escribir('input[type="password"]', 'vantel-demo');
+    await s.clic('button[type="submit"]');
+    const titulo = await s.esperar(() =>
+      s.ejecutar(`const h = document.querySelector('h1')?.textContent; const e = document.querySelector('.linea-error')?.textContent;
+        return h !== 'Entrá a Vantel' ? h : e ? 'error: ' + e : null;`),
+    );
+    assert.equal(titulo, '¿En qué empresa entrás?');
+    const nombres = await s.ejecutar('return [...document.querySelectorAll(".lista-empresas__nombre")].map((e) => e.textContent)');
+    await s.clic('.lista-empresas__boton');
+    await s.esperar(() => s.ejecutar('return !!document.querySelector("main[data-pantalla=tablero]")'));
+    await s.esperar(async () => (await s.orden('GET', '/title')) === `${nombres[0]} · Vantel`);
+    // The core keeps the session; the page never sees its token.
+    const guardada = leerConfiguracion();
+    assert.equal(typeof guardada.sesion?.token, 'string');
+    const actual = await s.invocar('sesion_actual', {});
+    assert.equal(actual.resultado.estado, 'activa');
+    assert.equal(JSON.stringify(actual.resultado).includes(guardada.sesion.token), false);
+    // The window's buttons are on the program's bar too.
+    for (const titulo of ['Minimizar', 'Maximizar', 'Cerrar']) {
+      assert.equal(await s.ejecutar(`return !!document.querySelector('.barra-titulo button[title="${titulo}"]')`), true, titulo);
+    }
+  });
+
+  test('cambia de empresa desde la barra; la sesión guardada es la nueva', async () => {
+    const antes = leerConfiguracion().sesion;
+    await s.clic('.barra-titulo__empresa--menu');
+    await s.esperar(() => s.ejecutar('return !!document.querySelector("[role=menu]")'));
+    const otra = await s.ejecutar('return document.querySelector("[role=menuitemradio][aria-checked=false]").textContent');
+    await s.clic('[role=menuitemradio][aria-checked=false]');
+    await s.esperar(async () => (await s.orden('GET', '/title')) === `${otra} · Vantel`);
+    const despues = leerConfiguracion().sesion;
+    assert.notEqual(despues.negocioId, antes.negocioId);
+    assert.notEqual(despues.token, antes.token);
+  });
+
+  test('una sesión que el servidor cierra vuelve a la entrada con el aviso y el correo', async () => {
+    const { token } = leerConfiguracion().sesion;
+    const r = await fetch(`${url}/api/auth/salir`, { method: 'POST', headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' }, body: '{}' });
+    assert.ok(r.ok);
+    // The next relayed call finds the session dead; the core tells the page.
+    await s.invocar('peticion_api', { ruta: '/api/devices' });
+    assert.equal(await s.esperarTexto('.aviso'), 'Tu sesión se cerró. Entrá de nuevo para seguir: los teléfonos siguen como estaban.');
+    assert.equal(await s.ejecutar('return document.querySelector("h1").textContent'), 'Entrá a Vantel');
+    assert.equal(await s.ejecutar('return document.querySelector("input[type=email]").value'), 'dos-empresas@vantel-demo.test');
+    await s.esperar(async () => (await s.orden('GET', '/title')) === 'Vantel');
+    assert.equal(leerConfiguracion().sesion ?? null, null);
+  });
+});

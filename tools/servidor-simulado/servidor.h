@@ -1,0 +1,326 @@
+// The stand-in backend's shared pieces: the route areas, the request a handler sees, the error
+// reply, the session guard, storage, and the small helpers every area uses (ids, times, body
+// fields, idempotency, the audit log). An area file includes only this header.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "almacen.h"
+
+namespace httplib {
+struct Request;
+}
+
+namespace simulado {
+
+using Json = nlohmann::ordered_json;
+
+// ---------------------------------------------------------------- error replies
+
+// Thrown by a handler (or a helper it calls) to answer `{error, mensaje, ...extra}` with `estado`.
+// The dispatcher turns it into the reply; any change made in the failed transaction is rolled back.
+struct Fallo : std::runtime_error {
+  int estado;
+  std::string codigo;
+  std::string mensaje;
+  Json extra;  // more members at the top level of the body (e.g. `segundos`, `campo`)
+  Fallo(int estado, std::string codigo, std::string mensaje, Json extra = Json::object());
+};
+
+// The replies every area gives the same way.
+[[noreturn]] void falla_datos(const std::string& campo, const std::string& mensaje);  // 400 datos_invalidos
+[[noreturn]] void falla_no_existe(const std::string& mensaje = "No encontramos lo que buscás. Puede que ya no exista.");  // 404
+[[noreturn]] void falla_sin_permiso();  // 403 sin_permiso
+
+// ---------------------------------------------------------------- replies
+
+struct Respuesta {
+  int estado = 200;
+  std::optional<Json> cuerpo;  // none: empty body (204)
+  std::optional<std::string> crudo;  // a body that is not JSON (a file), with its type
+  std::string tipo = "application/octet-stream";
+  std::vector<std::pair<std::string, std::string>> cabeceras;
+  static Respuesta json(Json cuerpo, int estado = 200);
+  static Respuesta vacia(int estado = 204);
+  static Respuesta bytes(std::string contenido, std::string tipo);
+  // An error reply returned instead of thrown: the transaction's writes stay (e.g. a failed
+  // sign-in is counted even though the answer is an error).
+  static Respuesta error(int estado, const std::string& codigo, const std::string& mensaje, Json extra = Json::object());
+};
+
+// ---------------------------------------------------------------- session
+
+struct GrupoRef {
+  std::string id;
+  std::string nombre;
+};
+
+struct Actor {
+  std::string tipo = "USUARIO";  // USUARIO | SISTEMA | SOPORTE | EMPLEADO
+  std::string id;
+  std::string nombre;
+};
+
+// The signed-in user of one request: account, business, role, permissions and scope.
+struct Sesion {
+  std::string id;  // session row id (never the token)
+  std::string tipo;  // escritorio | web
+  std::string cuentaId, negocioId, membresiaId;
+  std::string nombre, correo, rol;
+  std::optional<std::string> empleadoId;
+  std::set<std::string> permisos;
+  bool empresaEntera = true;
+  std::vector<GrupoRef> grupos;  // the scope when !empresaEntera
+
+  bool tiene(const std::string& permiso) const { return permisos.count(permiso) > 0; }
+  bool ve_grupo(const std::optional<std::string>& grupoId) const;
+  // An SQL condition limiting `columna` (a group id column) to the scope: "1" for the whole
+  // business. Ids are checked to be our own plain ids before they go into the text.
+  std::string alcance_sql(const std::string& columna) const;
+  Actor actor() const;
+};
+
+// Permission names per role, and the complete list of names.
+const std::vector<std::string>& todos_los_permisos();
+std::set<std::string> permisos_del_rol(const std::string& rol, bool puedeUbicar, bool soporteVigente);
+bool rol_valido(const std::string& rol);
+
+// ---------------------------------------------------------------- the request
+
+class Servidor;
+
+class Pedido {
+ public:
+  Pedido(Servidor& servidor, const httplib::Request& req, std::map<std::string, std::string> parametros);
+
+  Servidor& servidor;
+  const httplib::Request& req;
+
+  const std::string& metodo() const;
+  const std::string& ruta() const;
+  // A `:name` segment of the route pattern.
+  const std::string& param(const std::string& nombre) const;
+  // A query member, or "" when absent.
+  std::string consulta(const std::string& nombre) const;
+  std::optional<std::string> cabecera(const std::string& nombre) const;
+
+  // The body as a JSON object: over 1 MiB 413, not JSON 400, not an object 400.
+  const Json& cuerpo();
+  // As cuerpo(), but an empty body reads as {}.
+  const Json& cuerpo_o_vacio();
+
+  // The session of the bearer token or the browser cookie; none: 401 sin_sesion.
+  const Sesion& sesion();
+  const Sesion* sesion_opcional();
+  // The session, holding `permiso`: else 403 sin_permiso.
+  const Sesion& requiere(const std::string& permiso);
+  // The raw token sent (bearer or cookie), if any.
+  std::optional<std::string> token() const;
+
+ private:
+  std::map<std::string, std::string> parametros_;
+  std::optional<Json> cuerpo_;
+  bool sesion_buscada_ = false;
+  std::optional<Sesion> sesion_;
+};
+
+// ---------------------------------------------------------------- areas
+
+using Manejador = std::function<Respuesta(Pedido&)>;
+
+struct Semilla;
+
+// One area of routes: its routes, its tables (numbered migrations of its own) and its demo data.
+struct Area {
+  struct RutaDef {
+    std::string metodo;
+    std::string patron;  // "/api/devices/:id"
+    Manejador manejador;
+  };
+  std::string nombre;
+  std::vector<std::pair<int, std::string>> migraciones;
+  std::vector<RutaDef> rutas;
+  std::vector<std::function<void(Semilla&)>> semillas;
+
+  // Migration `numero` of this area (1, 2, 3 ... in order; never edit one that has shipped).
+  void migracion(int numero, std::string sql) { migraciones.emplace_back(numero, std::move(sql)); }
+  void ruta(std::string metodo, std::string patron, Manejador m) {
+    rutas.push_back({std::move(metodo), std::move(patron), std::move(m)});
+  }
+  // Demo data of this area; runs after the seeds of the areas listed before it.
+  void sembrar(std::function<void(Semilla&)> f) { semillas.push_back(std::move(f)); }
+};
+
+using Registro = void (*)(Area&);
+// The table of areas (areas.cpp), in the order their tables and seeds are applied.
+const std::vector<std::pair<const char*, Registro>>& tabla_de_areas();
+
+// A demo account printed at start.
+struct CuentaDemo {
+  std::string correo, clave, descripcion;
+};
+
+struct Semilla {
+  Semilla(Bd& bd, std::string tipo) : bd(bd), tipo(std::move(tipo)) {}
+  Bd& bd;
+  std::string tipo;  // "demo"
+  std::mt19937_64 azar{20261220};
+  std::vector<CuentaDemo> cuentas;
+  // Ids the areas share (e.g. "negocio.principal"), set by the area that creates them.
+  std::map<std::string, std::string> ids;
+
+  int entre(int desde, int hasta);  // inclusive
+  bool probabilidad(double p);
+  template <class T>
+  const T& uno_de(const std::vector<T>& v) { return v[static_cast<std::size_t>(entre(0, static_cast<int>(v.size()) - 1))]; }
+};
+
+// ---------------------------------------------------------------- the server
+
+struct Opciones {
+  std::string datos;
+  int puerto = 0;
+  std::string sembrar;  // "", "demo", "vacio"
+  std::string pagina;   // folder of the built page, or ""
+  std::string claveFirma;  // PEM file of the update signing key, or ""
+  bool segundoFactorOpcional = false;
+  std::string credencialDiario;  // the journal credential the program uploads with, or ""
+};
+
+class Servidor {
+ public:
+  explicit Servidor(Opciones opciones);
+  ~Servidor();
+
+  const Opciones& opciones() const { return opciones_; }
+  Almacen& almacen() { return *almacen_; }
+
+  // Run `f` as one transaction on the single writer (BEGIN IMMEDIATE ... COMMIT; rolled back
+  // when `f` throws). Reads go through it too: one connection, one lock.
+  template <class F>
+  auto transaccion(F&& f) -> decltype(f(std::declval<Bd&>())) {
+    return almacen_->transaccion(std::forward<F>(f));
+  }
+
+  // Writes one e-mail to DIR/correo.ndjson and prints a line on standard error.
+  void enviar_correo(const std::string& para, const std::string& asunto, const std::string& texto,
+                     const Json& datos = Json::object());
+
+  // Test switches.
+  void fijar_demora(const std::string& metodo, const std::string& patron, int ms);
+  int demora_para(const std::string& metodo, const std::string& ruta) const;
+
+  // Starts listening (127.0.0.1) and serves until parar(); returns the port at once.
+  int escuchar();
+  // The base address, http://127.0.0.1:PORT.
+  std::string url() const;
+  void servir();
+  void parar();
+  // Waits up to `ms`, cut short when the server stops. True when stopped meanwhile.
+  bool dormir(int ms);
+
+  struct Impl;
+
+ private:
+  Opciones opciones_;
+  std::unique_ptr<Almacen> almacen_;
+  std::unique_ptr<Impl> impl_;
+  std::mutex correo_;
+};
+
+// ---------------------------------------------------------------- helpers
+
+// Ids: prefix + 16 random letters and digits. Seeds use id_fijo for stable demo ids.
+std::string nuevo_id(const std::string& prefijo);
+std::string id_fijo(const std::string& prefijo, int numero);
+bool id_valido(const std::string& id);
+// Random bytes as base64url without padding (32 bytes: 43 characters).
+std::string azar_base64url(std::size_t bytes);
+std::string digitos_al_azar(int cuantos);
+std::string sha256_hex(const std::string& texto);
+std::string base64(const std::string& bytes);
+
+// Time: "YYYY-MM-DDTHH:MM:SSZ" in UTC. The clock can be moved forward for tests.
+std::int64_t ahora_s();
+std::string iso(std::int64_t segundos);
+std::string ahora_iso();
+std::optional<std::int64_t> leer_iso(const std::string& texto);
+void adelantar_reloj(std::int64_t segundos);
+// The business's own date ("YYYY-MM-DD") for a country (all five use UTC-6).
+std::string hoy_en(const std::string& pais);
+
+// Body fields (400 datos_invalidos with `campo` when wrong).
+std::string texto_requerido(const Json& c, const std::string& campo, std::size_t maximo = 200);
+std::optional<std::string> texto_opcional(const Json& c, const std::string& campo, std::size_t maximo = 200);
+std::optional<bool> booleano_opcional(const Json& c, const std::string& campo);
+std::optional<std::int64_t> entero_opcional(const Json& c, const std::string& campo, std::int64_t minimo, std::int64_t maximo);
+std::string recortar(const std::string& s);
+std::string minusculas(const std::string& s);
+bool correo_valido(const std::string& correo);
+std::size_t largo_utf8(const std::string& s);
+
+// Idempotency: inside a transaction, the reply first given for (business, route, key), if any.
+std::optional<Respuesta> idempotencia_recordada(Bd& bd, const Sesion& s, const std::string& ruta, const std::string& clave);
+void idempotencia_recordar(Bd& bd, const Sesion& s, const std::string& ruta, const std::string& clave, const Respuesta& r);
+// Runs `crear` once per key: the same key answers the first reply again and creates nothing.
+// Without a key it just runs. Call inside a transaction.
+Respuesta con_idempotencia(Bd& bd, const Sesion& s, const std::string& ruta, const std::optional<std::string>& clave,
+                           const std::function<Respuesta()>& crear);
+
+// The audit log (append-only); returns the entry id.
+struct EntradaBitacora {
+  std::string negocioId;
+  std::string evento;  // dotted upper or lower case name, e.g. "EQUIPO_BLOQUEADO"
+  std::string texto;
+  Actor actor;
+  std::optional<std::string> empleadoId, equipoId, motivo;
+  Json datos = Json::object();
+  std::optional<std::string> cuando;  // default: now (seeds write past entries)
+};
+std::int64_t bitacora(Bd& bd, const EntradaBitacora& e);
+
+// Passwords (PBKDF2-HMAC-SHA256, salted) and TOTP (RFC 6238: HMAC-SHA1, 30 s, 6 digits).
+std::string hash_de_clave(const std::string& clave);
+bool clave_correcta(const std::string& clave, const std::string& hash);
+std::string nuevo_secreto_totp();  // base32, 32 characters (20 bytes)
+std::string codigo_totp(const std::string& secretoBase32, std::int64_t paso);
+// True when `codigo` is the code of the current 30 s step or the one before or after.
+bool totp_valido(const std::string& secretoBase32, const std::string& codigo);
+
+// Sign-in guards shared by sign-in and registration: seconds still to wait after too many
+// failures of one e-mail (0: none), a failure counted, the wait message, and the second factor
+// (TOTP code, or an unused recovery code, which is then used up).
+std::int64_t espera_de_entrada(Bd& bd, const std::string& correo);
+void anotar_intento_fallido(Bd& bd, const std::string& correo);
+std::string mensaje_espera(std::int64_t segundos);
+bool segundo_factor_correcto(Bd& bd, const std::string& cuentaId, const std::string& codigo);
+
+// Opens a session of an account in a business; returns the token (only its hash is stored).
+struct SesionAbierta {
+  std::string id, token;
+};
+SesionAbierta abrir_sesion(Bd& bd, const std::string& cuentaId, const std::string& negocioId, const std::string& tipo,
+                           const std::string& etiqueta);
+// The reply of a sign-in, registration or business change: the session answer, with `token`
+// for the program, or the cookie for the browser (`tipo` web).
+Respuesta respuesta_con_sesion(Bd& bd, const SesionAbierta& s, const std::string& tipo);
+// Closes every session of an account (but `salvo`, when given).
+void cerrar_sesiones_de(Bd& bd, const std::string& cuentaId, const std::optional<std::string>& salvo = std::nullopt);
+
+// The session answer (`usuario`, `negocio`, `permisos`, `negocios`, `alcance`, ...) of a session
+// row, without the token.
+Json respuesta_de_sesion(Bd& bd, const std::string& sesionId);
+// The business record as the page reads it.
+Json negocio_json(Bd& bd, const std::string& negocioId);
+
+}  // namespace simulado
