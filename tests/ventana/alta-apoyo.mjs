@@ -5,7 +5,7 @@
 // page's clock).
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before } from 'node:test';
 
@@ -146,4 +146,16 @@ export async function anotarEtapas(s) {
     }).observe(document.body, { subtree: true, childList: true, characterData: true });
     return true;`);
   return { leer: () => s.ejecutar('return window.__etapasVistas') };
+}
+
+// The files under `carpeta` that hold `texto`, leaving out the simulated adb's call log (the
+// phone's side of the cable: the ticket is what the phone is handed).
+export function archivosCon(carpeta, texto) {
+  const hallados = [];
+  for (const e of readdirSync(carpeta, { recursive: true, withFileTypes: true })) {
+    if (!e.isFile() || e.name === 'llamadas.ndjson') continue;
+    const ruta = path.join(e.parentPath ?? e.path, e.name);
+    if (readFileSync(ruta).includes(texto)) hallados.push(path.relative(carpeta, ruta));
+  }
+  return hallados;
 }

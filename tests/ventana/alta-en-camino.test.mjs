@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { banco, boletoEntregado, esperarPantalla, listo, llenarYTerminar, registrarTelefono, relojDeLaPagina } from './alta-apoyo.mjs';
+import { archivosCon, banco, boletoEntregado, esperarPantalla, listo, llenarYTerminar, registrarTelefono, relojDeLaPagina } from './alta-apoyo.mjs';
 import { clic, esperarTexto, escribir } from './cable.mjs';
 
 const SERIAL = 'CAMINO001';
@@ -63,6 +63,8 @@ describe('un teléfono que no se registra a tiempo queda en camino y aparece cua
     // On a later refresh of the list the band goes, with its record, and the device is listed.
     await b.s.esperar(async () => (await bandaEnCamino(b.s)).length === 0, 60_000);
     assert.equal(await leerEnCamino(b.s), null, 'el registro del alta en camino se borró');
+    // The ticket went to the phone and nowhere else: not the program's files, not the stand-in's.
+    assert.deepEqual(archivosCon(b.carpeta, boleto), []);
     await escribir(b.s, 'Buscar un equipo por nombre, persona, grupo, modelo, serie o IMEI', ETIQUETA);
     await b.s.esperar(() => b.s.ejecutar(`return document.querySelector('[data-equipo="${deviceId}"]')?.textContent.includes(arguments[0]) ?? false`, ETIQUETA), 20_000);
   });

@@ -33,6 +33,8 @@ describe('el servidor rechaza el registro de un teléfono que está activo en ot
     const visto = await textoVisible(b.s);
     assert.ok(!visto.includes('El servidor no aceptó el registro del teléfono.'), 'el texto general no reemplaza al del servidor');
     assert.ok(visto.includes('Volver a Equipos'));
+    // A phone the service already holds: someone who may release devices is offered the swap.
+    assert.ok(visto.includes('Al configurarlo de nuevo reemplaza a ese equipo y conserva su historial.'), visto);
 
     // Nothing of it reached the business's list; the half-done guide is gone.
     const equipos = await b.pedir('/api/devices');
