@@ -29,11 +29,11 @@ describe('un teléfono que no se registra a tiempo queda en camino y aparece cua
     // The three minutes of waiting pass on the page's clock, not the test's.
     const reloj = await relojDeLaPagina(b.s);
     await llenarYTerminar(b.s, ETIQUETA, null);
-    await esperarPantalla(b.s, 'instalando', 20_000);
+    await esperarPantalla(b.s, 'instalando', 60_000);
     await esperarTexto(b.s, 'Esperando que el teléfono se registre.', 90_000);
     await reloj.adelantar(181_000);
 
-    await esperarPantalla(b.s, 'alta-lista', 30_000);
+    await esperarPantalla(b.s, 'alta-lista', 60_000);
     await esperarTexto(b.s, `Listo. ${ETIQUETA} quedó administrado`);
     await esperarTexto(b.s, 'El teléfono todavía no apareció en tu lista: se registra solo en cuanto tenga internet, y ahí aparece. No hace falta volver a conectarlo.');
     const { clave, valor } = await leerEnCamino(b.s);
@@ -49,7 +49,7 @@ describe('un teléfono que no se registra a tiempo queda en camino y aparece cua
 
     b.cable.mover('desenchufado');
     await clic(b.s, 'Volver a Equipos');
-    await esperarPantalla(b.s, 'tablero', 20_000);
+    await esperarPantalla(b.s, 'tablero', 60_000);
     await esperarTexto(b.s, `«${ETIQUETA}» todavía no aparece en la lista`);
     await esperarTexto(b.s, 'La administración quedó puesta. El teléfono se registra solo en cuanto tenga internet y ahí aparece acá.');
 

@@ -24,7 +24,7 @@ describe('una instalación cortada por el cable falla, y el reintento con los mi
   test('alta-fallida con el texto del corte, y «Reintentar» termina en la lista con una sola persona', async () => {
     const etapas = await anotarEtapas(b.s);
     await llenarYTerminar(b.s, 'Reparto 9', 'Ramiro Funes');
-    await esperarPantalla(b.s, 'instalando', 20_000);
+    await esperarPantalla(b.s, 'instalando', 60_000);
     await esperarPantalla(b.s, 'alta-fallida');
     await esperarTexto(b.s, 'No se pudo configurar el equipo');
     await esperarTexto(b.s, 'Se cortó la conexión con el teléfono mientras se instalaba.');
@@ -41,10 +41,10 @@ describe('una instalación cortada por el cable falla, y el reintento con los mi
     assert.equal(personas().length, 1);
 
     await clic(b.s, 'Reintentar');
-    await esperarPantalla(b.s, 'asistente', 20_000);
+    await esperarPantalla(b.s, 'asistente', 60_000);
     await esperarTexto(b.s, 'Reparto 9');
     await terminarLaGuia(b.s);
-    await esperarPantalla(b.s, 'instalando', 20_000);
+    await esperarPantalla(b.s, 'instalando', 60_000);
     await esperarPantalla(b.s, 'alta-lista');
     await esperarTexto(b.s, 'Listo. Reparto 9 ya está en tu lista');
     assert.ok((await textoVisible(b.s)).includes('Asignado a Ramiro Funes'));

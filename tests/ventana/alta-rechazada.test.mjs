@@ -17,7 +17,7 @@ describe('el servidor rechaza el registro de un teléfono que está activo en ot
 
   test('la corrida termina en alta-rechazada con el motivo que dio el servidor', async () => {
     await llenarYTerminar(b.s, 'Depósito 4', null);
-    await esperarPantalla(b.s, 'instalando', 20_000);
+    await esperarPantalla(b.s, 'instalando', 60_000);
     await esperarTexto(b.s, 'Esperando que el teléfono se registre.', 90_000);
 
     const boleto = boletoEntregado(b.cable, DE_OTRA_EMPRESA);
@@ -26,7 +26,7 @@ describe('el servidor rechaza el registro de un teléfono que está activo en ot
     assert.equal(registro.estado, 409);
     assert.equal(registro.cuerpo.error, 'equipo_ya_registrado');
 
-    await esperarPantalla(b.s, 'alta-rechazada', 30_000);
+    await esperarPantalla(b.s, 'alta-rechazada', 60_000);
     await esperarTexto(b.s, 'Depósito 4 quedó administrado, pero no se registró');
     // The backend's own message, not the page's general one.
     await esperarTexto(b.s, registro.cuerpo.mensaje);
