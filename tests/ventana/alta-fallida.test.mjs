@@ -29,6 +29,8 @@ describe('una instalación cortada por el cable falla, y el reintento con los mi
     await esperarTexto(b.s, 'No se pudo configurar el equipo');
     await esperarTexto(b.s, 'Se cortó la conexión con el teléfono mientras se instalaba.');
     await esperarTexto(b.s, 'El teléfono quedó como estaba: no tiene nuestra aplicación instalada ni está administrado. Podés reintentar cuando quieras.');
+    const fallo = await textoVisible(b.s);
+    for (const t of ['Estado actual', 'Abrir el diagnóstico', 'Volver a Equipos', 'Reintentar']) assert.ok(fallo.includes(t), t);
     const instalaciones = b.cable.llamadas().filter((l) => l.args[2] === 'install');
     assert.equal(instalaciones.length, 3, 'tres intentos de instalación, ninguno más');
     // The operator saw the cut and the attempts after it.
