@@ -113,5 +113,41 @@ TEST_F(NominaYReglas, UnGrupoConGenteNoSeDesactivaYLosNombresNoSeRepiten) {
   EXPECT_TRUE(propio);
 }
 
+// A person's past devices name why each one ended, in the words the person's page reads.
+TEST_F(NominaYReglas, CadaEquipoQueTuvoDiceComoTermino) {
+  ASSERT_EQ(s().pedir("POST", "/simulado/agente", Json{{"demoraMs", 0}}).estado, 200);
+  auto lista = s().pedir("GET", "/api/devices", std::nullopt, token("dueno")).json();
+  const Json& equipos = lista.is_array() ? lista : lista["devices"];
+  std::vector<std::pair<std::string, std::string>> asignados;  // device, person
+  for (const auto& e : equipos)
+    if (e["empleado"].is_object() && e["releasedAt"].is_null() && !e.value("stale", true))
+      asignados.emplace_back(e["id"].get<std::string>(), e["empleado"]["id"].get<std::string>());
+  ASSERT_GE(asignados.size(), 3u);
+
+  struct Caso {
+    std::string ruta;
+    Json cuerpo;
+    std::string motivo;
+  };
+  const std::vector<Caso> casos = {
+      {"/commands", Json{{"type", "RETIRAR"}, {"reason", "retirar el equipo del empleado"}, {"idempotencia", "cierre-retiro"}}, "retiro"},
+      {"/commands", Json{{"type", "BORRAR"}, {"reason", "borrar el teléfono desde la aplicación"}, {"payload", {{"quitarMuro", false}}}, {"idempotencia", "cierre-borrado"}}, "borrado"},
+      {"/desvincular", Json::object(), "desvinculado"},
+  };
+  for (std::size_t i = 0; i < casos.size(); ++i) {
+    const auto& [equipo, persona] = asignados[i];
+    auto r = s().pedir("POST", "/api/devices/" + equipo + casos[i].ruta, casos[i].cuerpo, token("dueno"));
+    ASSERT_LT(r.estado, 300) << casos[i].motivo << ": " << r.texto;
+    // The simulated agent applies orders when the fleet is read.
+    s().pedir("GET", "/api/devices", std::nullopt, token("dueno"));
+    auto ficha = s().pedir("GET", "/api/empleados/" + persona, std::nullopt, token("dueno")).json();
+    std::string motivo = "(no cerró)";
+    for (const auto& a : ficha["asignaciones"])
+      if (a["deviceId"] == equipo && !a["hasta"].is_null()) motivo = a["motivoCierre"].get<std::string>();
+    EXPECT_EQ(motivo, casos[i].motivo);
+  }
+  s().pedir("POST", "/simulado/agente", Json{{"demoraMs", 2000}});
+}
+
 }  // namespace
 }  // namespace vantel::prueba
