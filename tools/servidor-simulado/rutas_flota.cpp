@@ -425,6 +425,8 @@ Respuesta asignar(Pedido& p) {
       if (!persona || !persona->booleano("activo")) falla_no_existe("No encontramos a esa persona en la nómina.");
       if (!s.ve_grupo(persona->texto_o_nulo("grupo_id"))) falla_no_existe("No encontramos a esa persona en la nómina.");
       const std::string ahora = ahora_iso();
+      // A person uses one phone: the one they had stops being theirs, as when enrolling a new one.
+      bd.ejecutar("UPDATE asignaciones SET hasta = ?, motivo_cierre = 'OTRO_EQUIPO' WHERE empleado_id = ? AND hasta IS NULL", {ahora, empleado});
       bd.ejecutar("INSERT INTO asignaciones (id, equipo_id, empleado_id, desde) VALUES (?, ?, ?, ?)", {nuevo_id("as"), id, empleado, ahora});
       if (!persona->nulo("grupo_id")) bd.ejecutar("UPDATE equipos SET grupo_id = ? WHERE id = ?", {persona->texto("grupo_id"), id});
       for (auto [json, fin] : {std::pair{"administracion", "ADMINISTRACION"}, {"usoApps", "USO_APPS"}, {"ubicacion", "UBICACION"}, {"alojamientoFuera", "ALOJAMIENTO_FUERA"}})
