@@ -439,7 +439,9 @@ describe('darle un equipo desde la ficha', () => {
     assert.equal(await d.getByRole('radio').count(), esperados.length);
     await d.getByRole('button', { name: 'Asignar', exact: true }).click();
     await d.getByText('Elegí el equipo que le das.').waitFor();
-    const e = esperados[0];
+    // One with signal, so its simulated agent can take the retire order at the end.
+    const e = esperados.find((x) => !x.stale);
+    assert.ok(e, 'un equipo libre con señal');
     await d.getByRole('radio', { name: new RegExp(`^${nombreDe(e)}`) }).check();
     await d.getByRole('button', { name: 'Asignar', exact: true }).click();
     await d.getByText('Marcá que firmó la constancia de entrega.').waitFor();
@@ -463,6 +465,18 @@ describe('darle un equipo desde la ficha', () => {
     const envio = banco.pedidos(p, { metodo: 'POST', ruta: `/api/devices/${e.id}/asignacion` }).at(-1);
     assert.equal(envio.cuerpo.empleadoId, detalle.device.empleado.id);
     assert.ok(envio.cuerpo.idempotencia);
+
+    // Retired again (by someone who may retire phones), it shows among the devices the person
+    // had, with why it ended.
+    await banco.simulado('agente', { equipoId: e.id, demoraMs: 0 });
+    const duena = await banco.entrarComo('DUENO');
+    const retiro = await duena.request.post(`/api/devices/${e.id}/commands`, { data: { type: 'RETIRAR', reason: 'retirar el equipo del empleado', idempotencia: 'prueba-retiro-bruno' }, headers: X });
+    assert.ok(retiro.ok(), `retiro: ${retiro.status()}`);
+    await esperarHasta(async () => (await leer(p, `/api/devices/${e.id}`)).device.empleado === null, { que: 'el retiro aplicado' });
+    await p.keyboard.press('Escape');
+    await abrirPersona(p, 'Bruno Ayala');
+    await p.getByText('Equipos que tuvo').waitFor();
+    await p.getByText(/^ · Se le retiró · /).waitFor();
     assert.deepEqual(banco.fallosDeLaPagina(p), []);
   });
 
