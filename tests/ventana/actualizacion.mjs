@@ -1,0 +1,105 @@
+// What the update tests of the real window share: an installation of this build that trusts a
+// signing key made for the test, the "new version" package (the same program with another
+// version), the stand-in backend that signs and serves it, and the way back into the window after
+// the program restarted itself.
+import { generateKeyPairSync, createHash } from 'node:crypto';
+import { chmodSync, copyFileSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+
+import { arrancarServidor } from './cable.mjs';
+import { binario, Sesion } from './webdriver.mjs';
+
+// The build's updater key (the build setting's default), the Base64 of its two-line file.
+const CLAVE_DE_LA_BUILD =
+  'dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRUI3OTVCM0E0MzU0ODlFNQpSV1RsaVZSRE9sdDU2NjdvV1E2elNLdDcwajVHMkdBb3VpRGNsTXQwN2ZqMXFnTnhiRG10cDZRLwo=';
+export const VERSION_ACTUAL = '1.0.0';
+
+// An Ed25519 key for the stand-in (PEM) and its public key file in the build setting's form. The
+// key id is the one the stand-in gives its key (the first 8 bytes of the key's SHA-256); the
+// file's comment has the length of the build's own, so the setting keeps its length.
+function claveDePrueba(carpeta) {
+  const { publicKey, privateKey } = generateKeyPairSync('ed25519');
+  const pem = path.join(carpeta, 'firma.pem');
+  writeFileSync(pem, privateKey.export({ type: 'pkcs8', format: 'pem' }), { mode: 0o600 });
+  const publica = Buffer.from(publicKey.export({ format: 'jwk' }).x, 'base64url');
+  const id = createHash('sha256').update(publica).digest().subarray(0, 8);
+  const idTexto = Buffer.from(id).reverse().toString('hex').toUpperCase();
+  const archivo = `untrusted comment: minisign public key ${idTexto}\n${Buffer.concat([Buffer.from('Ed'), id, publica]).toString('base64')}\n`;
+  return { pem, publica: Buffer.from(archivo).toString('base64') };
+}
+
+// Every occurrence of `de` in `datos` by `a` (same length); how many there were.
+function reemplazar(datos, de, a) {
+  if (de.length !== a.length) throw new Error('un reemplazo en el programa tiene que tener el mismo largo');
+  let n = 0;
+  for (let i = datos.indexOf(de); i !== -1; i = datos.indexOf(de, i + a.length)) {
+    a.copy(datos, i);
+    n++;
+  }
+  return n;
+}
+
+// A copy of the build with other build settings: the updater key and, for a new version, the
+// version text (the settings are compiled in as text; a copy with other values is what a build
+// with them would give, without building the program twice).
+function programaCon(publica, version) {
+  const datos = readFileSync(binario);
+  if (reemplazar(datos, Buffer.from(CLAVE_DE_LA_BUILD), Buffer.from(publica)) !== 1) throw new Error('la build no trae la clave de actualización de siempre');
+  if (version !== VERSION_ACTUAL) {
+    if (version.length !== VERSION_ACTUAL.length) throw new Error(`la versión nueva se escribe con ${VERSION_ACTUAL.length} caracteres`);
+    const n = reemplazar(datos, Buffer.from(`\0${VERSION_ACTUAL}\0`), Buffer.from(`\0${version}\0`));
+    if (n === 0) throw new Error('la build no trae su versión como texto');
+  }
+  return datos;
+}
+
+// The installation (a folder holding the program and the files it loads from beside it), the
+// package of `nueva` and the stand-in that offers it, signed with the key the installation
+// trusts (`firmaAjena`: with a key of the stand-in's own, which no installation trusts).
+export async function prepararActualizacion(carpeta, { nueva = '1.0.1', firmaAjena = false } = {}) {
+  const clave = claveDePrueba(carpeta);
+  const instalacion = path.join(carpeta, 'instalacion');
+  mkdirSync(instalacion, { recursive: true });
+  const programa = path.join(instalacion, 'vantel');
+  writeFileSync(programa, programaCon(clave.publica, VERSION_ACTUAL));
+  chmodSync(programa, 0o755);
+  const construido = path.dirname(binario);
+  for (const archivo of ['vantel-ventana.so', 'agente.apk', 'agente-version.json']) symlinkSync(path.join(construido, archivo), path.join(instalacion, archivo));
+  const paquete = path.join(carpeta, 'paquete');
+  writeFileSync(paquete, programaCon(clave.publica, nueva));
+  const servidor = await arrancarServidor(carpeta, ['--paquete-actualizacion', paquete, ...(firmaAjena ? [] : ['--clave-firma', clave.pem])]);
+  return { servidor, programa, paquete, tamano: readFileSync(paquete).length };
+}
+
+// Tells the stand-in what to offer: {modo, version, novedades, bytesPorSegundo}.
+export async function ofrecer(servidor, oferta) {
+  const r = await fetch(`${servidor.url}/simulado/actualizacion`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json', 'x-vantel': '1' },
+    body: JSON.stringify(oferta),
+  });
+  if (!r.ok) throw new Error(`el servidor simulado no tomó la oferta: ${r.status} ${await r.text()}`);
+}
+
+// The address the program listens on for automation (WebKitWebDriver gave it at the start, and a
+// restarted program keeps its environment).
+export function direccionDeAutomatizacion(pid) {
+  const variable = readFileSync(`/proc/${pid}/environ`, 'utf8')
+    .split('\0')
+    .find((v) => v.startsWith('WEBKIT_INSPECTOR_SERVER='));
+  if (!variable) throw new Error('el programa no se abrió para la automatización');
+  return variable.slice(variable.indexOf('=') + 1);
+}
+
+// A new session with the program that replaced itself at `direccion`, once its window is up.
+export async function volverAlPrograma(direccion, ms = 60_000) {
+  const fin = Date.now() + ms;
+  for (;;) {
+    try {
+      return await Sesion.abrir({ objetivo: direccion });
+    } catch (e) {
+      if (Date.now() > fin) throw new Error(`el programa no volvió: ${e.message}`);
+      await new Promise((r) => setTimeout(r, 500));
+    }
+  }
+}
