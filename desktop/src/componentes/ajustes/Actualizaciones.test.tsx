@@ -192,6 +192,8 @@ describe('la instalación', () => {
     await esperar();
     expect(dialogo()?.textContent).toContain('Hay que actualizar Vantel');
     expect(dialogo()?.textContent).toContain('Versión 3.0.0');
+    // The refused-version band gives way to the dialog, which says the same and installs it.
+    expect(document.querySelector('[data-banda="version-nueva"]')).toBeNull();
     expect(dialogo()?.textContent).toContain('Esta versión hace falta para seguir trabajando con el servidor.');
     expect([...dialogo()!.querySelectorAll('button')].map((b) => b.textContent)).toEqual(['Actualizar ahora']);
     await act(async () => {

@@ -142,8 +142,11 @@ export function dialogoVisible(e: EstadoDeActualizacion): boolean {
   return e.abierto;
 }
 
-export function obligatoriaALaVista(): boolean {
-  return !!estado.oferta?.obligatoria && dialogoVisible(estado);
+// Whether the mandatory dialog is up: the bands of a refused version give way to it, since it
+// says the same and installs it.
+export function usarObligatoriaALaVista(): boolean {
+  const e = usarActualizacion();
+  return !!e.oferta?.obligatoria && dialogoVisible(e);
 }
 
 // For tests: back to the start.
