@@ -3,15 +3,13 @@
 // so in the operator's words and offers the retry and the manual download, and the installed
 // program is untouched and still running.
 import assert from 'node:assert/strict';
-import { createHash } from 'node:crypto';
-import { readdirSync, readFileSync } from 'node:fs';
+import { readdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { ofrecer, prepararActualizacion } from './actualizacion.mjs';
+import { ofrecer, prepararActualizacion, resumen } from './actualizacion.mjs';
 import { abrirPrograma, carpetaDePrueba, cerrarPrograma, clic, DUENO, entrar, esperarTexto } from './cable.mjs';
 
-const resumen = (archivo) => createHash('sha256').update(readFileSync(archivo)).digest('hex');
 const FALLO = 'No se pudo instalar la versión nueva. Revisá el internet y volvé a intentar.';
 
 let carpeta;

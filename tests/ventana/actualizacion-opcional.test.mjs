@@ -3,14 +3,10 @@
 // package replaces the installed program and the program comes back as the new version, still
 // signed in.
 import assert from 'node:assert/strict';
-import { createHash } from 'node:crypto';
-import { readFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 
-import { direccionDeAutomatizacion, ofrecer, prepararActualizacion, volverAlPrograma } from './actualizacion.mjs';
+import { antesDeInstalar, lineaDeVersion, ofrecer, prepararActualizacion } from './actualizacion.mjs';
 import { abrirPrograma, carpetaDePrueba, cerrarPrograma, clic, DUENO, entrar, esperarTexto, pantalla, textoVisible } from './cable.mjs';
-
-const resumen = (archivo) => createHash('sha256').update(readFileSync(archivo)).digest('hex');
 
 let carpeta;
 let preparada;
@@ -52,9 +48,7 @@ test('la banda ofrece la versión nueva, el diálogo la baja con su avance y el 
       if (l && window.__lineas.at(-1) !== l) window.__lineas.push(l);
     }).observe(document.body, { subtree: true, childList: true, characterData: true });
     return true;`);
-  const pid = s.programa().pid;
-  const direccion = direccionDeAutomatizacion(pid);
-  const instaladoAntes = resumen(preparada.programa);
+  const instalacion = antesDeInstalar(s, preparada);
   await clic(s, 'Actualizar ahora');
 
   // The download is under way: a percentage (the size is announced) and a bar that fills.
@@ -76,17 +70,11 @@ test('la banda ofrece la versión nueva, el diálogo la baja con su avance y el 
   assert.deepEqual([...porcentajes].sort((x, y) => x - y), porcentajes, 'el avance nunca retrocede');
   assert.ok(porcentajes.at(-1) <= 100);
 
-  // The program is now the package, and it came back in the same process.
-  await s.esperar(() => resumen(preparada.programa) !== instaladoAntes, 60_000);
-  assert.equal(resumen(preparada.programa), resumen(preparada.paquete));
-  nueva = await volverAlPrograma(direccion);
+  // The program is now the package, and it came back from it where it was, signed in.
+  nueva = await instalacion.vuelta();
   await nueva.esperar(() => nueva.ejecutar('return !!document.querySelector("main[data-pantalla]")'), 30_000);
-  assert.notEqual(await pantalla(nueva), null, 'sigue con su sesión, sin volver a entrar');
+  assert.notEqual(await pantalla(nueva), null);
   assert.ok(!(await textoVisible(nueva)).includes('Entrá a Vantel'));
   // "Este programa" names the version the operator reads out to support.
-  await nueva.clic('.boton-barra--ajustes');
-  await clic(nueva, 'Este programa');
-  await esperarTexto(nueva, 'Si llamás a Dolvar, estos son los dos datos que te van a pedir primero.');
-  const lineaDeVersion = await nueva.esperarTexto('.linea-version');
-  assert.match(lineaDeVersion, /^Vantel 1\.0\.1 · build \S+ · equipo van_[0-9a-f]{12}$/);
+  assert.match(await lineaDeVersion(nueva), /^Vantel 1\.0\.1 · build \S+ · equipo van_[0-9a-f]{12}$/);
 });

@@ -6,7 +6,7 @@ import { generateKeyPairSync, createHash } from 'node:crypto';
 import { chmodSync, copyFileSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 
-import { arrancarServidor } from './cable.mjs';
+import { arrancarServidor, clic } from './cable.mjs';
 import { binario, Sesion } from './webdriver.mjs';
 
 // The build's updater key (the build setting's default), the Base64 of its two-line file.
@@ -71,15 +71,24 @@ export async function prepararActualizacion(carpeta, { nueva = '1.0.1', firmaAje
   return { servidor, programa, paquete, tamano: readFileSync(paquete).length };
 }
 
-// Tells the stand-in what to offer: {modo, version, novedades, bytesPorSegundo}.
-export async function ofrecer(servidor, oferta) {
-  const r = await fetch(`${servidor.url}/simulado/actualizacion`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json', 'x-vantel': '1' },
-    body: JSON.stringify(oferta),
+async function simulado(servidor, ruta, cuerpo) {
+  const r = await fetch(`${servidor.url}${ruta}`, {
+    method: cuerpo ? 'POST' : 'GET',
+    headers: { 'content-type': 'application/json' },
+    body: cuerpo && JSON.stringify(cuerpo),
   });
-  if (!r.ok) throw new Error(`el servidor simulado no tomó la oferta: ${r.status} ${await r.text()}`);
+  if (!r.ok) throw new Error(`${ruta}: ${r.status} ${await r.text()}`);
+  return r.json();
 }
+
+// Tells the stand-in what to offer: {modo, version, novedades, bytesPorSegundo}.
+export const ofrecer = (servidor, oferta) => simulado(servidor, '/simulado/actualizacion', oferta);
+// How many times the program has asked for the manifest.
+export const consultas = async (servidor) => (await simulado(servidor, '/simulado/actualizacion')).consultas;
+// Programs older than `version` are refused with 426 ("": none is).
+export const versionMinima = (servidor, version) => simulado(servidor, '/simulado/version-minima', { version });
+
+export const resumen = (archivo) => createHash('sha256').update(readFileSync(archivo)).digest('hex');
 
 // The address the program listens on for automation (WebKitWebDriver gave it at the start, and a
 // restarted program keeps its environment).
@@ -92,7 +101,7 @@ export function direccionDeAutomatizacion(pid) {
 }
 
 // A new session with the program that replaced itself at `direccion`, once its window is up.
-export async function volverAlPrograma(direccion, ms = 60_000) {
+async function volverAlPrograma(direccion, ms = 60_000) {
   const fin = Date.now() + ms;
   for (;;) {
     try {
@@ -102,4 +111,28 @@ export async function volverAlPrograma(direccion, ms = 60_000) {
       await new Promise((r) => setTimeout(r, 500));
     }
   }
+}
+
+// Takes note of the running program (`s`) before its installation starts; `vuelta()` then waits
+// until the package is in place of the installed file and the program came back from it, and
+// gives the session with the program that returned.
+export function antesDeInstalar(s, preparada) {
+  const direccion = direccionDeAutomatizacion(s.programa().pid);
+  const antes = resumen(preparada.programa);
+  return {
+    async vuelta() {
+      await s.esperar(() => resumen(preparada.programa) !== antes, 60_000);
+      if (resumen(preparada.programa) !== resumen(preparada.paquete)) throw new Error('el programa instalado no es el paquete');
+      const nueva = await volverAlPrograma(direccion);
+      await nueva.esperar(() => nueva.ejecutar('return !!document.querySelector("main[data-pantalla], h1")'), 30_000);
+      return nueva;
+    },
+  };
+}
+
+// The version line of "Este programa", opened from the title bar as the operator does.
+export async function lineaDeVersion(s) {
+  await s.clic('.boton-barra--ajustes');
+  await clic(s, 'Este programa');
+  return s.esperarTexto('.linea-version', 20_000);
 }

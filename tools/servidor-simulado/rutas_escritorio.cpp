@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 
@@ -125,7 +126,11 @@ std::vector<int> numeros(const std::string& v) {
   return r;
 }
 
+// How many times the program asked for the manifest, for tests to tell whether a check ran.
+std::atomic<long long> consultas_del_manifiesto{0};
+
 Respuesta manifiesto(Pedido& p) {
+  ++consultas_del_manifiesto;
   Oferta o = p.servidor.transaccion([](Bd& bd) { return oferta(bd); });
   std::string actual = p.consulta("version");
   if (o.modo == "ninguna" || (!actual.empty() && numeros(o.version) <= numeros(actual))) return Respuesta::vacia(204);
@@ -216,6 +221,11 @@ Respuesta fijar_actualizacion(Pedido& p) {
   return Respuesta::json(Json{{"modo", modo}, {"version", guardado["version"]}});
 }
 
+Respuesta ver_actualizacion(Pedido& p) {
+  Oferta o = p.servidor.transaccion([](Bd& bd) { return oferta(bd); });
+  return Respuesta::json(Json{{"modo", o.modo}, {"version", o.version}, {"consultas", consultas_del_manifiesto.load()}});
+}
+
 Respuesta clave_publica(Pedido& p) {
   return Respuesta::json(Json{{"clavePublica", clave_publica_base64(firmante(p.servidor.opciones().claveFirma))}});
 }
@@ -241,6 +251,7 @@ CREATE TABLE diario_lotes (id INTEGER PRIMARY KEY, recibido_at TEXT NOT NULL, in
   a.ruta("GET", "/api/escritorio/version", version);
   a.ruta("POST", "/api/diario", diario);
   a.ruta("POST", "/simulado/actualizacion", fijar_actualizacion);
+  a.ruta("GET", "/simulado/actualizacion", ver_actualizacion);
   a.ruta("GET", "/simulado/actualizacion/clave-publica", clave_publica);
   a.ruta("GET", "/simulado/diario", lotes);
 }
