@@ -6,7 +6,7 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { abrirPrograma, arrancarServidor, carpetaDePrueba, clic, dormir, entrar, escribir, esperarTexto, marcar, pantalla, prepararCable, textoVisible } from './cable.mjs';
+import { abrirPrograma, arrancarServidor, carpetaDePrueba, entrar, esperarTexto, llenarYTerminar, pantalla, prepararCable, textoVisible } from './cable.mjs';
 
 const MOTO = {
   'ro.product.manufacturer': 'motorola',
@@ -42,35 +42,6 @@ function banco(nombre, escenario) {
   });
   b.pedir = (ruta) => delServidor(b.carpeta, b.servidor, ruta);
   return b;
-}
-
-// Ticks a box and makes sure it stays ticked.
-async function marcado(s, etiqueta) {
-  const leer = () => s.ejecutar(`return [...document.querySelectorAll('label')].find((l) => l.textContent.trim().startsWith(arguments[0]))?.control?.checked ?? null`, etiqueta);
-  for (let i = 0; i < 5 && !(await leer()); i++) {
-    await marcar(s, etiqueta);
-    await dormir(300);
-  }
-  assert.equal(await leer(), true, etiqueta);
-}
-
-// From the detection dialog, with a new person typed in, to the run screen.
-async function llenarYTerminar(s, etiqueta, persona) {
-  await esperarTexto(s, 'Teléfono detectado');
-  await escribir(s, '¿Cómo querés identificar este equipo?', etiqueta);
-  if (persona) {
-    await escribir(s, '¿Quién va a usar este teléfono?', persona);
-    await clic(s, 'Si no la encontrás, agregala como nueva');
-    const nombre = await s.ejecutar(`return [...document.querySelectorAll('label')].find((l) => l.textContent.trim() === 'Nombre y apellido')?.control?.value ?? null`);
-    if (!nombre) await escribir(s, 'Nombre y apellido', persona);
-  }
-  // The person's own consents open once the handover is signed.
-  await marcado(s, 'Firmó la constancia de entrega del teléfono');
-  if (persona) await marcado(s, 'Aceptó la ubicación a pedido');
-  await clic(s, 'Comenzar configuración');
-  await esperarTexto(s, 'Paso 18 de 18');
-  await esperarTexto(s, 'El teléfono ya contesta y no le quedan cuentas puestas');
-  await clic(s, 'Terminar');
 }
 
 const esperarPantalla = (s, nombre, ms = 90_000) =>
