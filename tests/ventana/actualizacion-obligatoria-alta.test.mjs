@@ -21,14 +21,15 @@ const telefono = {
 };
 
 let carpeta;
+let cable;
 let preparada;
 let s;
 let nueva;
 before(async () => {
   carpeta = carpetaDePrueba('actualizacion-obligatoria-alta');
   preparada = await prepararActualizacion(carpeta.carpeta, { nueva: '1.0.1' });
-  // The agent's install takes a few seconds: the run is surely under way when the refusal starts.
-  const cable = prepararCable(carpeta.carpeta, { telefonos: [telefono], comandos: [{ args: ['-s', '*', 'install', '**'], demora: 4 }] });
+  // The agent's install takes a few seconds, long enough to start the refusal in the middle of it.
+  cable = prepararCable(carpeta.carpeta, { telefonos: [telefono], comandos: [{ args: ['-s', '*', 'install', '**'], demora: 4 }] });
   s = await abrirPrograma({
     carpeta: carpeta.carpeta,
     servidor: preparada.servidor,
@@ -50,6 +51,8 @@ const dialogo = (s) => s.ejecutar('return document.querySelector(".dialogo-actua
 test('la actualización obligatoria espera a que termine el alta en curso, después se muestra y se instala', async () => {
   await llenarYTerminar(s, 'Caja 7', null);
   await s.esperar(async () => (await pantalla(s)) === 'instalando', 20_000);
+  // Past the ticket, the agent is being installed on the phone.
+  await s.esperar(() => cable.llamadas().some((l) => l.args.includes('install')), 30_000);
 
   // The backend starts refusing this version and offers the mandatory one.
   const antes = await consultas(preparada.servidor);
