@@ -9,14 +9,21 @@ import path from 'node:path';
 import { arrancarServidor, clic } from './cable.mjs';
 import { binario, Sesion } from './webdriver.mjs';
 
-// The build's updater key (the build setting's default), the Base64 of its two-line file.
-const CLAVE_DE_LA_BUILD =
-  'dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRUI3OTVCM0E0MzU0ODlFNQpSV1RsaVZSRE9sdDU2NjdvV1E2elNLdDcwajVHMkdBb3VpRGNsTXQwN2ZqMXFnTnhiRG10cDZRLwo=';
-export const VERSION_ACTUAL = '1.0.0';
+// A build setting of the program under test, from its build folder's CMake cache.
+function ajusteDeLaBuild(nombre) {
+  const cache = readFileSync(path.join(path.dirname(binario), 'CMakeCache.txt'), 'utf8');
+  const linea = cache.split('\n').find((l) => l.startsWith(`${nombre}:`));
+  if (!linea) throw new Error(`la build no dice su ${nombre}`);
+  return linea.slice(linea.indexOf('=') + 1);
+}
+
+// The updater key the build trusts (the Base64 of its two-line file) and its version.
+const CLAVE_DE_LA_BUILD = ajusteDeLaBuild('VANTEL_CLAVE_PUBLICA_ACTUALIZACION');
+export const VERSION_ACTUAL = ajusteDeLaBuild('CMAKE_PROJECT_VERSION');
 
 // An Ed25519 key for the stand-in (PEM) and its public key file in the build setting's form. The
 // key id is the one the stand-in gives its key (the first 8 bytes of the key's SHA-256); the
-// file's comment has the length of the build's own, so the setting keeps its length.
+// file's free comment is cut to the length that gives the build's setting its own length.
 function claveDePrueba(carpeta) {
   const { publicKey, privateKey } = generateKeyPairSync('ed25519');
   const pem = path.join(carpeta, 'firma.pem');
@@ -24,7 +31,10 @@ function claveDePrueba(carpeta) {
   const publica = Buffer.from(publicKey.export({ format: 'jwk' }).x, 'base64url');
   const id = createHash('sha256').update(publica).digest().subarray(0, 8);
   const idTexto = Buffer.from(id).reverse().toString('hex').toUpperCase();
-  const archivo = `untrusted comment: minisign public key ${idTexto}\n${Buffer.concat([Buffer.from('Ed'), id, publica]).toString('base64')}\n`;
+  const linea = Buffer.concat([Buffer.from('Ed'), id, publica]).toString('base64');
+  const largo = Buffer.from(CLAVE_DE_LA_BUILD, 'base64').length - 'untrusted comment: \n\n'.length - linea.length;
+  if (largo < 0) throw new Error('la clave de la build es más corta que un archivo de clave');
+  const archivo = `untrusted comment: ${`minisign public key ${idTexto}`.padEnd(largo).slice(0, largo)}\n${linea}\n`;
   return { pem, publica: Buffer.from(archivo).toString('base64') };
 }
 
