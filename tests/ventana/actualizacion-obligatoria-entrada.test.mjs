@@ -45,9 +45,13 @@ test('la versión rechazada al entrar muestra la actualización obligatoria sobr
   assert.match(texto, /Versión 1\.0\.1/);
   assert.match(texto, /Esta versión hace falta para seguir trabajando con el servidor\. Se descarga, se instala y Vantel se vuelve a abrir solo\. Tus datos y tu sesión quedan como están\./);
   assert.deepEqual(await s.ejecutar('return [...document.querySelectorAll(".dialogo-actualizacion button")].map((b) => b.textContent.trim()).filter(Boolean)'), ['Actualizar ahora']);
-  // Over the sign-in screen, and the version-refusal band gives way to it.
-  assert.match(await textoVisible(s), /Entrá a Vantel/);
-  assert.ok(!(await textoVisible(s)).includes('Hay una versión nueva de Vantel'));
+  // Over the sign-in screen, whose form says why it did not enter; the version-refusal band gives
+  // way to the dialog.
+  const debajo = await textoVisible(s);
+  assert.match(debajo, /Entrá a Vantel/);
+  assert.match(debajo, /Hay una versión nueva de Vantel\. Descargala para seguir trabajando\./);
+  assert.ok(!debajo.includes('Revisá la conexión'));
+  assert.equal(await s.ejecutar('return document.querySelector("[data-banda=version-nueva]")'), null);
   await tecla(s, ESCAPE);
   await new Promise((r) => setTimeout(r, 500));
   assert.notEqual(await dialogo(s), null, 'Escape no la cierra');
