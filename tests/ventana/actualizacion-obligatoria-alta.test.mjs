@@ -6,19 +6,10 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { antesDeInstalar, consultas, lineaDeVersion, ofrecer, prepararActualizacion, versionMinima } from './actualizacion.mjs';
-import { abrirPrograma, carpetaDePrueba, cerrarPrograma, clic, dormir, entrar, esperarTexto, llenarYTerminar, pantalla, prepararCable, tecla, textoVisible } from './cable.mjs';
+import { listo, llenarYTerminar } from './alta-apoyo.mjs';
+import { abrirPrograma, carpetaDePrueba, cerrarPrograma, clic, dormir, entrar, esperarTexto, pantalla, prepararCable, tecla, textoVisible } from './cable.mjs';
 
 const ESCAPE = '\uE00C';
-
-const telefono = {
-  serial: 'OBL1GA',
-  estado: 'device',
-  propiedades: { 'ro.product.manufacturer': 'motorola', 'ro.product.model': 'moto g54 5G', 'ro.build.version.release': '14', 'sys.usb.state': 'mtp,adb' },
-  ajustes: { 'secure/user_setup_complete': '1' },
-  cuentas: [],
-  bateria: 90,
-  oem_desbloqueo: '0',
-};
 
 let carpeta;
 let cable;
@@ -29,7 +20,7 @@ before(async () => {
   carpeta = carpetaDePrueba('actualizacion-obligatoria-alta');
   preparada = await prepararActualizacion(carpeta.carpeta, { nueva: '1.0.1' });
   // The agent's install takes a few seconds, long enough to start the refusal in the middle of it.
-  cable = prepararCable(carpeta.carpeta, { telefonos: [telefono], comandos: [{ args: ['-s', '*', 'install', '**'], demora: 4 }] });
+  cable = prepararCable(carpeta.carpeta, { telefonos: [listo('OBL1GA')], comandos: [{ args: ['-s', '*', 'install', '**'], demora: 4 }] });
   s = await abrirPrograma({
     carpeta: carpeta.carpeta,
     servidor: preparada.servidor,

@@ -1,53 +1,11 @@
 // The enrollment road in the real window, against the stand-in backend and the simulated adb:
-// a clean phone enrolled from the detection dialog to the outcome and found in the fleet, a
-// phone the backend refuses, and a run whose install fails and is retried with the same data.
+// a clean phone enrolled from the detection dialog to the outcome and found in the fleet. The
+// failure paths have a file each (alta-*.test.mjs): each needs a program of its own.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { abrirPrograma, arrancarServidor, carpetaDePrueba, entrar, esperarTexto, llenarYTerminar, pantalla, prepararCable, textoVisible } from './cable.mjs';
-
-const MOTO = {
-  'ro.product.manufacturer': 'motorola',
-  'ro.product.model': 'moto g54 5G',
-  'ro.build.version.release': '14',
-  'sys.usb.state': 'mtp,adb',
-};
-
-const listo = (serial) => ({ serial, estado: 'device', propiedades: MOTO, ajustes: { 'secure/user_setup_complete': '1' }, cuentas: [], bateria: 90, oem_desbloqueo: '0' });
-
-// The stand-in as the program's own session sees it (the token the core saved).
-async function delServidor(carpeta, servidor, ruta) {
-  const archivo = path.join(carpeta, 'config', 'work.dolvar.vantel', 'configuracion.json');
-  const { token } = JSON.parse(readFileSync(archivo, 'utf8')).sesion;
-  const r = await fetch(servidor.url + ruta, { headers: { Authorization: `Bearer ${token}` } });
-  assert.ok(r.ok, `${ruta}: ${r.status}`);
-  return r.json();
-}
-
-// One program against a fresh stand-in, with the simulated agent registering there.
-function banco(nombre, escenario) {
-  const b = { ...carpetaDePrueba(nombre) };
-  before(async () => {
-    b.servidor = await arrancarServidor(b.carpeta);
-    b.cable = prepararCable(b.carpeta, escenario);
-    b.s = await abrirPrograma({ carpeta: b.carpeta, servidor: b.servidor, cable: b.cable, entorno: { VANTEL_ADB_SERVIDOR: b.servidor.url } });
-    await entrar(b.s);
-  });
-  after(async () => {
-    await b.s?.cerrar();
-    await b.servidor?.cerrar();
-    b.borrar();
-  });
-  b.pedir = (ruta) => delServidor(b.carpeta, b.servidor, ruta);
-  return b;
-}
-
-const esperarPantalla = (s, nombre, ms = 90_000) =>
-  s.esperar(async () => (await pantalla(s)) === nombre, ms).catch(async () => {
-    throw new Error(`no se llegó a ${nombre}; está en ${await pantalla(s)}:\n${(await textoVisible(s)).slice(0, 3000)}`);
-  });
+import { banco, esperarPantalla, listo, llenarYTerminar } from './alta-apoyo.mjs';
+import { esperarTexto } from './cable.mjs';
 
 describe('un teléfono limpio y listo se da de alta por la ventana', () => {
   const b = banco('alta-lista', { telefonos: [listo('LI5TO1')] });

@@ -1,7 +1,6 @@
 // What the cable tests of the real window share: the stand-in backend, the simulated adb with a
 // scenario the test moves on by creating files, the program started against both with its phone
 // watcher on, a signed-in operator, and the operator's clicks and keys through WebDriver.
-import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
@@ -214,34 +213,5 @@ export async function esperarTexto(s, texto, ms = 30_000) {
 }
 
 export const pantalla = (s) => s.ejecutar('return document.querySelector("main[data-pantalla]")?.dataset.pantalla ?? null');
-
-// Ticks a box and makes sure it stays ticked.
-export async function marcado(s, etiqueta) {
-  const leer = () => s.ejecutar(`return [...document.querySelectorAll('label')].find((l) => l.textContent.trim().startsWith(arguments[0]))?.control?.checked ?? null`, etiqueta);
-  for (let i = 0; i < 5 && !(await leer()); i++) {
-    await marcar(s, etiqueta);
-    await dormir(300);
-  }
-  assert.equal(await leer(), true, etiqueta);
-}
-
-// From the detection dialog, with a new person typed in, to the run screen.
-export async function llenarYTerminar(s, etiqueta, persona) {
-  await esperarTexto(s, 'Teléfono detectado');
-  await escribir(s, '¿Cómo querés identificar este equipo?', etiqueta);
-  if (persona) {
-    await escribir(s, '¿Quién va a usar este teléfono?', persona);
-    await clic(s, 'Si no la encontrás, agregala como nueva');
-    const nombre = await s.ejecutar(`return [...document.querySelectorAll('label')].find((l) => l.textContent.trim() === 'Nombre y apellido')?.control?.value ?? null`);
-    if (!nombre) await escribir(s, 'Nombre y apellido', persona);
-  }
-  // The person's own consents open once the handover is signed.
-  await marcado(s, 'Firmó la constancia de entrega del teléfono');
-  if (persona) await marcado(s, 'Aceptó la ubicación a pedido');
-  await clic(s, 'Comenzar configuración');
-  await esperarTexto(s, 'Paso 18 de 18');
-  await esperarTexto(s, 'El teléfono ya contesta y no le quedan cuentas puestas');
-  await clic(s, 'Terminar');
-}
 
 export { dormir };
