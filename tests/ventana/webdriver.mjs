@@ -65,8 +65,9 @@ export function descendientes(pid) {
 }
 
 export class Sesion {
-  // `vigilante`: the phone watcher runs (the cable tests); off by default.
-  static async abrir({ args = [], entorno = {}, vigilante = false } = {}) {
+  // `vigilante`: the phone watcher runs (the cable tests); off by default. `programa`: another
+  // program built beside `vantel` (a test program with settings of its own).
+  static async abrir({ args = [], entorno = {}, vigilante = false, programa = binario } = {}) {
     const puerto = await puertoLibre();
     const driver = spawn('WebKitWebDriver', [`--port=${puerto}`, '--host=127.0.0.1'], {
       stdio: ['ignore', 'ignore', 'inherit'],
@@ -89,7 +90,7 @@ export class Sesion {
     const r = await s.pedir('POST', '/session', {
       capabilities: {
         alwaysMatch: {
-          'webkitgtk:browserOptions': { binary: binario, args: ['--automatizacion', ...(vigilante ? [] : ['--sin-vigilante']), ...args] },
+          'webkitgtk:browserOptions': { binary: programa, args: ['--automatizacion', ...(vigilante ? [] : ['--sin-vigilante']), ...args] },
         },
       },
     });
