@@ -151,6 +151,9 @@ describe('the run', () => {
     if (d.en !== 'alta-lista') return;
     expect(d.advertencias[0]).toMatch(/^La administración quedó puesta, pero el permiso para registrarse venció/);
     expect(d.enCamino).toBe(false);
+    // Titled as a phone still to be linked, not as one that is in the list.
+    expect(d.sinEnlazar).toBe(true);
+    expect(d.equipo).toBeNull();
   });
 
   it('three minutes without registering: on its way, with its record', async () => {

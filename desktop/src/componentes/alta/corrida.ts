@@ -221,6 +221,9 @@ export async function correrAlta(pedido: Pedido, m: Medios): Promise<Desenlace> 
   const advertencias = [...resultado.advertencias];
   let equipo: EquipoDeLista | null = null;
   let enCamino = false;
+  // The phone is managed but not linked to the business: no ticket reached it, or the one it
+  // took expired unused. Either way a run with the cable in place links it.
+  let sinEnlazar = !resultado.boletoEntregado && resultado.entregaBoleto !== 'ya-registrado';
 
   const hallar = async (deviceId: string | null) => {
     try {
@@ -277,6 +280,7 @@ export async function correrAlta(pedido: Pedido, m: Medios): Promise<Desenlace> 
     } else if (visto === 'vencido') {
       // An expired ticket did not register the phone: not the success text, a warning.
       advertencias.push(CORRIDA.vencido);
+      sinEnlazar = true;
     } else {
       enCamino = true;
       m.guardarEnCamino({ altaId, etiqueta: pedido.etiqueta.trim(), serial: pedido.serial });
@@ -285,7 +289,6 @@ export async function correrAlta(pedido: Pedido, m: Medios): Promise<Desenlace> 
     // 7. Said whatever other warnings came first: without it the phone silently stays unlinked.
     advertencias.push(CORRIDA.noEntregado);
   }
-  const sinEnlazar = !resultado.boletoEntregado && resultado.entregaBoleto !== 'ya-registrado';
 
   // 8. The business's rescue accounts go to the new device.
   let rescate: 'enviada' | 'sin-cuentas' | null = null;
