@@ -51,6 +51,23 @@ describe('la lista', () => {
   });
 });
 
+describe('la lista que no llega', () => {
+  test('dice que no se pudo traer y la vuelve a pedir', async () => {
+    const p = await banco.entrarComo('ADMIN');
+    await banco.abrir(p, 'ajustes');
+    await p.route('**/api/usuarios', (r) => r.fulfill({ status: 503, contentType: 'application/json', body: '{}' }));
+    await p.getByRole('navigation', { name: 'Secciones de Ajustes' }).getByRole('button', { name: 'Usuarios', exact: true }).click();
+    const alerta = p.getByRole('alert');
+    await alerta.getByText('No se pudo traer la lista', { exact: true }).waitFor();
+    await alerta.getByText('No se pudo traer la lista de usuarios.').waitFor();
+    await p.unroute('**/api/usuarios');
+    await alerta.getByRole('button', { name: 'Reintentar' }).click();
+    await p.locator('.lista-usuarios').waitFor();
+    assert.equal(await p.getByRole('alert').count(), 0);
+    await p.context().close();
+  });
+});
+
 describe('agregar una persona', () => {
   test('la clave generada sirve para entrar, y el rol sin segundo factor lo avisa', async () => {
     const p = await abrirUsuarios('DUENO');
@@ -110,6 +127,79 @@ describe('agregar una persona', () => {
     await listo.getByText('ya tenía cuenta en Vantel, así que entra con su contraseña de siempre', { exact: false }).waitFor();
     assert.equal(await listo.locator('[data-clave-inicial]').count(), 0);
     assert.ok(banco.correos(USUARIOS.DOS_PASOS).length > 0);
+    await p.context().close();
+  });
+});
+
+describe('agregar un empleado para «Mis datos»', () => {
+  test('se elige a la persona de la nómina, y entra directo a sus datos', async () => {
+    const p = await abrirUsuarios('DUENO');
+    const leer = async (ruta) => (await (await p.request.get(ruta, { headers: { 'X-Vantel': '1' } })).json()).items;
+    const activos = await leer('/api/empleados?estado=activos&limite=100');
+    // The demo employee's person already has a user.
+    const conUsuario = (await leer('/api/usuarios')).find((u) => u.rol === 'EMPLEADO' && u.empleado).empleado;
+    // Someone without a user whose name no one else's contains.
+    const elegida = activos.find((e) => !e.tieneUsuario && activos.filter((x) => x.nombre.includes(e.nombre)).length === 1);
+    assert.ok(elegida, activos.map((e) => e.nombre).join(', '));
+
+    await p.getByRole('button', { name: 'Agregar una persona' }).click();
+    const d = p.getByRole('dialog');
+    await d.getByLabel('Rol').selectOption('EMPLEADO');
+    await d.getByText('Solo «Mis datos»: lo que se registra de su teléfono, quién lo consultó y sus permisos.').waitFor();
+    await d.getByText('Escribí un nombre para buscar en la nómina.').waitFor();
+    const buscar = d.getByLabel('Persona de la nómina');
+    assert.equal(await buscar.getAttribute('placeholder'), 'Buscar por nombre o documento');
+    await d.getByText('Solo aparecen quienes todavía no tienen usuario.').waitFor();
+    await d.getByRole('button', { name: 'Agregar', exact: true }).click();
+    await d.getByText('Elegí de quién son los datos que va a ver.').waitFor();
+    assert.equal(banco.pedidos(p, { metodo: 'POST', ruta: '/api/usuarios' }).length, 0);
+
+    // Who already has a user is not offered; nobody matches a name that is not on the payroll.
+    await buscar.fill(conUsuario.nombre);
+    await d.getByText('Nadie de la nómina coincide con esa búsqueda.').waitFor();
+    await buscar.fill('Zzyzx Inexistente');
+    await d.getByText('Nadie de la nómina coincide con esa búsqueda.').waitFor();
+    await buscar.fill(elegida.nombre);
+    await d.locator('.resultados-busqueda').getByRole('button', { name: elegida.nombre, exact: true }).click();
+    const busqueda = banco.pedidos(p, { metodo: 'GET', ruta: /^\/api\/empleados\?/ }).at(-1);
+    assert.deepEqual(Object.fromEntries(new URL(busqueda.ruta, banco.url).searchParams), { q: elegida.nombre, estado: 'activos', limite: '8' });
+    await d.getByText('Va a ver solo lo que se registra de esta persona, en «Mis datos».').waitFor();
+    assert.equal(await d.getByLabel('Nombre').inputValue(), elegida.nombre);
+    await banco.revisar(p, 'ajustes-usuarios-agregar-empleado');
+    // "Cambiar" goes back to the search, and choosing again keeps a name already typed.
+    await d.getByRole('button', { name: 'Cambiar' }).click();
+    await d.getByLabel('Nombre').fill('Rosa de Ventas');
+    await d.getByLabel('Persona de la nómina').fill(elegida.nombre);
+    await d.locator('.resultados-busqueda').getByRole('button', { name: elegida.nombre, exact: true }).click();
+    assert.equal(await d.getByLabel('Nombre').inputValue(), 'Rosa de Ventas');
+    const correo = 'mis.datos@vantel-demo.test';
+    await d.getByLabel('Correo').fill(correo);
+    const clave = await d.getByLabel('Clave inicial').inputValue();
+    await d.getByRole('button', { name: 'Agregar', exact: true }).click();
+
+    const listo = p.getByRole('dialog', { name: 'Listo, ya puede entrar' });
+    await listo.getByText('Pasale estos datos en persona o por un mensaje privado. Puede cambiar la clave desde Mi cuenta.').waitFor();
+    assert.equal(await listo.locator('[data-clave-inicial]').textContent(), clave);
+    // An employee's user never has to set up a second factor.
+    assert.equal(await listo.getByText('La primera vez que entre le vamos a pedir que active el segundo factor', { exact: false }).count(), 0);
+    const [post] = banco.pedidos(p, { metodo: 'POST', ruta: '/api/usuarios' });
+    assert.equal(post.cuerpo.rol, 'EMPLEADO');
+    assert.equal(post.cuerpo.empleadoId, elegida.id);
+    assert.equal(post.cuerpo.grupos, undefined);
+    await listo.getByRole('button', { name: 'Entendido' }).click();
+    const nueva = fila(p, correo);
+    await nueva.getByText(`Mis datos de ${elegida.nombre}`).waitFor();
+    assert.equal(await nueva.getByText('Segundo factor', { exact: false }).count(), 0);
+
+    const empleado = await banco.entrarComo(correo, { clave });
+    assert.equal(await empleado.locator('main[data-pantalla]').getAttribute('data-pantalla'), 'mis-datos');
+    await empleado.context().close();
+    // The same person cannot get a second user.
+    const otra = await p.request.post('/api/usuarios', {
+      data: { nombre: 'Otra', correo: 'otra.mas@vantel-demo.test', rol: 'EMPLEADO', clave: 'clave-larga-1', empleadoId: elegida.id },
+      headers: { 'X-Vantel': '1' },
+    });
+    assert.equal(otra.status(), 409);
     await p.context().close();
   });
 });

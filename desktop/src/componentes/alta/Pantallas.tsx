@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { apiGet, apiPatch, apiPost } from '../../cliente/api';
-import { escuchar, invocar, invocarMapeado } from '../../cliente/comandos';
+import { escuchar, invocar, invocarConTexto } from '../../cliente/comandos';
 import { mensajeParaFormulario } from '../../cliente/errores';
 import { usarAccion } from '../../concurrencia';
 import { borrarGuiaPendiente } from '../asistente/registros';
@@ -245,7 +245,7 @@ export function AltaRechazada({ destino }: PropsDePantalla) {
 export function AltaFallida({ destino }: PropsDePantalla) {
   const { ir } = usarPrograma();
   const d = destino as unknown as Extract<Desenlace, { en: 'alta-fallida' }> & { telefono?: TelefonoCable; etiqueta: string; nombre?: string };
-  const diagnostico = usarAccion(() => invocarMapeado('abrir_bitacora'));
+  const diagnostico = usarAccion(() => invocarConTexto('abrir_bitacora'));
   const mensaje = d.mensaje ?? '';
   return (
     <div class="pantalla alta alta-desenlace">

@@ -5,7 +5,7 @@ import { Fragment } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { apiGet, ruta } from '../../cliente/api';
-import { invocar, invocarMapeado } from '../../cliente/comandos';
+import { invocar, invocarConTexto } from '../../cliente/comandos';
 import { usarAccion } from '../../concurrencia';
 import { registrar } from '../../diario';
 import type { TelefonoCable } from '../asistente/reglas';
@@ -21,7 +21,7 @@ export const QUITAR_LISTA_MS = 8_000;
 function BandaCable({ destino }: PropsDePantalla) {
   const { diagnosticoDeCable } = usarPrograma();
   const reintentar = usarAccion(() => invocar('reintentar_adb'));
-  const abrir = usarAccion(() => invocarMapeado('abrir_bitacora'));
+  const abrir = usarAccion(() => invocarConTexto('abrir_bitacora'));
   if (destino.en !== 'tablero' || !diagnosticoDeCable) return null;
   const d = diagnosticoDeCable;
   return (
