@@ -182,10 +182,17 @@ export class Sesion {
     return this.esperar(() => this.ejecutar('const e = document.querySelector(arguments[0]); return e ? e.textContent : null;', selector), ms);
   }
 
+  // A script asked while the page is being replaced (a reload) fails with "no such frame": the
+  // condition is asked again on the new page.
   async esperar(condicion, ms = 10_000) {
     const fin = Date.now() + ms;
     for (;;) {
-      const v = await condicion();
+      let v;
+      try {
+        v = await condicion();
+      } catch (e) {
+        if (e.webdriver !== 'no such frame' || Date.now() > fin) throw e;
+      }
       if (v) return v;
       if (Date.now() > fin) throw new Error('se agotó la espera');
       await dormir(100);
