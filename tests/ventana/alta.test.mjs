@@ -6,6 +6,7 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { secreto } from '../apoyo/secretos.mjs';
 import { abrirPrograma, arrancarServidor, carpetaDePrueba, clic, dormir, entrar, escribir, esperarTexto, marcar, pantalla, prepararCable, textoVisible } from './cable.mjs';
 
 const MOTO = {
@@ -20,7 +21,7 @@ const listo = (serial) => ({ serial, estado: 'device', propiedades: MOTO, ajuste
 // The stand-in as the program's own session sees it (the token the core saved).
 async function delServidor(carpeta, servidor, ruta) {
   const archivo = path.join(carpeta, 'config', 'work.dolvar.vantel', 'configuracion.json');
-  const { token } = JSON.parse(readFileSync(archivo, 'utf8')).sesion;
+  const token = secreto('token-de-sesion', JSON.parse(readFileSync(archivo, 'utf8')).sesion.token);
   const r = await fetch(servidor.url + ruta, { headers: { Authorization: `Bearer ${token}` } });
   assert.ok(r.ok, `${ruta}: ${r.status}`);
   return r.json();
