@@ -130,6 +130,8 @@ describe('registrar una empresa y activar el segundo factor', () => {
     await p.getByRole('checkbox', { name: 'Los guardé en un lugar seguro, lejos de la computadora.' }).check();
     await final.click();
     await p.locator('main[data-pantalla="tablero"]').waitFor();
+    // The title follows the screen in an effect, just after it is drawn.
+    await p.waitForFunction((t) => document.title === t, 'Panadería Central S. de R.L. · Vantel').catch(() => {});
     assert.equal(await p.title(), 'Panadería Central S. de R.L. · Vantel');
   });
 
