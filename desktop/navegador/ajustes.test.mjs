@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
+import { secreto } from '../../tests/apoyo/secretos.mjs';
 import { abrirBanco, CLAVE_DEMO, USUARIOS } from './banco.mjs';
 
 let banco;
@@ -128,6 +129,7 @@ describe('Este programa', () => {
 describe('Mi cuenta', () => {
   test('cambiar la clave: la actual equivocada no saca a nadie; la buena cierra las otras sesiones', async () => {
     const correo = USUARIOS.RRHH;
+    const [equivocada, nueva, distinta] = ['clave-vieja-errada', 'nueva-clave-1', 'nueva-clave-2'].map((c) => secreto('clave', c));
     const otra = await banco.entrarComo('RRHH');
     const p = await banco.entrarComo('RRHH');
     await banco.abrir(p, 'ajustes');
@@ -140,14 +142,14 @@ describe('Mi cuenta', () => {
     await banco.revisar(p, 'ajustes-mi-cuenta');
 
     const cambiar = p.getByRole('button', { name: 'Cambiar la clave' });
-    await p.getByLabel('Clave actual').fill('equivocada');
+    await p.getByLabel('Clave actual').fill(equivocada);
     await p.getByLabel('Clave nueva', { exact: true }).fill('corta');
     assert.equal(await p.getByText('La clave necesita al menos 8 caracteres.').count(), 1);
-    await p.getByLabel('Clave nueva', { exact: true }).fill('nueva-clave-1');
-    await p.getByLabel('Repetí la clave nueva').fill('nueva-clave-2');
+    await p.getByLabel('Clave nueva', { exact: true }).fill(nueva);
+    await p.getByLabel('Repetí la clave nueva').fill(distinta);
     assert.equal(await p.getByText('Las dos claves nuevas no coinciden.').count(), 1);
     assert.equal(await cambiar.isDisabled(), true);
-    await p.getByLabel('Repetí la clave nueva').fill('nueva-clave-1');
+    await p.getByLabel('Repetí la clave nueva').fill(nueva);
     await cambiar.click();
     await p.locator('[data-bloque="clave"] [role="alert"]').waitFor();
     assert.equal(await pantalla(p), 'ajustes');

@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
+import { secreto } from '../../tests/apoyo/secretos.mjs';
 import { abrirBanco, USUARIOS } from './banco.mjs';
 
 let banco;
@@ -45,7 +46,7 @@ describe('la lista', () => {
     // The server holds the same rule.
     const lista = await (await a.request.get('/api/usuarios', { headers: { 'X-Vantel': '1' } })).json();
     const id = lista.items.find((u) => u.correo === USUARIOS.DUENO).id;
-    const r = await a.request.patch(`/api/usuarios/${id}`, { data: { clave: 'tomada-123' }, headers: { 'X-Vantel': '1' } });
+    const r = await a.request.patch(`/api/usuarios/${id}`, { data: { clave: secreto('clave', 'tomada-123') }, headers: { 'X-Vantel': '1' } });
     assert.equal(r.status(), 403);
     await a.context().close();
   });
@@ -79,14 +80,14 @@ describe('agregar una persona', () => {
     await d.getByRole('button', { name: 'Agregar', exact: true }).click();
     assert.equal(await d.getByText('Escribí el nombre.').count(), 1);
     assert.equal(await d.getByText('Escribí un correo completo.').count(), 1);
-    const clave = await d.getByLabel('Clave inicial').inputValue();
+    const clave = secreto('clave', await d.getByLabel('Clave inicial').inputValue());
     assert.match(clave, /^[abcdefghjkmnpqrstuvwxyz23456789]{10}$/);
     await d.getByRole('button', { name: 'Otra' }).click();
     assert.notEqual(await d.getByLabel('Clave inicial').inputValue(), clave);
     await d.getByLabel('Rol').selectOption('AUDITOR');
     await d.getByLabel('Nombre').fill('  Marta Ruiz ');
     await d.getByLabel('Correo').fill(' Marta.Ruiz@Vantel-Demo.test ');
-    const usada = await d.getByLabel('Clave inicial').inputValue();
+    const usada = secreto('clave', await d.getByLabel('Clave inicial').inputValue());
     await d.getByRole('button', { name: 'Agregar', exact: true }).click();
     const listo = p.getByRole('dialog', { name: 'Listo, ya puede entrar' });
     await listo.waitFor();
@@ -227,7 +228,7 @@ describe('cambios a un usuario', () => {
     const p = await abrirUsuarios('DUENO');
     await fila(p, USUARIOS.DOS_EMPRESAS).getByRole('button', { name: 'Cambiar la clave' }).first().click();
     const d = p.getByRole('dialog');
-    const clave = await d.getByLabel('Clave nueva').inputValue();
+    const clave = secreto('clave', await d.getByLabel('Clave nueva').inputValue());
     assert.match(clave, /^[abcdefghjkmnpqrstuvwxyz23456789]{10}$/);
     await banco.revisar(p, 'ajustes-usuarios-clave');
     await d.getByRole('button', { name: 'Cambiar la clave' }).click();

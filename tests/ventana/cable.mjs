@@ -3,12 +3,13 @@
 // watcher on, a signed-in operator, and the operator's clicks and keys through WebDriver.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { chmodSync, closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
 
+import { archivoParaElBarrido, barridoActivo } from '../apoyo/secretos.mjs';
 import { binario, dormir, Sesion } from './webdriver.mjs';
 
 const raiz = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -18,12 +19,17 @@ export const CLAVE_DEMO = 'vantel-demo';
 export const DUENO = 'dueno@vantel-demo.test';
 
 // The stand-in backend with the demo data, on a free loopback port; `argumentos`: more options.
+// Its standard error goes to the secrets sweep when one runs (to this test's own when
+// VANTEL_DEPURAR is set).
 export async function arrancarServidor(carpeta, argumentos = []) {
   const datos = path.join(carpeta, 'servidor');
   mkdirSync(datos, { recursive: true });
+  const captura = process.env.VANTEL_DEPURAR ? null : archivoParaElBarrido('servidor-simulado.stderr');
+  const errores = captura ? openSync(captura, 'a', 0o600) : process.env.VANTEL_DEPURAR ? 'inherit' : 'ignore';
   const hijo = spawn(construido('tools/servidor-simulado/servidor-simulado'), ['--datos', datos, '--puerto', '0', '--sembrar', 'demo', '--segundo-factor-opcional', ...argumentos], {
-    stdio: ['pipe', 'pipe', 'ignore'],
+    stdio: ['pipe', 'pipe', errores],
   });
+  if (typeof errores === 'number') closeSync(errores);
   const lineas = readline.createInterface({ input: hijo.stdout });
   let url = null;
   for await (const linea of lineas) {
@@ -148,9 +154,16 @@ export async function cerrarPrograma(s) {
   for (let i = 0; i < 50 && vivo(); i++) await dormir(100);
 }
 
+// A folder of the test's own under TMPDIR. While a secrets sweep runs it stays (the program's
+// configuration, cable log, journal and downloads in it are swept; scripts/pruebas removes it).
 export function carpetaDePrueba(nombre) {
   const carpeta = mkdtempSync(path.join(os.tmpdir(), `vantel-${nombre}-`));
-  return { carpeta, borrar: () => rmSync(carpeta, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }) };
+  return {
+    carpeta,
+    borrar: () => {
+      if (!barridoActivo()) rmSync(carpeta, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    },
+  };
 }
 
 // Signs the operator in through the program's own session command, then shows the program.
