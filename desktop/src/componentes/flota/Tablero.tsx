@@ -197,7 +197,7 @@ export function Tablero({ destino }: PropsDePantalla) {
         </div>
         <div class="tablero__controles">
           <SelectorDeGrupo grupos={grupos.datos ?? []} valor={sel.grupoId ?? ''} alCambiar={(g) => cambiar({ grupoId: g || null })} />
-          {(vista.personas.length > 1 || vista.empleadoId) && <SelectorDePersona personas={vista.personas} valor={vista.empleadoId} alCambiar={(p) => cambiar({ empleadoId: p })} />}
+          {(vista.cuantasPersonas > 1 || vista.empleadoId) && <SelectorDePersona personas={vista.personas} valor={vista.empleadoId} alCambiar={(p) => cambiar({ empleadoId: p })} />}
           <div class="campo tablero__busqueda">
             <label class="solo-lectores" for="flota-busqueda">
               {T.busqueda.etiqueta}
@@ -246,7 +246,7 @@ export function Tablero({ destino }: PropsDePantalla) {
             verTodosLosGrupos={() => cambiar({ grupoId: null, empleadoId: null })}
           />
         ) : (
-          <Rejilla equipos={vista.visibles} notas={vista.notas} ctx={ctx} zona={zona} nuevos={refresco.nuevos} alAccion={alAccion} cargando={cargando} />
+          <Rejilla equipos={vista.visibles} cuentasEnUso={vista.cuentasEnUso} ctx={ctx} zona={zona} nuevos={refresco.nuevos} alAccion={alAccion} cargando={cargando} />
         )}
       </div>
 
@@ -263,10 +263,10 @@ export function Tablero({ destino }: PropsDePantalla) {
 
 // The "Persona" select. A big business has thousands of people: their options are put in only
 // when the operator goes to the select, so the list's first paint does not lay them all out.
-function SelectorDePersona({ personas, valor, alCambiar }: { personas: Referencia[]; valor: string | null; alCambiar: (id: string | null) => void }) {
+function SelectorDePersona({ personas, valor, alCambiar }: { personas: () => Referencia[]; valor: string | null; alCambiar: (id: string | null) => void }) {
   const [completa, setCompleta] = useState(false);
-  const elegida = valor ? personas.find((p) => p.id === valor) : undefined;
-  const visibles = completa ? personas : elegida ? [elegida] : [];
+  const elegida = valor && !completa ? personas().find((p) => p.id === valor) : undefined;
+  const visibles = completa ? personas() : elegida ? [elegida] : [];
   const llenar = () => setCompleta(true);
   return (
     <Seleccion

@@ -33,6 +33,11 @@ export function textoDeFrenada(e: Pick<Equipo, 'actualizacionFrenada'>): { titul
 // Whether the business's rescue accounts are in use: some device has protection active.
 export const cuentasEnUso = (equipos: readonly Equipo[]) => equipos.some((e) => e.protegidoAnteReset);
 
+// Whether one of the six warning notes applies (the first six checks of `notaDe`, same order):
+// what "Necesitan atención" counts, without building the note's texts.
+export const tieneAviso = (e: Equipo) =>
+  !e.liberado && (e.faltaExencionDeAhorro || !!e.segundoPlanoFrenado || e.desbloqueoOemActivo || e.muroFallo || e.actualizacionFrenada !== null || e.politica?.estado === 'fallo');
+
 export function notaDe(e: Equipo, cuentasDeRescateEnUso: boolean): Nota | null {
   if (e.liberado) return null;
   const n = T.notas;
@@ -54,26 +59,7 @@ export function notaDe(e: Equipo, cuentasDeRescateEnUso: boolean): Nota | null {
   return null;
 }
 
-export const necesitaAtencion = (e: Equipo, nota: Nota | null) => !e.liberado && (e.liberacionFallo || nota?.tono === 'aviso');
-
 // ---- Filters, search and counts ----
-
-export function enFiltro(f: Filtro, e: Equipo, nota: Nota | null): boolean {
-  if (f === 'liberados') return e.liberado;
-  if (e.liberado) return false;
-  switch (f) {
-    case 'atencion':
-      return necesitaAtencion(e, nota);
-    case 'agente-frenado':
-      return e.actualizacionFrenada !== null;
-    case 'todos':
-      return true;
-    case 'sin-asignar':
-      return e.empleado === null;
-    default:
-      return e.estado === f;
-  }
-}
 
 export const normalizarBusqueda = (q: string) => sinAcentos(q.trim());
 
@@ -90,16 +76,20 @@ export interface Seleccion {
 
 export interface Vista {
   // The devices of the chosen group and person (before filter and search).
-  delAlcance: Equipo[];
+  delAlcance: readonly Equipo[];
   filtros: { filtro: Filtro; cuenta: number }[];
   // The filter actually applied (a chosen one that disappeared falls back to "Todos").
   filtro: Filtro;
   visibles: Equipo[];
   // Released devices matching the search while another filter is shown (for the empty state).
   deBajaQueCoinciden: number;
-  personas: Referencia[];
+  // The persons with devices in the chosen group, sorted by name: sorted only when asked for,
+  // as a big business has thousands and the select fills its options only when opened.
+  cuantasPersonas: number;
+  personas: () => Referencia[];
   empleadoId: string | null;
-  notas: Map<string, Nota | null>;
+  // Whether rescue accounts are in use, which the rows' notes depend on (worked out per drawn row).
+  cuentasEnUso: boolean;
 }
 
 // Notes are worked out once per device object; objects are reused while the device is unchanged.
@@ -112,50 +102,74 @@ export function notaGuardada(e: Equipo, enUso: boolean): Nota | null {
   return nota;
 }
 
+// The filters a device belongs to, as bits in the order of FILTROS, once per device object.
+// "Necesitan atención" looks only at the warning notes, which come before any note that depends
+// on the rescue accounts being in use, so the set does not depend on it.
+const BIT = Object.fromEntries(FILTROS.map((f, i) => [f, 1 << i])) as Record<Filtro, number>;
+const filtrosGuardados = new WeakMap<Equipo, number>();
+function filtrosDe(e: Equipo): number {
+  let b = filtrosGuardados.get(e);
+  if (b === undefined) {
+    if (e.liberado) b = BIT.liberados;
+    else {
+      b = BIT.todos | BIT[e.estado];
+      if (e.liberacionFallo || tieneAviso(e)) b |= BIT.atencion;
+      if (e.actualizacionFrenada !== null) b |= BIT['agente-frenado'];
+      if (e.empleado === null) b |= BIT['sin-asignar'];
+    }
+    filtrosGuardados.set(e, b);
+  }
+  return b;
+}
+
 const orden = new Intl.Collator('es');
 
-export function personasDe(equipos: readonly Equipo[]): Referencia[] {
+function personasPorId(equipos: readonly Equipo[]): Map<string, Referencia> {
   const porId = new Map<string, Referencia>();
   for (const e of equipos) if (e.empleado && !porId.has(e.empleado.id)) porId.set(e.empleado.id, e.empleado);
-  return [...porId.values()].sort((a, b) => orden.compare(a.nombre, b.nombre));
+  return porId;
 }
+
+const ordenarPersonas = (porId: Map<string, Referencia>) => [...porId.values()].sort((a, b) => orden.compare(a.nombre, b.nombre));
 
 export function vistaDe(equipos: readonly Equipo[], s: Seleccion): Vista {
   const enUso = cuentasEnUso(equipos);
-  const delGrupo = s.grupoId ? equipos.filter((e) => e.grupo?.id === s.grupoId) : [...equipos];
-  const personas = personasDe(delGrupo);
+  const delGrupo = s.grupoId ? equipos.filter((e) => e.grupo?.id === s.grupoId) : equipos;
+  const porId = personasPorId(delGrupo);
   // A chosen person who is no longer in the group's set clears itself.
-  const empleadoId = s.empleadoId && personas.some((p) => p.id === s.empleadoId) ? s.empleadoId : null;
+  const empleadoId = s.empleadoId && porId.has(s.empleadoId) ? s.empleadoId : null;
   const delAlcance = empleadoId ? delGrupo.filter((e) => e.empleado?.id === empleadoId) : delGrupo;
   const consulta = normalizarBusqueda(s.busqueda);
-  const notas = new Map<string, Nota | null>();
-  const cuentas = new Map<Filtro, number>(FILTROS.map((f) => [f, 0]));
-  const presentes = new Set<Filtro>();
-  const porFiltro = new Map<Filtro, Equipo[]>(FILTROS.map((f) => [f, []]));
+  const cuentas = FILTROS.map(() => 0);
+  let presentes = 0;
+  // The devices of the chosen filter, gathered in the same pass; should it have disappeared, a
+  // second pass gathers those of "Todos".
+  const elegido = BIT[s.filtro] ?? 0;
+  const delElegido: Equipo[] = [];
+  const buscados: boolean[] = [];
   for (const e of delAlcance) {
-    const nota = notaGuardada(e, enUso);
-    notas.set(e.id, nota);
+    const b = filtrosDe(e);
+    presentes |= b;
     const busca = coincide(e, consulta);
-    for (const f of FILTROS) {
-      if (!enFiltro(f, e, nota)) continue;
-      presentes.add(f);
-      if (!busca) continue;
-      cuentas.set(f, cuentas.get(f)! + 1);
-      porFiltro.get(f)!.push(e);
-    }
+    buscados.push(busca);
+    if (!busca) continue;
+    for (let i = 0; i < FILTROS.length; i++) if (b & (1 << i)) cuentas[i]!++;
+    if (b & elegido) delElegido.push(e);
   }
-  const mostrados = FILTROS.filter((f) => !CONDICIONALES.includes(f) || presentes.has(f));
+  const mostrados = FILTROS.filter((f) => !CONDICIONALES.includes(f) || presentes & BIT[f]);
   const filtro = mostrados.includes(s.filtro) ? s.filtro : 'todos';
-  const visibles = porFiltro.get(filtro)!;
+  const visibles = filtro === s.filtro ? delElegido : delAlcance.filter((e, i) => buscados[i] && filtrosDe(e) & BIT.todos);
+  let ordenadas: Referencia[] | null = null;
   return {
     delAlcance,
-    filtros: mostrados.map((f) => ({ filtro: f, cuenta: cuentas.get(f)! })),
+    filtros: mostrados.map((f) => ({ filtro: f, cuenta: cuentas[FILTROS.indexOf(f)]! })),
     filtro,
     visibles,
-    deBajaQueCoinciden: consulta && filtro !== 'liberados' ? cuentas.get('liberados')! : 0,
-    personas,
+    deBajaQueCoinciden: consulta && filtro !== 'liberados' ? cuentas[FILTROS.indexOf('liberados')]! : 0,
+    cuantasPersonas: porId.size,
+    personas: () => (ordenadas ??= ordenarPersonas(porId)),
     empleadoId,
-    notas,
+    cuentasEnUso: enUso,
   };
 }
 

@@ -132,9 +132,9 @@ const ESTADOS_POLITICA: readonly EstadoPolitica[] = ['aplicada', 'en-camino', 'f
 function politica(v: unknown): PoliticaDelEquipo | null {
   const o = objeto(v);
   if (!o) return null;
-  const estado = ESTADOS_POLITICA.find((e) => e === o.estado);
-  if (!estado) return null;
-  const noAplicadas = Array.isArray(o.noAplicadas) ? o.noAplicadas.filter((p): p is string => typeof p === 'string') : [];
+  const estado = o.estado as EstadoPolitica;
+  if (!ESTADOS_POLITICA.includes(estado)) return null;
+  const noAplicadas = Array.isArray(o.noAplicadas) && o.noAplicadas.length > 0 ? o.noAplicadas.filter((p): p is string => typeof p === 'string') : [];
   return { huella: texto(o.huella), estado, noAplicadas };
 }
 
@@ -173,7 +173,7 @@ export function equipoDesde(v: unknown, ahora: number = Date.now()): Equipo | nu
   const propio = texto(c.nombre) ?? texto(c.etiqueta);
   const fabricante = texto(c.manufacturer);
   const modeloCrudo = texto(c.model);
-  const modelo = [fabricante, modeloCrudo].filter(Boolean).join(' ') || 'Equipo sin identificar';
+  const modelo = fabricante && modeloCrudo ? `${fabricante} ${modeloCrudo}` : (fabricante ?? modeloCrudo ?? 'Equipo sin identificar');
   const estadoDeseado = ordenado(c.desiredState);
   const estadoReportado = ordenado(c.reportedState);
   const ultimaSenal = texto(c.lastSeenAt);
