@@ -200,7 +200,12 @@ try {
   const tres = await contar(new Set(visibles));
   informe('refresco con 3 filas cambiadas: filas tocadas', tres.filas.length, 3, 'filas');
 
-  // The heap over 100 refreshes, after a collection each time it is read.
+  // The heap over 100 refreshes, after a collection each time it is read (the bench's own
+  // mutation log is dropped first, so it does not count).
+  await p.evaluate(() => {
+    window.__observador?.disconnect();
+    window.__mutaciones = [];
+  });
   const cdp = await p.context().newCDPSession(p);
   const heap = async () => {
     await cdp.send('HeapProfiler.collectGarbage');
@@ -212,9 +217,11 @@ try {
     const antes = await p.evaluate(() => window.__bench.respuestas.length);
     await p.clock.runFor(20_000);
     await esperarRespuesta(p, antes);
-    if (v === 10 || v === VUELTAS) muestras.push(await heap());
+    if (v === 10 || v === 55 || v === VUELTAS) muestras.push(await heap());
   }
-  console.log(`${'memoria de la página tras 10 y 100 refrescos'.padEnd(58)} ${muestras[0].toFixed(1)} MB → ${muestras[1].toFixed(1)} MB (crecimiento ${(muestras[1] - muestras[0]).toFixed(1)} MB)`);
+  console.log(
+    `${'memoria de la página tras 10, 55 y 100 refrescos'.padEnd(58)} ${muestras.map((m) => `${m.toFixed(1)} MB`).join(' → ')} (crecimiento ${(muestras[1] - muestras[0]).toFixed(1)} y ${(muestras[2] - muestras[1]).toFixed(1)} MB)`,
+  );
   const fallos = banco.fallosDeLaPagina(p);
   if (fallos.length) console.log('errores de la página:', fallos.map(String).join('\n'));
 } finally {

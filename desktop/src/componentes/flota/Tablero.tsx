@@ -13,7 +13,7 @@ import { SelectorDeGrupo } from '../personas/SelectorDeGrupo';
 import { DialogoDeFlota, type DialogoAbierto, type Hecho, type TipoDeDialogo } from './dialogos';
 import { ganchos } from './ganchos';
 import { type Contexto, type Filtro, type Promesa, type Seleccion as SeleccionDeLista, aplicarPromesas, bandaDeAgente, lineaDeCabecera, vacioDe, vistaDe } from './lista';
-import { type Equipo, LectorDeEquipos, type Referencia } from './modelo';
+import { type Equipo, LectorDeEquipos, type Referencia, conCambios } from './modelo';
 import { type AccionDeFila, Rejilla } from './Rejilla';
 import { D, T } from './textos';
 import { InvitacionADescargar } from './invitacion';
@@ -73,7 +73,7 @@ export function Tablero({ destino }: PropsDePantalla) {
         const n = nombres.get(e.id);
         if (!n || refresco.seq >= n.desde) return e;
         const propio = n.etiqueta;
-        return { ...e, nombre: propio ?? e.serial ?? e.id.slice(-6), nombrePropio: propio !== null };
+        return conCambios(e, { nombre: propio ?? e.serial ?? e.id.slice(-6), nombrePropio: propio !== null });
       });
     }
     return lista;
@@ -197,7 +197,7 @@ export function Tablero({ destino }: PropsDePantalla) {
         </div>
         <div class="tablero__controles">
           <SelectorDeGrupo grupos={grupos.datos ?? []} valor={sel.grupoId ?? ''} alCambiar={(g) => cambiar({ grupoId: g || null })} />
-          {(vista.cuantasPersonas > 1 || vista.empleadoId) && <SelectorDePersona personas={vista.personas} valor={vista.empleadoId} alCambiar={(p) => cambiar({ empleadoId: p })} />}
+          {(vista.variasPersonas || vista.empleadoId) && <SelectorDePersona personas={vista.personas} valor={vista.empleadoId} alCambiar={(p) => cambiar({ empleadoId: p })} />}
           <div class="campo tablero__busqueda">
             <label class="solo-lectores" for="flota-busqueda">
               {T.busqueda.etiqueta}

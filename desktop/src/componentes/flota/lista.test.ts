@@ -227,6 +227,20 @@ describe('el bloqueo prometido y la carga periódica', () => {
     expect(tarde[0].estado).toBe('sin-senal');
     expect(tarde[1]).toBe(despues[1]);
   });
+
+  it('un equipo de la lista lee el resto de su registro al pedirlo, igual que el del detalle, y sus copias también', () => {
+    const crudo = {
+      id: 'equipo-c-000', serial: 'R58C', manufacturer: 'samsung', model: 'A15', batteryPct: 40, createdAt: reciente, releasePending: true,
+      almacenamiento: { libreMb: 10, totalMb: 64 }, consentimientos: { ubicacion: true }, perdidoHasta: reciente, empleado: ana, grupo: ventas,
+      enJornada: false, intentosBloqueadosHoy: 3, politica: { estado: 'fallo' }, desiredState: 'RESTRICTED', lastSeenAt: reciente,
+    };
+    const [deLista] = new LectorDeEquipos().leer([crudo], AHORA);
+    const plano = equipoDesde(crudo, AHORA)!;
+    for (const campo of Object.keys(plano) as (keyof Equipo)[]) expect([campo, deLista[campo]]).toEqual([campo, plano[campo]]);
+    const [promesa] = aplicarPromesas([deLista], new Map([[crudo.id, { desde: 9, estadoDeseado: 'activo' as const }]]), 1).equipos;
+    expect(promesa).toMatchObject({ estadoDeseado: 'activo', bateria: 40, liberacionEnCamino: true, almacenamiento: { totalMb: 64 } });
+    expect(deLista.estadoDeseado).toBe('restringido');
+  });
 });
 
 describe('la confirmación escrita', () => {

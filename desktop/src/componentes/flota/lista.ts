@@ -1,7 +1,7 @@
 // The device list's rules: the filter tabs and their counts, the search, the person select, the
 // header line, the row note, the empty states and which actions a row offers.
 import { T } from './textos';
-import { type Equipo, type Referencia, buscableDe, sinAcentos, ubicabilidad } from './modelo';
+import { type Equipo, type Referencia, buscableDe, conCambios, sinAcentos, ubicabilidad } from './modelo';
 
 export type Filtro = 'atencion' | 'agente-frenado' | 'todos' | 'activo' | 'restringido' | 'sin-senal' | 'sin-asignar' | 'liberados';
 
@@ -83,9 +83,9 @@ export interface Vista {
   visibles: Equipo[];
   // Released devices matching the search while another filter is shown (for the empty state).
   deBajaQueCoinciden: number;
-  // The persons with devices in the chosen group, sorted by name: sorted only when asked for,
+  // The persons with devices in the chosen group, sorted by name: gathered only when asked for,
   // as a big business has thousands and the select fills its options only when opened.
-  cuantasPersonas: number;
+  variasPersonas: boolean;
   personas: () => Referencia[];
   empleadoId: string | null;
   // Whether rescue accounts are in use, which the rows' notes depend on (worked out per drawn row).
@@ -135,9 +135,10 @@ const ordenarPersonas = (porId: Map<string, Referencia>) => [...porId.values()].
 export function vistaDe(equipos: readonly Equipo[], s: Seleccion): Vista {
   const enUso = cuentasEnUso(equipos);
   const delGrupo = s.grupoId ? equipos.filter((e) => e.grupo?.id === s.grupoId) : equipos;
-  const porId = personasPorId(delGrupo);
   // A chosen person who is no longer in the group's set clears itself.
-  const empleadoId = s.empleadoId && porId.has(s.empleadoId) ? s.empleadoId : null;
+  const empleadoId = s.empleadoId && delGrupo.some((e) => e.empleado?.id === s.empleadoId) ? s.empleadoId : null;
+  const primera = delGrupo.find((e) => e.empleado)?.empleado?.id;
+  const variasPersonas = primera !== undefined && delGrupo.some((e) => e.empleado !== null && e.empleado.id !== primera);
   const delAlcance = empleadoId ? delGrupo.filter((e) => e.empleado?.id === empleadoId) : delGrupo;
   const consulta = normalizarBusqueda(s.busqueda);
   const cuentas = FILTROS.map(() => 0);
@@ -166,8 +167,8 @@ export function vistaDe(equipos: readonly Equipo[], s: Seleccion): Vista {
     filtro,
     visibles,
     deBajaQueCoinciden: consulta && filtro !== 'liberados' ? cuentas[FILTROS.indexOf('liberados')]! : 0,
-    cuantasPersonas: porId.size,
-    personas: () => (ordenadas ??= ordenarPersonas(porId)),
+    variasPersonas,
+    personas: () => (ordenadas ??= ordenarPersonas(personasPorId(delGrupo))),
     empleadoId,
     cuentasEnUso: enUso,
   };
@@ -183,22 +184,22 @@ export interface EstadoCarga {
 export function lineaDeCabecera(todos: readonly Equipo[], v: Pick<Vista, 'delAlcance'>, s: Pick<Seleccion, 'grupoId'> & { empleadoId: string | null }, c: EstadoCarga): string {
   if (c.cargando) return T.cabecera.cargando;
   if (!c.conServidor && todos.length === 0) return T.cabecera.sinLista;
-  const administrados = v.delAlcance.filter((e) => !e.liberado);
-  if (administrados.length === 0) {
+  let a = 0;
+  let b = 0;
+  let c2 = 0;
+  for (const e of v.delAlcance) {
+    if (e.liberado) continue;
+    if (e.estado === 'activo') a++;
+    else if (e.estado === 'restringido') b++;
+    else c2++;
+  }
+  if (a + b + c2 === 0) {
     if (todos.length > 0 && s.empleadoId) return T.cabecera.ningunoDePersona;
     if (todos.length > 0 && s.grupoId) return T.cabecera.ningunoDeGrupo;
     if (v.delAlcance.length > 0) return T.cabecera.ningunoAdministrado;
     return T.cabecera.ningunoRegistrado;
   }
-  let a = 0;
-  let b = 0;
-  let c2 = 0;
-  for (const e of administrados) {
-    if (e.estado === 'activo') a++;
-    else if (e.estado === 'restringido') b++;
-    else c2++;
-  }
-  return T.cabecera.resumen(administrados.length, a, b, c2);
+  return T.cabecera.resumen(a + b + c2, a, b, c2);
 }
 
 // ---- Empty states ----
@@ -303,7 +304,7 @@ export interface Promesa {
 export function conPromesa(e: Equipo, p: Promesa): Equipo {
   const estado = e.estado === 'sin-senal' ? 'sin-senal' : p.estadoDeseado;
   if (e.estadoDeseado === p.estadoDeseado && e.estado === estado && e.enTransito === (p.estadoDeseado !== e.estadoReportado)) return e;
-  return { ...e, estadoDeseado: p.estadoDeseado, estado, enTransito: p.estadoDeseado !== e.estadoReportado };
+  return conCambios(e, { estadoDeseado: p.estadoDeseado, estado, enTransito: p.estadoDeseado !== e.estadoReportado });
 }
 
 // Applies the promises still ahead of the load numbered `seq`; returns the list and the promises left.
