@@ -16,7 +16,13 @@ const raiz = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..')
 const simulado = process.env.VANTEL_SERVIDOR_SIMULADO ?? path.join(raiz, 'build/tools/servidor-simulado/servidor-simulado');
 
 const carpeta = mkdtempSync(path.join(os.tmpdir(), 'vantel-ventana-flota-'));
+// The desktop's opener, first on PATH: it notes the addresses the program hands it.
+const abridor = path.join(carpeta, 'bin');
+const abiertos = path.join(carpeta, 'abiertos.txt');
+mkdirSync(abridor);
+writeFileSync(path.join(abridor, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$@" >> '${abiertos}'\n`, { mode: 0o755 });
 const entorno = {
+  PATH: `${abridor}:${process.env.PATH}`,
   XDG_CONFIG_HOME: path.join(carpeta, 'config'),
   XDG_DATA_HOME: path.join(carpeta, 'datos'),
   XDG_DOWNLOAD_DIR: path.join(carpeta, 'descargas'),
@@ -133,5 +139,10 @@ describe('la flota en la ventana del programa', () => {
     assert.equal(pedidos.items[0].resultado, 'OBTENIDA');
     assert.equal(pedidos.items[0].motivo, 'ENTREGA_NO_CONFIRMADA');
     assert.equal(pedidos.items[0].motivoTexto, 'Entrega no confirmada');
+
+    // "Abrir en el navegador" asks the program, which hands the desktop's opener a map search.
+    await clicXpath(boton('Abrir en el navegador'));
+    const abierto = await s.esperar(() => (existsSync(abiertos) ? readFileSync(abiertos, 'utf8') : null));
+    assert.equal(abierto, `https://www.google.com/maps/search/?api=1&query=${ubicacion.lat.toFixed(6)},${ubicacion.lon.toFixed(6)}\n`);
   });
 });
