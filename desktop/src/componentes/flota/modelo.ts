@@ -123,7 +123,10 @@ function referencia(v: unknown): Referencia | null {
 }
 
 // Lower case without accents: how searches and typed confirmations compare.
+// Plain ASCII text (most serials, IMEIs and models) skips the decomposition.
+const SOLO_ASCII = /^[\x00-\x7f]*$/;
 export function sinAcentos(t: string): string {
+  if (SOLO_ASCII.test(t)) return t.toLowerCase();
   return t.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
 }
 
@@ -287,7 +290,9 @@ const buscables = new WeakMap<Equipo, string>();
 export function buscableDe(e: Equipo): string {
   let b = buscables.get(e);
   if (b === undefined) {
-    b = sinAcentos([e.nombre, e.empleado?.nombre, e.grupo?.nombre, e.modelo, e.serial, e.imei].filter(Boolean).join('\n'));
+    // Each part on its own: the accent-free pass is needed only by the parts that have accents.
+    b = sinAcentos(e.nombre);
+    for (const parte of [e.empleado?.nombre, e.grupo?.nombre, e.modelo, e.serial, e.imei]) if (parte) b += '\n' + sinAcentos(parte);
     buscables.set(e, b);
   }
   return b;
