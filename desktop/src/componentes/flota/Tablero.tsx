@@ -13,7 +13,7 @@ import { SelectorDeGrupo } from '../personas/SelectorDeGrupo';
 import { DialogoDeFlota, type DialogoAbierto, type Hecho, type TipoDeDialogo } from './dialogos';
 import { ganchos } from './ganchos';
 import { type Contexto, type Filtro, type Promesa, type Seleccion as SeleccionDeLista, aplicarPromesas, bandaDeAgente, lineaDeCabecera, vacioDe, vistaDe } from './lista';
-import { type Equipo, LectorDeEquipos, type Referencia, conCambios } from './modelo';
+import { type Equipo, LectorDeEquipos, type Referencia, buscableDe, conCambios } from './modelo';
 import { type AccionDeFila, Rejilla } from './Rejilla';
 import { D, T } from './textos';
 import { InvitacionADescargar } from './invitacion';
@@ -40,6 +40,22 @@ function usarEquiposDelRefresco(crudo: unknown) {
   }, [crudo]);
 }
 
+// The devices' search texts are worked out while the page is idle after a list arrives, so the
+// first keystroke does not build them for the whole business (each is kept per device object).
+function usarBusquedaPreparada(equipos: readonly Equipo[]) {
+  useEffect(() => {
+    if (typeof requestIdleCallback === 'undefined' || equipos.length === 0) return;
+    let i = 0;
+    let pedido = 0;
+    const paso = (d: IdleDeadline) => {
+      while (i < equipos.length && d.timeRemaining() > 1) buscableDe(equipos[i++]!);
+      if (i < equipos.length) pedido = requestIdleCallback(paso);
+    };
+    pedido = requestIdleCallback(paso);
+    return () => cancelIdleCallback(pedido);
+  }, [equipos]);
+}
+
 export function Tablero({ destino }: PropsDePantalla) {
   const prog = usarPrograma();
   const { sesion } = prog;
@@ -61,6 +77,7 @@ export function Tablero({ destino }: PropsDePantalla) {
   const cambiar = (c: Partial<SeleccionDeLista>) => setSel((s) => ({ ...s, ...c }));
 
   const refresco = usarEquiposDelRefresco(prog.equipos);
+  usarBusquedaPreparada(refresco.equipos);
   const [promesas, setPromesas] = useState<Map<string, Promesa>>(() => new Map());
   const [nombres, setNombres] = useState<Map<string, { desde: number; etiqueta: string | null }>>(() => new Map());
   const relojes = useRef<ReturnType<typeof setTimeout>[]>([]);
