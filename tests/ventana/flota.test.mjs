@@ -1,7 +1,7 @@
 // The fleet in the real program window against the stand-in: a device locked and unlocked, and
 // located, with every call going through the program's relay and the simulated agent answering.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -10,7 +10,13 @@ import { arrancarServidor, carpetaDePrueba } from './cable.mjs';
 import { Sesion } from './webdriver.mjs';
 
 const { carpeta, borrar } = carpetaDePrueba('ventana-flota');
+// The desktop's opener, first on PATH: it notes the addresses the program hands it.
+const abridor = path.join(carpeta, 'bin');
+const abiertos = path.join(carpeta, 'abiertos.txt');
+mkdirSync(abridor);
+writeFileSync(path.join(abridor, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$@" >> '${abiertos}'\n`, { mode: 0o755 });
 const entorno = {
+  PATH: `${abridor}:${process.env.PATH}`,
   XDG_CONFIG_HOME: path.join(carpeta, 'config'),
   XDG_DATA_HOME: path.join(carpeta, 'datos'),
   XDG_DOWNLOAD_DIR: path.join(carpeta, 'descargas'),
@@ -115,5 +121,10 @@ describe('la flota en la ventana del programa', () => {
     assert.equal(pedidos.items[0].resultado, 'OBTENIDA');
     assert.equal(pedidos.items[0].motivo, 'ENTREGA_NO_CONFIRMADA');
     assert.equal(pedidos.items[0].motivoTexto, 'Entrega no confirmada');
+
+    // "Abrir en el navegador" asks the program, which hands the desktop's opener a map search.
+    await clicXpath(boton('Abrir en el navegador'));
+    const abierto = await s.esperar(() => (existsSync(abiertos) ? readFileSync(abiertos, 'utf8') : null));
+    assert.equal(abierto, `https://www.google.com/maps/search/?api=1&query=${ubicacion.lat.toFixed(6)},${ubicacion.lon.toFixed(6)}\n`);
   });
 });

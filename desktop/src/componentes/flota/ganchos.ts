@@ -1,6 +1,6 @@
 // Where other areas plug into the fleet screens without the fleet knowing them: the enrollment
 // entry point behind "Agregar equipo", the phone-detection dialog drawn over the device list,
-// the contact test opened from a device's menu, and the individual usage summary.
+// and the contact test opened from a device's menu.
 // An area sets these once from its index.ts; anything left unset is simply not offered.
 import type { ComponentType } from 'preact';
 
@@ -14,8 +14,6 @@ export interface GanchosDeFlota {
   sobreElTablero?: ComponentType<{ destino: Destino }>;
   // The contact test; unset: the fleet's own.
   pruebaDeContacto?: ComponentType<PropsDeDialogo>;
-  // The individual usage summary shown on the device page's usage tab.
-  resumenDeUso?: ComponentType<{ datos: unknown }>;
 }
 
 export const ganchos: GanchosDeFlota = {};
