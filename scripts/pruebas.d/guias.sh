@@ -20,6 +20,9 @@ rc=$?
 
 p=$(grep -E '^# pass [0-9]+' "$informe" | tail -1 | grep -oE '[0-9]+')
 f=$(grep -E '^# fail [0-9]+' "$informe" | tail -1 | grep -oE '[0-9]+')
+# A test cut short because its set-up failed is reported as cancelled: it did not pass.
+c=$(grep -E '^# cancelled [0-9]+' "$informe" | tail -1 | grep -oE '[0-9]+')
+[ -n "$f" ] && f=$((f + ${c:-0}))
 if [ -z "$p" ] || [ -z "$f" ]; then
   echo "guias: las hojas de contactos no terminaron (estado $rc)"
   echo "${p:-0} passed, $(( ${f:-0} + 1 )) failed"

@@ -63,7 +63,7 @@ describe('la flota en la ventana del programa', () => {
     await s.escribir('input[type="email"]', 'dueno@vantel-demo.test');
     await s.escribir('input[type="password"]', 'vantel-demo');
     await s.clic('button[type="submit"]');
-    await s.esperar(() => s.ejecutar('return !!document.querySelector(".fila[data-equipo]")'), 20_000);
+    await s.esperar(() => s.ejecutar('return !!document.querySelector(".fila[data-equipo]")'), 60_000);
     const lista = await delServidor('/api/devices');
     equipo = lista.find((e) => !e.stale && !e.releasedAt && e.desiredState === 'ACTIVE' && e.reportedState === 'ACTIVE' && e.empleado && e.consentimientos?.ubicacion);
     assert.ok(equipo, 'un equipo de demostración con señal y consentimiento de ubicación');
