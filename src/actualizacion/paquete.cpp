@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,8 +20,62 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// libarchive is loaded the first time a package is read, not when the program starts: it brings
+// a dozen libraries (XML, ICU, compressors) that no other start needs. The functions are called
+// through this table, by their own declarations.
+struct Libarchive {
+  decltype(&archive_read_new) read_new = nullptr;
+  decltype(&archive_read_free) read_free = nullptr;
+  decltype(&archive_read_support_format_tar) support_format_tar = nullptr;
+  decltype(&archive_read_support_filter_gzip) support_filter_gzip = nullptr;
+  decltype(&archive_read_open_filename) open_filename = nullptr;
+  decltype(&archive_read_next_header) next_header = nullptr;
+  decltype(&archive_read_data) read_data = nullptr;
+  decltype(&archive_error_string) error_string = nullptr;
+  decltype(&archive_entry_pathname) entry_pathname = nullptr;
+  decltype(&archive_entry_filetype) entry_filetype = nullptr;
+  decltype(&archive_entry_hardlink) entry_hardlink = nullptr;
+  decltype(&archive_entry_symlink) entry_symlink = nullptr;
+  decltype(&archive_entry_size_is_set) entry_size_is_set = nullptr;
+  decltype(&archive_entry_size) entry_size = nullptr;
+  bool completa = false;
+};
+
+template <class F>
+void cargar(void* biblioteca, F& destino, const char* nombre) {
+  destino = reinterpret_cast<F>(dlsym(biblioteca, nombre));
+}
+
+// Loaded once, thread-safely, and kept for the rest of the process; all or nothing.
+const Libarchive& libarchive() {
+  static const Libarchive l = [] {
+    Libarchive c;
+    void* b = dlopen("libarchive.so.13", RTLD_NOW | RTLD_LOCAL);
+    if (b == nullptr) return c;
+    cargar(b, c.read_new, "archive_read_new");
+    cargar(b, c.read_free, "archive_read_free");
+    cargar(b, c.support_format_tar, "archive_read_support_format_tar");
+    cargar(b, c.support_filter_gzip, "archive_read_support_filter_gzip");
+    cargar(b, c.open_filename, "archive_read_open_filename");
+    cargar(b, c.next_header, "archive_read_next_header");
+    cargar(b, c.read_data, "archive_read_data");
+    cargar(b, c.error_string, "archive_error_string");
+    cargar(b, c.entry_pathname, "archive_entry_pathname");
+    cargar(b, c.entry_filetype, "archive_entry_filetype");
+    cargar(b, c.entry_hardlink, "archive_entry_hardlink");
+    cargar(b, c.entry_symlink, "archive_entry_symlink");
+    cargar(b, c.entry_size_is_set, "archive_entry_size_is_set");
+    cargar(b, c.entry_size, "archive_entry_size");
+    c.completa = c.read_new && c.read_free && c.support_format_tar && c.support_filter_gzip && c.open_filename &&
+                 c.next_header && c.read_data && c.error_string && c.entry_pathname && c.entry_filetype &&
+                 c.entry_hardlink && c.entry_symlink && c.entry_size_is_set && c.entry_size;
+    return c;
+  }();
+  return l;
+}
+
 struct LiberarLector {
-  void operator()(archive* a) const { archive_read_free(a); }
+  void operator()(archive* a) const { libarchive().read_free(a); }
 };
 
 std::optional<std::size_t> indice_de(std::string_view nombre) {
@@ -33,7 +88,7 @@ std::optional<std::size_t> indice_de(std::string_view nombre) {
 bool es_ejecutable(std::string_view nombre) { return nombre == archivo_del_programa || nombre.ends_with(".so"); }
 
 std::string texto_del_lector(archive* a) {
-  const char* t = archive_error_string(a);
+  const char* t = libarchive().error_string(a);
   return t != nullptr ? std::string(t) : std::string("archivo ilegible");
 }
 
@@ -52,28 +107,30 @@ std::vector<fs::path> destinos_del_paquete(const fs::path& instalado) {
 }
 
 Hecho desempacar_paquete(const fs::path& paquete, const fs::path& carpeta, fs::perms permisos) {
-  std::unique_ptr<archive, LiberarLector> a(archive_read_new());
+  const Libarchive& la = libarchive();
+  if (!la.completa) return unexpected(std::string("no se pudo cargar libarchive.so.13"));
+  std::unique_ptr<archive, LiberarLector> a(la.read_new());
   if (!a) return unexpected(std::string("sin memoria"));
   // Tar only, plain or gzip: no other format or filter reaches this reader.
-  archive_read_support_format_tar(a.get());
-  archive_read_support_filter_gzip(a.get());
-  if (archive_read_open_filename(a.get(), paquete.c_str(), 65536) != ARCHIVE_OK) {
+  la.support_format_tar(a.get());
+  la.support_filter_gzip(a.get());
+  if (la.open_filename(a.get(), paquete.c_str(), 65536) != ARCHIVE_OK) {
     return unexpected("el paquete no es un archivo tar: " + texto_del_lector(a.get()));
   }
   std::array<bool, archivos_del_paquete.size()> vistos{};
   for (;;) {
     archive_entry* e = nullptr;
-    int r = archive_read_next_header(a.get(), &e);
+    int r = la.next_header(a.get(), &e);
     if (r == ARCHIVE_EOF) break;
     if (r != ARCHIVE_OK) return unexpected("el paquete esta dañado: " + texto_del_lector(a.get()));
-    const char* crudo = archive_entry_pathname(e);
+    const char* crudo = la.entry_pathname(e);
     std::string nombre = crudo != nullptr ? crudo : "";
     // Only the known bare names: the package never chooses a path of its own.
     auto i = indice_de(nombre);
     if (!i) return unexpected("el paquete trae un archivo desconocido: " + nombre);
     if (vistos[*i]) return unexpected("el paquete trae dos veces " + nombre);
-    if (archive_entry_filetype(e) != AE_IFREG || archive_entry_hardlink(e) != nullptr ||
-        archive_entry_symlink(e) != nullptr || !archive_entry_size_is_set(e) || archive_entry_size(e) < 0) {
+    if (la.entry_filetype(e) != AE_IFREG || la.entry_hardlink(e) != nullptr || la.entry_symlink(e) != nullptr ||
+        !la.entry_size_is_set(e) || la.entry_size(e) < 0) {
       return unexpected("en el paquete, " + nombre + " no es un archivo comun");
     }
     vistos[*i] = true;
@@ -84,7 +141,7 @@ Hecho desempacar_paquete(const fs::path& paquete, const fs::path& carpeta, fs::p
     la_int64_t escrito = 0;
     char bloque[65536];
     for (;;) {
-      la_ssize_t n = archive_read_data(a.get(), bloque, sizeof bloque);
+      la_ssize_t n = la.read_data(a.get(), bloque, sizeof bloque);
       if (n < 0) return unexpected("el paquete esta dañado: " + texto_del_lector(a.get()));
       if (n == 0) break;
       if (auto w = destino->escribir(bloque, static_cast<std::size_t>(n)); !w) {
@@ -92,7 +149,7 @@ Hecho desempacar_paquete(const fs::path& paquete, const fs::path& carpeta, fs::p
       }
       escrito += static_cast<la_int64_t>(n);
     }
-    if (escrito != static_cast<la_int64_t>(archive_entry_size(e))) {
+    if (escrito != la.entry_size(e)) {
       return unexpected("el paquete esta cortado en " + nombre);
     }
     fs::perms modo = es_ejecutable(nombre) ? permisos : permisos & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);

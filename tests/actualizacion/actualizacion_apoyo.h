@@ -198,7 +198,7 @@ struct Miembro {
 inline std::string archivo_tar(const std::vector<Miembro>& miembros) {
   archive* a = archive_write_new();
   archive_write_set_format_pax_restricted(a);
-  std::vector<char> memoria(64u << 20);
+  std::vector<char> memoria(8u << 20);
   std::size_t usado = 0;
   if (archive_write_open_memory(a, memoria.data(), memoria.size(), &usado) != ARCHIVE_OK) {
     throw std::runtime_error("no se pudo abrir el archivo tar de prueba");
