@@ -194,10 +194,12 @@ struct Miembro {
   int modo = 0644;
 };
 
-// The tar archive (POSIX format) of `miembros`, in their order, written by libarchive.
-inline std::string archivo_tar(const std::vector<Miembro>& miembros) {
+// The tar archive (POSIX format, gzip when `comprimido`) of `miembros`, in their order, written by
+// libarchive.
+inline std::string archivo_tar(const std::vector<Miembro>& miembros, bool comprimido = false) {
   archive* a = archive_write_new();
   archive_write_set_format_pax_restricted(a);
+  if (comprimido) archive_write_add_filter_gzip(a);
   std::vector<char> memoria(8u << 20);
   std::size_t usado = 0;
   if (archive_write_open_memory(a, memoria.data(), memoria.size(), &usado) != ARCHIVE_OK) {

@@ -300,6 +300,17 @@ TEST_F(InstalarActualizacion, ElReinicioArrancaElProgramaNuevoConLosMismosArgume
   EXPECT_EQ(abiertos.find("\n201\n"), std::string::npos) << abiertos;
 }
 
+TEST_F(InstalarActualizacion, UnPaqueteComprimidoConGzipTambienSeInstala) {
+  const std::string programa = "#!/bin/sh\necho version nueva comprimida\n";
+  const std::string paquete = prueba::archivo_tar(prueba::version_completa(programa), true);
+  ASSERT_EQ(paquete.substr(0, 2), "\x1f\x8b");
+  encontrar(paquete);
+  auto r = instalar();
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(instalacion(), instalacion_nueva(programa));
+  EXPECT_EQ(reinicios_, std::vector<fs::path>{instalado_});
+}
+
 // Packages that verify but are not a whole version in the known form: nothing of them reaches the
 // installation or any other path, and the staging folder goes.
 TEST_F(InstalarActualizacion, UnPaqueteMalFormadoDejaLaInstalacionIntacta) {
