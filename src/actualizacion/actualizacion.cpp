@@ -107,6 +107,7 @@ Respuesta buscar_actualizacion(const ManejadorAplicacion& app, const EntornoDeAc
   a.sistema = actualizacion::sistema_actual();
   a.arquitectura = actualizacion::arquitectura_actual();
   a.certificados = entorno.certificados;
+  a.reemplazar = entorno.reemplazar;
   if (entorno.instalado) {
     a.instalado = *entorno.instalado;
   } else if (auto propio = plataforma::archivo_del_programa()) {

@@ -44,6 +44,8 @@ struct EntornoDeActualizacion {
   std::optional<std::filesystem::path> certificados;
   // Starts the installed program in place of this one; null: the real restart.
   std::function<Hecho(const std::filesystem::path& programa)> reiniciar;
+  // Moves an unpacked file over its installed one; null: the system's rename (tests only).
+  std::function<Hecho(const std::filesystem::path& desde, const std::filesystem::path& hacia)> reemplazar;
 };
 // The build's key, the running program, the system's trust anchors, the real restart.
 EntornoDeActualizacion entorno_del_programa();

@@ -1,5 +1,7 @@
 #include "actualizacion/actualizador.h"
 
+#include "actualizacion/paquete.h"
+
 #include <curl/curl.h>
 
 #include <mutex>
@@ -337,8 +339,12 @@ Resultado<plataforma::ProgramaRetenido> Actualizacion::descargar_e_instalar(cons
     return unexpected("no se encuentra el programa instalado: " + instalado.string());
   }
 
-  // Staged beside the installed file, so the final rename stays on one file system.
-  auto archivo = plataforma::ArchivoEnCurso::crear(instalado.parent_path(), "." + instalado.filename().string() + ".nueva-");
+  // Staged in a folder beside the installed files, so the final renames stay on one file system;
+  // the folder goes with everything in it on every way out.
+  auto preparacion =
+      plataforma::CarpetaEnCurso::crear(instalado.parent_path(), "." + instalado.filename().string() + ".nueva-");
+  if (!preparacion) return unexpected("no se pudo preparar la descarga: " + preparacion.error());
+  auto archivo = plataforma::ArchivoEnCurso::crear(preparacion->ruta(), ".paquete-");
   if (!archivo) return unexpected("no se pudo preparar la descarga: " + archivo.error());
 
   std::unique_ptr<CURL, LiberarCurl> c(curl_easy_init());
@@ -367,16 +373,16 @@ Resultado<plataforma::ProgramaRetenido> Actualizacion::descargar_e_instalar(cons
   if (estado < 200 || estado > 299) return unexpected(std::string(texto_descarga_fallida) + std::to_string(estado));
 
   if (auto t = archivo->terminar(); !t) return unexpected("no se pudo guardar el paquete descargado: " + t.error());
+  // Nothing of the package is read before its signature holds.
   if (auto v = verificar_firma(clave, firma, archivo->ruta()); !v) return unexpected(v.error());
-  if (auto p = archivo->permisos(estado_instalado.permissions()); !p) {
-    return unexpected("no se pudo preparar el paquete descargado: " + p.error());
+  if (auto d = desempacar_paquete(archivo->ruta(), preparacion->ruta(), estado_instalado.permissions()); !d) {
+    return unexpected("no se pudo preparar el paquete descargado: " + d.error());
   }
-  auto anterior = plataforma::ProgramaRetenido::retener(instalado);
+  auto anterior = plataforma::ProgramaRetenido::retener(destinos_del_paquete(instalado));
   if (!anterior) return unexpected("no se pudo abrir el programa instalado: " + anterior.error());
-  if (auto m = plataforma::reemplazar_archivo(archivo->ruta(), instalado); !m) {
+  if (auto m = colocar_paquete(preparacion->ruta(), instalado, ajustes->reemplazar); !m) {
     return unexpected("no se pudo reemplazar el programa instalado: " + m.error());
   }
-  archivo->conservar();
   return std::move(*anterior);
 }
 

@@ -8,10 +8,10 @@
 //    "obligatoria": true, "novedades": [...],   the program's own fields, read by the commands
 //    "plataformas": {"linux-x86_64": {"url": "https://…/vantel",    the package
 //                                     "firma": "<Base64 of its signature file>"}}}
-// The package for Linux is the program's executable itself. It is downloaded next to the
-// installed file under a hidden name, verified, given the installed file's permissions and then
-// renamed over it; until that rename the installed program is untouched, and any failure removes
-// the staged copy.
+// The package for Linux is a tar archive of the program's files (see paquete.h). It is downloaded
+// into a hidden folder beside the installed program, its signature checked, unpacked there and
+// then each file renamed over its installed one; a failure at any step leaves the installed
+// program as it was and removes the folder.
 #pragma once
 #include <chrono>
 #include <cstddef>
@@ -55,6 +55,9 @@ struct Ajustes {
   // Trust anchors (a PEM file) instead of the system's; only tests set it.
   std::optional<std::filesystem::path> certificados;
   std::chrono::milliseconds tiempo_busqueda{std::chrono::seconds(30)};
+  // How an unpacked file is moved over its installed one; null: the system's rename. Only tests
+  // set it.
+  std::function<Hecho(const std::filesystem::path& desde, const std::filesystem::path& hacia)> reemplazar;
 };
 
 // This build's platform key in the manifest: "<sistema>-<arquitectura>".

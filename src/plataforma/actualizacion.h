@@ -53,27 +53,49 @@ class ArchivoEnCurso {
   bool conservar_ = false;
 };
 
-// The installed program as it was before an update, held open so that it can be written back
-// when the new one cannot be started. The hold is closed on exec, so a restart that works leaves
-// nothing behind.
+// A folder being filled: created new in `carpeta` under a random name that starts with `prefijo`,
+// open to its owner only, and removed with all it holds when destroyed.
+class CarpetaEnCurso {
+ public:
+  static Resultado<CarpetaEnCurso> crear(const std::filesystem::path& carpeta, std::string_view prefijo);
+  ~CarpetaEnCurso();
+  CarpetaEnCurso(CarpetaEnCurso&& otra) noexcept : ruta_(std::move(otra.ruta_)) { otra.ruta_.clear(); }
+  CarpetaEnCurso(const CarpetaEnCurso&) = delete;
+  CarpetaEnCurso& operator=(const CarpetaEnCurso&) = delete;
+  CarpetaEnCurso& operator=(CarpetaEnCurso&&) = delete;
+
+  const std::filesystem::path& ruta() const { return ruta_; }
+
+ private:
+  explicit CarpetaEnCurso(std::filesystem::path ruta) : ruta_(std::move(ruta)) {}
+  std::filesystem::path ruta_;
+};
+
+// The installed program's files as they were before an update, held open so that they can be
+// written back when the new version cannot be started; a file that was not there is removed
+// instead. The holds are closed on exec, so a restart that works leaves nothing behind.
 class ProgramaRetenido {
  public:
-  static Resultado<ProgramaRetenido> retener(const std::filesystem::path& instalado);
+  static Resultado<ProgramaRetenido> retener(const std::vector<std::filesystem::path>& archivos);
   ~ProgramaRetenido();
   ProgramaRetenido(ProgramaRetenido&& otro) noexcept;
   ProgramaRetenido& operator=(ProgramaRetenido&& otro) noexcept;
   ProgramaRetenido(const ProgramaRetenido&) = delete;
   ProgramaRetenido& operator=(const ProgramaRetenido&) = delete;
 
-  // Puts the held content, with its permission bits, back in place of the installed file.
+  // Puts each held content, with its permission bits, back in place of its file, in the order
+  // they were given.
   Hecho devolver() const;
 
  private:
-  ProgramaRetenido(std::filesystem::path ruta, int descriptor, std::filesystem::perms permisos)
-      : ruta_(std::move(ruta)), descriptor_(descriptor), permisos_(permisos) {}
-  std::filesystem::path ruta_;
-  int descriptor_ = -1;
-  std::filesystem::perms permisos_{};
+  struct Retenido {
+    std::filesystem::path ruta;
+    int descriptor = -1;  // -1: the file was not there
+    std::filesystem::perms permisos{};
+  };
+  ProgramaRetenido() = default;
+  void cerrar();
+  std::vector<Retenido> archivos_;
 };
 
 }  // namespace vantel::plataforma

@@ -175,12 +175,75 @@ class ServidorHttps {
 
 }  // namespace vantel::prueba
 
+// ---- the Linux package ----
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <map>
+#include <vector>
+
+namespace vantel::prueba {
+
+// One member of a test package: a regular file unless `tipo` says otherwise (AE_IFLNK with
+// `enlace` the target; `enlace` alone on a regular file makes a hard link).
+struct Miembro {
+  std::string nombre;
+  std::string contenido;
+  unsigned tipo = AE_IFREG;
+  std::string enlace;
+  int modo = 0644;
+};
+
+// The tar archive (POSIX format, gzip when `comprimido`) of `miembros`, in their order, written by
+// libarchive.
+inline std::string archivo_tar(const std::vector<Miembro>& miembros, bool comprimido = false) {
+  archive* a = archive_write_new();
+  archive_write_set_format_pax_restricted(a);
+  if (comprimido) archive_write_add_filter_gzip(a);
+  std::vector<char> memoria(8u << 20);
+  std::size_t usado = 0;
+  if (archive_write_open_memory(a, memoria.data(), memoria.size(), &usado) != ARCHIVE_OK) {
+    throw std::runtime_error("no se pudo abrir el archivo tar de prueba");
+  }
+  for (const Miembro& m : miembros) {
+    archive_entry* e = archive_entry_new();
+    archive_entry_set_pathname(e, m.nombre.c_str());
+    archive_entry_set_filetype(e, m.tipo);
+    archive_entry_set_perm(e, m.modo);
+    if (m.tipo == AE_IFLNK) archive_entry_set_symlink(e, m.enlace.c_str());
+    else if (!m.enlace.empty()) archive_entry_set_hardlink(e, m.enlace.c_str());
+    bool con_datos = m.tipo == AE_IFREG && m.enlace.empty();
+    archive_entry_set_size(e, con_datos ? static_cast<la_int64_t>(m.contenido.size()) : 0);
+    if (archive_write_header(a, e) != ARCHIVE_OK) throw std::runtime_error(archive_error_string(a));
+    if (con_datos && archive_write_data(a, m.contenido.data(), m.contenido.size()) != static_cast<la_ssize_t>(m.contenido.size())) {
+      throw std::runtime_error(archive_error_string(a));
+    }
+    archive_entry_free(e);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
+  return std::string(memoria.data(), usado);
+}
+
+// The members of a whole version: the program `programa` and the other three files of an
+// installation, their contents marked with `etiqueta`.
+inline std::vector<Miembro> version_completa(const std::string& programa, const std::string& etiqueta = "nueva") {
+  return {{"vantel", programa, AE_IFREG, "", 0755},
+          {"vantel-ventana.so", "modulo de ventana " + etiqueta, AE_IFREG, "", 0755},
+          {"agente.apk", "agente " + etiqueta, AE_IFREG, "", 0644},
+          {"agente-version.json", "{\"version\": \"" + etiqueta + "\"}", AE_IFREG, "", 0644}};
+}
+
+inline std::string paquete_de(const std::string& programa) { return archivo_tar(version_completa(programa)); }
+
+}  // namespace vantel::prueba
+
 // ---- the commands' fixture ----
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
-#include <vector>
 
 #include "actualizacion/actualizacion.h"
 #include "actualizacion/pendiente.h"
@@ -229,6 +292,12 @@ class PruebaDeActualizacion : public ::testing::Test {
     std::filesystem::create_directories(instalacion_);
     instalado_ = instalacion_ / "vantel";
     escribir_instalado("#!/bin/sh\necho version vieja\n");
+    // The rest of an installation, beside the program.
+    for (const Miembro& m : version_completa("", "vieja")) {
+      if (m.nombre == "vantel") continue;
+      std::ofstream(instalacion_ / m.nombre, std::ios::binary | std::ios::trunc) << m.contenido;
+      std::filesystem::permissions(instalacion_ / m.nombre, std::filesystem::perms(m.modo));
+    }
 
     servidor_.rutas().Get(ruta_manifiesto, [this](const httplib::Request& q, httplib::Response& r) {
       std::lock_guard l(mutex_);
@@ -286,6 +355,7 @@ class PruebaDeActualizacion : public ::testing::Test {
       reinicios_.push_back(p);
       return {};
     };
+    e.reemplazar = reemplazo_;
     return e;
   }
 
@@ -316,7 +386,16 @@ class PruebaDeActualizacion : public ::testing::Test {
   std::vector<std::string> archivos_de_la_instalacion() const {
     std::vector<std::string> n;
     for (const auto& e : std::filesystem::directory_iterator(instalacion_)) n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
     return n;
+  }
+  // Every file of the installation folder (hidden ones too): its content and permission bits.
+  std::map<std::string, std::pair<std::string, std::filesystem::perms>> instalacion() const {
+    std::map<std::string, std::pair<std::string, std::filesystem::perms>> r;
+    for (const auto& e : std::filesystem::directory_iterator(instalacion_)) {
+      r[e.path().filename().string()] = {leer(e.path()), e.status().permissions() & std::filesystem::perms::all};
+    }
+    return r;
   }
 
   CarpetaTemporal carpeta_;
@@ -340,6 +419,8 @@ class PruebaDeActualizacion : public ::testing::Test {
   std::filesystem::path instalacion_;
   std::filesystem::path instalado_;
   std::vector<std::filesystem::path> reinicios_;
+  // How unpacked files are moved into place (null: the system's rename).
+  std::function<Hecho(const std::filesystem::path&, const std::filesystem::path&)> reemplazo_;
 
 };
 

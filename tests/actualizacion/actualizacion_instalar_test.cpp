@@ -1,5 +1,6 @@
-// `instalar_actualizacion`: the guards, the download with its progress, the signature check and
-// the replacement of a test installation, and the restart into the new program.
+// `instalar_actualizacion`: the guards, the download with its progress, the signature check, the
+// package's unpacking and the replacement of a test installation (all its files or none), and the
+// restart into the new program.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include "actualizacion/actualizacion_apoyo.h"
 #include "base/estado.h"
 #include "plataforma/actualizacion.h"
+#include "plataforma/archivos.h"
 
 namespace vantel {
 namespace {
@@ -27,11 +29,29 @@ const std::string instalando_respuesta = R"({"error":"instalando","mensaje":"La 
 const std::string fallo_respuesta =
     R"({"error":"actualizacion_fallo","mensaje":"No se pudo instalar la versión nueva. Revisá el internet y volvé a intentar."})";
 
-// 1 MiB that is clearly not the installed program.
-std::string paquete_de_un_mib() {
+// A program of 1 MiB that is clearly not the installed one.
+std::string programa_de_un_mib() {
   std::string p = "#!/bin/sh\necho version nueva\nexit 0\n";
   while (p.size() < 1048576) p.push_back(static_cast<char>('a' + p.size() % 26));
   return p;
+}
+std::string paquete_de_un_mib() { return prueba::paquete_de(programa_de_un_mib()); }
+
+using Instalacion = std::map<std::string, std::pair<std::string, fs::perms>>;
+
+// Every path under `carpeta`.
+std::vector<std::string> archivos_de(const fs::path& carpeta) {
+  std::vector<std::string> r;
+  for (const auto& e : fs::recursive_directory_iterator(carpeta)) r.push_back(e.path().string());
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+// The installation a package made of `version_completa(programa)` leaves.
+Instalacion instalacion_nueva(const std::string& programa) {
+  Instalacion r;
+  for (const auto& m : prueba::version_completa(programa)) r[m.nombre] = {m.contenido, fs::perms(m.modo)};
+  return r;
 }
 
 class InstalarActualizacion : public PruebaDeActualizacion {
@@ -46,6 +66,7 @@ class InstalarActualizacion : public PruebaDeActualizacion {
     ASSERT_TRUE(r && r->is_object()) << (r ? r->dump() : r.error());
   }
   const std::string viejo_ = "#!/bin/sh\necho version vieja\n";
+  const std::vector<std::string> cuatro_ = {"agente-version.json", "agente.apk", "vantel", "vantel-ventana.so"};
 };
 
 TEST(ContadorDeProgreso, AvisaCadaCuartoDeMibYAlLlegarAlTotal) {
@@ -100,8 +121,8 @@ TEST_F(InstalarActualizacion, DuranteUnAltaSeNiegaYLaOfertaQueda) {
 // An enrollment that starts while the package downloads: no restart, the installed program as it
 // was, and the offer kept for when the enrollment ends.
 TEST_F(InstalarActualizacion, UnAltaQueEmpiezaDuranteLaDescargaFrenaElReinicio) {
-  const std::string paquete = paquete_de_un_mib();
-  encontrar(paquete);
+  const Instalacion antes = instalacion();
+  encontrar(paquete_de_un_mib());
   std::optional<AltaEnCurso> alta;
   {
     std::lock_guard l(mutex_);
@@ -110,9 +131,7 @@ TEST_F(InstalarActualizacion, UnAltaQueEmpiezaDuranteLaDescargaFrenaElReinicio) 
   auto r = instalar();
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), alta_en_curso_respuesta);
-  EXPECT_EQ(leer(instalado_), viejo_);
-  EXPECT_EQ(fs::status(instalado_).permissions() & fs::perms::all, fs::perms(0755));
-  EXPECT_EQ(archivos_de_la_instalacion(), std::vector<std::string>{"vantel"});
+  EXPECT_EQ(instalacion(), antes);
   EXPECT_TRUE(reinicios_.empty());
   EXPECT_FALSE(instalando_actualizacion.load());
   EXPECT_EQ(version_pendiente(), "1.1.0");
@@ -123,7 +142,7 @@ TEST_F(InstalarActualizacion, UnAltaQueEmpiezaDuranteLaDescargaFrenaElReinicio) 
   }
   alta.reset();
   ASSERT_TRUE(instalar());
-  EXPECT_EQ(leer(instalado_), paquete);
+  EXPECT_EQ(instalacion(), instalacion_nueva(programa_de_un_mib()));
   EXPECT_EQ(reinicios_, std::vector<fs::path>{instalado_});
 }
 
@@ -140,26 +159,26 @@ TEST_F(InstalarActualizacion, UnaSegundaInstalacionSeNiegaYDescartaLaOferta) {
   EXPECT_EQ(otra.error(), sin_actualizacion);
 }
 
-TEST_F(InstalarActualizacion, DescargaConProgresoReemplazaLaInstalacionYReinicia) {
+TEST_F(InstalarActualizacion, DescargaConProgresoReemplazaLosCuatroArchivosYReinicia) {
   const std::string paquete = paquete_de_un_mib();
   encontrar(paquete);
   auto r = instalar();
   ASSERT_TRUE(r) << r.error();
 
   auto progreso = eventos_->de("actualizacion-progreso");
-  ASSERT_EQ(progreso.size(), 4u);
+  const std::uint64_t total = paquete.size();
+  ASSERT_EQ(progreso.size(), total / 262144 + (total % 262144 ? 1 : 0));
   std::uint64_t anterior = 0;
   for (const Json& e : progreso) {
-    EXPECT_EQ(e["total"], 1048576) << e.dump();
+    EXPECT_EQ(e["total"], total) << e.dump();
     std::uint64_t bajado = e["bajado"].get<std::uint64_t>();
-    EXPECT_TRUE(bajado - anterior >= 262144 || bajado == 1048576) << e.dump();
+    EXPECT_TRUE(bajado - anterior >= 262144 || bajado == total) << e.dump();
     anterior = bajado;
   }
-  EXPECT_EQ(progreso.back()["bajado"], 1048576);
+  EXPECT_EQ(progreso.back()["bajado"], total);
 
-  EXPECT_EQ(leer(instalado_), paquete);
-  EXPECT_EQ(fs::status(instalado_).permissions() & fs::perms::all, fs::perms(0755));
-  EXPECT_EQ(archivos_de_la_instalacion(), std::vector<std::string>{"vantel"});
+  // Every file of the new version, the executables executable, and no staging folder left.
+  EXPECT_EQ(instalacion(), instalacion_nueva(programa_de_un_mib()));
   EXPECT_EQ(reinicios_, std::vector<fs::path>{instalado_});
   EXPECT_FALSE(instalando_actualizacion.load());
   EXPECT_EQ(version_pendiente(), std::nullopt);
@@ -171,7 +190,7 @@ TEST_F(InstalarActualizacion, DescargaConProgresoReemplazaLaInstalacionYReinicia
 TEST_F(InstalarActualizacion, UnPaqueteQueNoVerificaODaOtroEstadoDejaLaInstalacionIntacta) {
   const std::string paquete = paquete_de_un_mib();
   std::string cambiado = paquete;
-  cambiado[700000] ^= 0x20;
+  cambiado[700000] ^= 0x20;  // inside the program's member
   prueba::ParDeClaves ajeno;
   struct Caso {
     const char* nombre;
@@ -186,6 +205,7 @@ TEST_F(InstalarActualizacion, UnPaqueteQueNoVerificaODaOtroEstadoDejaLaInstalaci
       {"404", nullptr, paquete, 404, "Download request failed with status: 404"},
       {"503", nullptr, paquete, 503, "Download request failed with status: 503"},
   };
+  const Instalacion instalada = instalacion();
   for (const Caso& c : casos) {
     encontrar(paquete, c.firmante);
     {
@@ -198,9 +218,7 @@ TEST_F(InstalarActualizacion, UnPaqueteQueNoVerificaODaOtroEstadoDejaLaInstalaci
     auto r = instalar();
     ASSERT_FALSE(r) << c.nombre;
     EXPECT_EQ(r.error(), fallo_respuesta) << c.nombre;
-    EXPECT_EQ(leer(instalado_), viejo_) << c.nombre;
-    EXPECT_EQ(fs::status(instalado_).permissions() & fs::perms::all, fs::perms(0755)) << c.nombre;
-    EXPECT_EQ(archivos_de_la_instalacion(), std::vector<std::string>{"vantel"}) << c.nombre;
+    EXPECT_EQ(instalacion(), instalada) << c.nombre;
     EXPECT_TRUE(reinicios_.empty()) << c.nombre;
     EXPECT_FALSE(instalando_actualizacion.load()) << c.nombre;
     auto despues = registros();
@@ -226,16 +244,14 @@ TEST_F(InstalarActualizacion, UnPaqueteQueNoVerificaODaOtroEstadoDejaLaInstalaci
 // A package that verifies but cannot be started (no executable format): the real restart fails
 // and the program that was installed is put back as it was, so the reported failure is true.
 TEST_F(InstalarActualizacion, UnReinicioQueFallaVuelveALaVersionAnterior) {
-  std::string no_ejecutable(300000, 'x');
-  encontrar(no_ejecutable);
+  const Instalacion antes = instalacion();
+  encontrar(prueba::paquete_de(std::string(300000, 'x')));
   EntornoDeActualizacion e = entorno();
   e.reiniciar = nullptr;  // the real restart: execv refuses this file
   auto r = instalar_actualizacion(app_, e);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), fallo_respuesta);
-  EXPECT_EQ(leer(instalado_), viejo_);
-  EXPECT_EQ(fs::status(instalado_).permissions() & fs::perms::all, fs::perms(0755));
-  EXPECT_EQ(archivos_de_la_instalacion(), std::vector<std::string>{"vantel"});
+  EXPECT_EQ(instalacion(), antes);
   EXPECT_FALSE(instalando_actualizacion.load());
   auto despues = registros();
   ASSERT_FALSE(despues.empty());
@@ -253,7 +269,7 @@ TEST_F(InstalarActualizacion, ElReinicioArrancaElProgramaNuevoConLosMismosArgume
   const std::string nuevo = "#!/bin/sh\nls /proc/$$/fd > '" + descriptores.string() + "'\nprintf 'version nueva' > '" +
                             marca.string() + "'\nfor a in \"$@\"; do printf '\\n%s' \"$a\" >> '" + marca.string() +
                             "'; done\n";
-  encontrar(nuevo);
+  encontrar(prueba::paquete_de(nuevo));
   ASSERT_TRUE(instalar());
   ASSERT_EQ(reinicios_, std::vector<fs::path>{instalado_});
 
@@ -282,6 +298,114 @@ TEST_F(InstalarActualizacion, ElReinicioArrancaElProgramaNuevoConLosMismosArgume
   std::string abiertos = "\n" + leer(descriptores);
   EXPECT_NE(abiertos.find("\n0\n"), std::string::npos) << abiertos;
   EXPECT_EQ(abiertos.find("\n201\n"), std::string::npos) << abiertos;
+}
+
+TEST_F(InstalarActualizacion, UnPaqueteComprimidoConGzipTambienSeInstala) {
+  const std::string programa = "#!/bin/sh\necho version nueva comprimida\n";
+  const std::string paquete = prueba::archivo_tar(prueba::version_completa(programa), true);
+  ASSERT_EQ(paquete.substr(0, 2), "\x1f\x8b");
+  encontrar(paquete);
+  auto r = instalar();
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(instalacion(), instalacion_nueva(programa));
+  EXPECT_EQ(reinicios_, std::vector<fs::path>{instalado_});
+}
+
+// Packages that verify but are not a whole version in the known form: nothing of them reaches the
+// installation or any other path, and the staging folder goes.
+TEST_F(InstalarActualizacion, UnPaqueteMalFormadoDejaLaInstalacionIntacta) {
+  using prueba::Miembro;
+  auto con = [](std::vector<Miembro> extra, const char* quitar = nullptr) {
+    std::vector<Miembro> m;
+    for (Miembro& x : prueba::version_completa("#!/bin/sh\necho version nueva\n")) {
+      if (quitar == nullptr || x.nombre != quitar) m.push_back(std::move(x));
+    }
+    for (Miembro& x : extra) m.push_back(std::move(x));
+    return prueba::archivo_tar(m);
+  };
+  auto renombrado = [](const char* de, const char* a) {
+    auto m = prueba::version_completa("#!/bin/sh\necho version nueva\n");
+    for (Miembro& x : m) if (x.nombre == de) x.nombre = a;
+    return prueba::archivo_tar(m);
+  };
+  const std::string bueno = prueba::paquete_de(programa_de_un_mib());
+  struct Caso {
+    const char* nombre;
+    std::string paquete;
+    std::string error;  // a part of the journal's text
+  };
+  const Caso casos[] = {
+      {"un miembro con carpeta", renombrado("agente.apk", "sub/agente.apk"), "desconocido: sub/agente.apk"},
+      {"un miembro que sube", renombrado("agente.apk", "../agente.apk"), "desconocido: ../agente.apk"},
+      {"un miembro con ruta absoluta", renombrado("vantel", "/tmp/vantel"), "desconocido: /tmp/vantel"},
+      {"un miembro con ./", renombrado("vantel", "./vantel"), "desconocido: ./vantel"},
+      {"un miembro desconocido", con({{"leeme.txt", "hola", AE_IFREG, "", 0644}}), "desconocido: leeme.txt"},
+      {"un miembro repetido", con({{"agente.apk", "otro agente", AE_IFREG, "", 0644}}), "dos veces agente.apk"},
+      {"un miembro que falta", con({}, "vantel-ventana.so"), "no trae vantel-ventana.so"},
+      {"un enlace simbolico", con({{"agente.apk", "", AE_IFLNK, "/etc/passwd", 0644}}, "agente.apk"), "no es un archivo comun"},
+      {"un enlace duro", con({{"agente.apk", "", AE_IFREG, "vantel", 0644}}, "agente.apk"), "no es un archivo comun"},
+      {"una carpeta", con({{"agente.apk", "", AE_IFDIR, "", 0755}}, "agente.apk"), "desconocido: agente.apk/"},
+      {"un archivo cortado", bueno.substr(0, 600000), "dañado"},
+      {"no es un tar", std::string(5000, 'x'), "paquete"},
+  };
+  const Instalacion antes = instalacion();
+  const auto afuera = archivos_de(fs::path(carpeta_.ruta()));
+  for (const Caso& c : casos) {
+    encontrar(c.paquete);  // signed as it is: only its form is wrong
+    auto r = instalar();
+    ASSERT_FALSE(r) << c.nombre;
+    EXPECT_EQ(r.error(), fallo_respuesta) << c.nombre;
+    EXPECT_EQ(instalacion(), antes) << c.nombre;
+    EXPECT_EQ(archivos_de(fs::path(carpeta_.ruta())), afuera) << c.nombre;
+    EXPECT_FALSE(fs::exists("/tmp/vantel") && leer("/tmp/vantel").starts_with("#!/bin/sh\necho version nueva")) << c.nombre;
+    EXPECT_TRUE(reinicios_.empty()) << c.nombre;
+    auto despues = registros();
+    ASSERT_FALSE(despues.empty()) << c.nombre;
+    EXPECT_EQ(despues.back()["evento"], "actualizacion.fallo") << c.nombre;
+    std::string error = despues.back()["datos"]["error"].get<std::string>();
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.nombre << ": " << error;
+  }
+}
+
+// A rename that fails part way: the files already moved go back (a file the installation did not
+// have is removed again), so the installation is the old version whole, never a mix.
+TEST_F(InstalarActualizacion, UnFalloEntreLosReemplazosDejaLaVersionAnterior) {
+  struct Caso {
+    const char* nombre;
+    int falla;             // which rename fails (1 = the first)
+    const char* faltaba;   // a file the installation did not have, or null
+  };
+  const Caso casos[] = {
+      {"falla el segundo", 2, nullptr},
+      {"falla el del programa, el ultimo", 4, nullptr},
+      {"falla el tercero sin version del agente instalada", 3, "agente-version.json"},
+  };
+  for (const Caso& c : casos) {
+    if (c.faltaba) fs::remove(instalacion_ / c.faltaba);
+    const Instalacion antes = instalacion();
+    int llamadas = 0;
+    reemplazo_ = [&](const fs::path& desde, const fs::path& hacia) -> Hecho {
+      if (++llamadas == c.falla) return unexpected(std::string("sin lugar en el disco"));
+      return plataforma::reemplazar_archivo(desde, hacia);
+    };
+    encontrar(paquete_de_un_mib());
+    auto r = instalar();
+    ASSERT_FALSE(r) << c.nombre;
+    EXPECT_EQ(r.error(), fallo_respuesta) << c.nombre;
+    EXPECT_EQ(llamadas, c.falla) << c.nombre;
+    EXPECT_EQ(instalacion(), antes) << c.nombre;
+    EXPECT_TRUE(reinicios_.empty()) << c.nombre;
+    auto despues = registros();
+    ASSERT_FALSE(despues.empty()) << c.nombre;
+    std::string error = despues.back()["datos"]["error"].get<std::string>();
+    EXPECT_NE(error.find("sin lugar en el disco"), std::string::npos) << c.nombre << ": " << error;
+    EXPECT_EQ(error.find("no se pudo volver a poner"), std::string::npos) << c.nombre << ": " << error;
+  }
+  // Once the renames work, the same offer installs the whole new version.
+  reemplazo_ = nullptr;
+  encontrar(paquete_de_un_mib());
+  ASSERT_TRUE(instalar());
+  EXPECT_EQ(instalacion(), instalacion_nueva(programa_de_un_mib()));
 }
 
 }  // namespace

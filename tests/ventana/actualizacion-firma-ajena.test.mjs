@@ -3,7 +3,7 @@
 // so in the operator's words and offers the retry and the manual download, and the installed
 // program is untouched and still running.
 import assert from 'node:assert/strict';
-import { readdirSync } from 'node:fs';
+import { lstatSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -43,9 +43,12 @@ test('un paquete que no verifica termina en el aviso de fallo y la versión inst
   for (const b of ['Descargar desde la página', 'Ahora no', 'Volver a intentar']) assert.ok(botones.includes(b), `${b} en ${JSON.stringify(botones)}`);
   assert.equal(await s.ejecutar('return !!document.querySelector(".progreso-actualizacion")'), false);
 
-  // The same program, the same file, nothing left beside it.
+  // The same program, the same files (the ones beside it still this build's), nothing left beside it.
   assert.equal(s.programa()?.pid, pid);
   assert.equal(resumen(preparada.programa), instalado);
+  for (const a of ['vantel-ventana.so', 'agente.apk', 'agente-version.json']) {
+    assert.ok(lstatSync(path.join(path.dirname(preparada.programa), a)).isSymbolicLink(), `${a} sigue como estaba`);
+  }
   assert.deepEqual(readdirSync(path.dirname(preparada.programa)).filter((n) => n.startsWith('.')), []);
   assert.equal((await s.invocar('version_del_programa')).resultado?.version, '1.0.0');
 

@@ -1,9 +1,11 @@
 // What the update tests of the real window share: an installation of this build that trusts a
-// signing key made for the test, the "new version" package (the same program with another
-// version), the stand-in backend that signs and serves it, and the way back into the window after
-// the program restarted itself.
+// signing key made for the test, the "new version" package (a tar archive of the program's four
+// files: the same program with another version, and this build's window module and agent), the
+// stand-in backend that signs and serves it, and the way back into the window after the program
+// restarted itself.
+import { execFileSync } from 'node:child_process';
 import { generateKeyPairSync, createHash } from 'node:crypto';
-import { chmodSync, copyFileSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
+import { chmodSync, copyFileSync, lstatSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 
 import { arrancarServidor, clic } from './cable.mjs';
@@ -63,9 +65,13 @@ function programaCon(publica, version) {
   return datos;
 }
 
-// The installation (a folder holding the program and the files it loads from beside it), the
-// package of `nueva` and the stand-in that offers it, signed with the key the installation
-// trusts (`firmaAjena`: with a key of the stand-in's own, which no installation trusts).
+// The files an installation holds beside its program, and so the package's other members.
+const ARCHIVOS_DE_AL_LADO = ['vantel-ventana.so', 'agente.apk', 'agente-version.json'];
+
+// The installation (a folder holding the program and, as links into this build, the files it
+// loads from beside it), the package of `nueva` and the stand-in that offers it, signed with the
+// key the installation trusts (`firmaAjena`: with a key of the stand-in's own, which no
+// installation trusts).
 export async function prepararActualizacion(carpeta, { nueva = '1.0.1', firmaAjena = false } = {}) {
   const clave = claveDePrueba(carpeta);
   const instalacion = path.join(carpeta, 'instalacion');
@@ -74,11 +80,17 @@ export async function prepararActualizacion(carpeta, { nueva = '1.0.1', firmaAje
   writeFileSync(programa, programaCon(clave.publica, VERSION_ACTUAL));
   chmodSync(programa, 0o755);
   const construido = path.dirname(binario);
-  for (const archivo of ['vantel-ventana.so', 'agente.apk', 'agente-version.json']) symlinkSync(path.join(construido, archivo), path.join(instalacion, archivo));
-  const paquete = path.join(carpeta, 'paquete');
-  writeFileSync(paquete, programaCon(clave.publica, nueva));
+  for (const archivo of ARCHIVOS_DE_AL_LADO) symlinkSync(path.join(construido, archivo), path.join(instalacion, archivo));
+  // The new version's files, then their archive under their bare names.
+  const version = path.join(carpeta, 'version-nueva');
+  mkdirSync(version, { recursive: true });
+  writeFileSync(path.join(version, 'vantel'), programaCon(clave.publica, nueva));
+  chmodSync(path.join(version, 'vantel'), 0o755);
+  for (const archivo of ARCHIVOS_DE_AL_LADO) copyFileSync(path.join(construido, archivo), path.join(version, archivo));
+  const paquete = path.join(carpeta, 'paquete.tar');
+  execFileSync('tar', ['--format=ustar', '-cf', paquete, '-C', version, 'vantel', ...ARCHIVOS_DE_AL_LADO]);
   const servidor = await arrancarServidor(carpeta, ['--paquete-actualizacion', paquete, ...(firmaAjena ? [] : ['--clave-firma', clave.pem])]);
-  return { servidor, programa, paquete, tamano: readFileSync(paquete).length };
+  return { servidor, programa, instalacion, version, paquete, tamano: readFileSync(paquete).length };
 }
 
 async function simulado(servidor, ruta, cuerpo) {
@@ -124,15 +136,22 @@ async function volverAlPrograma(direccion, ms = 60_000) {
 }
 
 // Takes note of the running program (`s`) before its installation starts; `vuelta()` then waits
-// until the package is in place of the installed file and the program came back from it, and
-// gives the session with the program that returned.
+// until the package's files are in place of the installed ones (the links to this build became the
+// package's own files) and the program came back from them, and gives the session with the
+// program that returned.
 export function antesDeInstalar(s, preparada) {
   const direccion = direccionDeAutomatizacion(s.programa().pid);
   const antes = resumen(preparada.programa);
   return {
     async vuelta() {
       await s.esperar(() => resumen(preparada.programa) !== antes, 60_000);
-      if (resumen(preparada.programa) !== resumen(preparada.paquete)) throw new Error('el programa instalado no es el paquete');
+      if (resumen(preparada.programa) !== resumen(path.join(preparada.version, 'vantel'))) throw new Error('el programa instalado no es el del paquete');
+      for (const archivo of ARCHIVOS_DE_AL_LADO) {
+        const instalado = path.join(preparada.instalacion, archivo);
+        if (lstatSync(instalado).isSymbolicLink() || resumen(instalado) !== resumen(path.join(preparada.version, archivo))) {
+          throw new Error(`${archivo} no es el del paquete`);
+        }
+      }
       const nueva = await volverAlPrograma(direccion);
       await nueva.esperar(() => nueva.ejecutar('return !!document.querySelector("main[data-pantalla], h1")'), 30_000);
       return nueva;

@@ -154,48 +154,74 @@ Hecho ArchivoEnCurso::permisos(fs::perms p) {
   return {};
 }
 
-Resultado<ProgramaRetenido> ProgramaRetenido::retener(const fs::path& instalado) {
-  int fd;
-  do {
-    fd = ::open(instalado.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return unexpected(texto_de_error(errno));
-  struct stat datos {};
-  if (::fstat(fd, &datos) != 0) {
-    int e = errno;
-    ::close(fd);
-    return unexpected(texto_de_error(e));
+Resultado<CarpetaEnCurso> CarpetaEnCurso::crear(const fs::path& carpeta, std::string_view prefijo) {
+  std::string plantilla = (carpeta / (std::string(prefijo) + "XXXXXX")).string();
+  if (::mkdtemp(plantilla.data()) == nullptr) return unexpected(texto_de_error(errno));
+  return CarpetaEnCurso(fs::path(plantilla));
+}
+
+CarpetaEnCurso::~CarpetaEnCurso() {
+  std::error_code ec;
+  if (!ruta_.empty()) fs::remove_all(ruta_, ec);
+}
+
+Resultado<ProgramaRetenido> ProgramaRetenido::retener(const std::vector<fs::path>& archivos) {
+  ProgramaRetenido r;
+  for (const fs::path& ruta : archivos) {
+    int fd;
+    do {
+      fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == ENOENT) {
+      r.archivos_.push_back(Retenido{ruta, -1, {}});
+      continue;
+    }
+    if (fd < 0) return unexpected(texto_de_error(errno));
+    struct stat datos {};
+    if (::fstat(fd, &datos) != 0) {
+      int e = errno;
+      ::close(fd);
+      return unexpected(texto_de_error(e));
+    }
+    r.archivos_.push_back(Retenido{ruta, fd, static_cast<fs::perms>(datos.st_mode & 07777)});
   }
-  return ProgramaRetenido(instalado, fd, static_cast<fs::perms>(datos.st_mode & 07777));
+  return r;
 }
 
-ProgramaRetenido::~ProgramaRetenido() {
-  if (descriptor_ >= 0) ::close(descriptor_);
+void ProgramaRetenido::cerrar() {
+  for (Retenido& a : archivos_) {
+    if (a.descriptor >= 0) ::close(a.descriptor);
+  }
+  archivos_.clear();
 }
 
-ProgramaRetenido::ProgramaRetenido(ProgramaRetenido&& otro) noexcept
-    : ruta_(std::move(otro.ruta_)), descriptor_(otro.descriptor_), permisos_(otro.permisos_) {
-  otro.descriptor_ = -1;
+ProgramaRetenido::~ProgramaRetenido() { cerrar(); }
+
+ProgramaRetenido::ProgramaRetenido(ProgramaRetenido&& otro) noexcept : archivos_(std::move(otro.archivos_)) {
+  otro.archivos_.clear();
 }
 
 ProgramaRetenido& ProgramaRetenido::operator=(ProgramaRetenido&& otro) noexcept {
   if (this != &otro) {
-    if (descriptor_ >= 0) ::close(descriptor_);
-    ruta_ = std::move(otro.ruta_);
-    descriptor_ = otro.descriptor_;
-    permisos_ = otro.permisos_;
-    otro.descriptor_ = -1;
+    cerrar();
+    archivos_ = std::move(otro.archivos_);
+    otro.archivos_.clear();
   }
   return *this;
 }
 
-Hecho ProgramaRetenido::devolver() const {
-  if (descriptor_ < 0) return unexpected(texto_de_error(EBADF));
-  auto copia = ArchivoEnCurso::crear(ruta_.parent_path(), "." + ruta_.filename().string() + ".anterior-");
+namespace {
+
+Hecho devolver_uno(const fs::path& ruta, int descriptor, fs::perms permisos) {
+  if (descriptor < 0) {
+    if (::unlink(ruta.c_str()) != 0 && errno != ENOENT) return unexpected(texto_de_error(errno));
+    return {};
+  }
+  auto copia = ArchivoEnCurso::crear(ruta.parent_path(), "." + ruta.filename().string() + ".anterior-");
   if (!copia) return unexpected(copia.error());
   char bloque[65536];
   for (off_t desde = 0;;) {
-    ssize_t n = ::pread(descriptor_, bloque, sizeof bloque, desde);
+    ssize_t n = ::pread(descriptor, bloque, sizeof bloque, desde);
     if (n < 0) {
       if (errno == EINTR) continue;
       return unexpected(texto_de_error(errno));
@@ -205,10 +231,23 @@ Hecho ProgramaRetenido::devolver() const {
     desde += n;
   }
   if (auto t = copia->terminar(); !t) return t;
-  if (auto p = copia->permisos(permisos_); !p) return p;
-  if (auto m = reemplazar_archivo(copia->ruta(), ruta_); !m) return m;
+  if (auto p = copia->permisos(permisos); !p) return p;
+  if (auto m = reemplazar_archivo(copia->ruta(), ruta); !m) return m;
   copia->conservar();
   return {};
+}
+
+}  // namespace
+
+Hecho ProgramaRetenido::devolver() const {
+  if (archivos_.empty()) return unexpected(texto_de_error(EBADF));
+  // Every file is tried, so one that cannot be written back does not keep the others new.
+  Hecho resultado;
+  for (const Retenido& a : archivos_) {
+    auto d = devolver_uno(a.ruta, a.descriptor, a.permisos);
+    if (!d && resultado) resultado = unexpected(a.ruta.filename().string() + ": " + d.error());
+  }
+  return resultado;
 }
 
 }  // namespace vantel::plataforma
