@@ -2,13 +2,14 @@
 // the cable diagnostic, the outdated agent with the agent-update strip, the connection lost, and
 // the enrollments still on their way.
 import { Fragment } from 'preact';
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
 import { apiGet, ruta } from '../../cliente/api';
 import { invocar, invocarMapeado } from '../../cliente/comandos';
 import { usarAccion } from '../../concurrencia';
 import { registrar } from '../../diario';
-import type { TelefonoCable } from '../asistente/reglas';
+import { usarRegistros } from '../asistente/consultas';
+import { leerTelefonos, nombreDelTelefono, type Registro, type TelefonoCable } from '../asistente/reglas';
 import { Banda, Boton } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import { type Area, ORDEN_DE_BANDAS, type PropsDePantalla } from '../marco/tipos';
@@ -49,11 +50,6 @@ function BandaCable({ destino }: PropsDePantalla) {
   );
 }
 
-function nombreDelTelefono(t: Pick<TelefonoCable, 'fabricante' | 'modelo'> | undefined): string {
-  const n = [t?.fabricante, t?.modelo].filter(Boolean).join(' ');
-  return n;
-}
-
 interface EventoDeAgente {
   serial: string;
   estado: 'actualizando' | 'lista' | 'fallo';
@@ -67,8 +63,26 @@ function leerEvento(v: unknown): EventoDeAgente | null {
   return { serial: e.serial, estado: e.estado as EventoDeAgente['estado'], mensaje: typeof e.mensaje === 'string' ? e.mensaje : '' };
 }
 
+// The phone the outdated-agent band offers to update: the first one ready, configured, not
+// duplicated and with an agent older than the shipped one, unless it answered that it holds no
+// registration (that phone is the enrollment's to resume, not an update's).
+export function telefonoConAgenteViejo(telefonos: readonly TelefonoCable[], registros: ReadonlyMap<string, Registro>): TelefonoCable | undefined {
+  return telefonos.find(
+    (t) =>
+      t.situacion === 'listo' &&
+      t.yaConfigurado &&
+      !t.duplicado &&
+      t.versionAgente !== null &&
+      t.versionAgenteIncluida !== null &&
+      t.versionAgente < t.versionAgenteIncluida &&
+      registros.get(t.serial)?.estado !== 'sin-registro',
+  );
+}
+
 function BandaAgente({ destino }: PropsDePantalla) {
-  const { telefonos, actualizacionDeAgente, limpiarActualizacionDeAgente, puede } = usarPrograma();
+  const { telefonos, actualizacionDeAgente, limpiarActualizacionDeAgente, puede, enPrograma } = usarPrograma();
+  const cable = useMemo(() => leerTelefonos(telefonos), [telefonos]);
+  const registros = usarRegistros(cable, enPrograma);
   const evento = leerEvento(actualizacionDeAgente);
   const [fallo, ponerFallo] = useState<string | null>(null);
   const actualizar = usarAccion((serial: string) => invocar('actualizar_agente_por_cable', { serial }));
@@ -79,15 +93,7 @@ function BandaAgente({ destino }: PropsDePantalla) {
     return () => clearTimeout(t);
   }, [evento?.estado, evento?.serial]);
   if (destino.en !== 'tablero') return null;
-  const viejo = (telefonos as TelefonoCable[]).find(
-    (t) =>
-      t.situacion === 'listo' &&
-      t.yaConfigurado &&
-      !t.duplicado &&
-      t.versionAgente !== null &&
-      t.versionAgenteIncluida !== null &&
-      t.versionAgente < t.versionAgenteIncluida,
-  );
+  const viejo = telefonoConAgenteViejo(cable, registros);
   const nombreViejo = viejo ? nombreDelTelefono(viejo) : '';
   const delMismo = evento && viejo && evento.serial === viejo.serial ? evento : null;
   const tiras: preact.JSX.Element[] = [];
