@@ -4,7 +4,6 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { apiGet, apiPatch, apiPost } from '../../cliente/api';
 import { escuchar, invocar, invocarMapeado } from '../../cliente/comandos';
-import { mensajeParaFormulario } from '../../cliente/errores';
 import { usarAccion } from '../../concurrencia';
 import { borrarGuiaPendiente } from '../asistente/registros';
 import type { TelefonoCable } from '../asistente/reglas';
@@ -15,7 +14,7 @@ import { equipoDesde } from '../flota/modelo';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
 import './alta.css';
-import { correrAlta, type Desenlace, type EquipoDeLista, nombreDeEquipo, type Progreso } from './corrida';
+import { correrAlta, type Desenlace, textoDelNucleo, type EquipoDeLista, nombreDeEquipo, type Progreso } from './corrida';
 import { sumarAltaEnCamino } from './enCamino';
 import { CORRIDA, EXPLICACIONES, FALLIDA, LISTA, RECHAZADA } from './textos';
 
@@ -107,9 +106,10 @@ function CajaDeReintento({ tipo, serial }: { tipo: 'ahorro' | 'uso'; serial: str
   const probar = async () => {
     const r = await accion.ejecutar();
     if (r.ok) ponerEstado(r.valor === true ? 'resuelto' : 'rechazado');
-    else {
+    else if (r.error) {
+      // The phone gone and the like: the core's own text.
       ponerEstado('error');
-      ponerError(mensajeParaFormulario(accion.error, LISTA.usoRechazo));
+      ponerError(textoDelNucleo(r.error, LISTA.usoRechazo));
     }
   };
   if (estado === 'resuelto')

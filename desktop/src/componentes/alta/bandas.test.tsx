@@ -27,20 +27,24 @@ const telefono = (serial: string, c: Record<string, unknown> = {}) => ({
   ...c,
 });
 
-const BandaAgente = BANDAS_DE_ALTA!.find((b) => b.nombre === 'agente')!.componente;
+const banda = (nombre: string) => BANDAS_DE_ALTA!.find((b) => b.nombre === nombre)!.componente;
+const BandaAgente = banda('agente');
+const BandaCable = banda('cable');
 
-async function dibujar(telefonos: unknown[]) {
+async function dibujar(telefonos: unknown[], Banda = BandaAgente, extra: Partial<ContextoDelPrograma> = {}) {
   const contexto = {
     telefonos,
     actualizacionDeAgente: null,
     limpiarActualizacionDeAgente: () => {},
     puede: () => true,
     enPrograma: true,
+    diagnosticoDeCable: null,
+    ...extra,
   } as unknown as ContextoDelPrograma;
   await act(async () => {
     render(
       <ContextoPrograma.Provider value={contexto}>
-        <BandaAgente destino={{ en: 'tablero' }} />
+        <Banda destino={{ en: 'tablero' }} />
       </ContextoPrograma.Provider>,
       raiz,
     );
@@ -85,5 +89,31 @@ describe('la banda del agente anterior', () => {
     await dibujar([telefono('V1')]);
     await dibujar([telefono('V1'), telefono('V2', { versionAgente: 120 })]);
     expect(p.llamadas('consultar_alta')).toEqual([{ serial: 'V1' }, { serial: 'V2' }]);
+  });
+});
+
+describe('la banda del cable', () => {
+  const DIAGNOSTICO = { titulo: 'El cable dejó de responder', texto: 'Se trabó.', queHacer: 'Tocá Reintentar.' };
+  const reintentar = async () => {
+    const b = [...raiz.querySelectorAll('button')].find((x) => x.textContent?.trim() === 'Reintentar') as HTMLButtonElement;
+    await act(async () => b.click());
+    for (let i = 0; i < 3; i++) await act(async () => new Promise((r) => setTimeout(r, 0)));
+  };
+
+  it('un Reintentar que falla queda en el diario con su motivo; uno que anda, no', async () => {
+    let falla = true;
+    const p = instalarPuente({
+      reintentar_adb: () => (falla ? Promise.reject('La herramienta que habla con los teléfonos se quedó trabada y hubo que cortarla.') : '35.0.2'),
+    });
+    await dibujar([], BandaCable, { diagnosticoDeCable: DIAGNOSTICO });
+    expect(raiz.querySelector('[data-banda="cable"] .banda__texto')?.textContent).toBe('Se trabó.\n\nTocá Reintentar.');
+    await reintentar();
+    expect(p.llamadas('diario_registrar')).toEqual([
+      { nivel: 'warn', evento: 'cable.reintento_fallido', datos: { motivo: 'La herramienta que habla con los teléfonos se quedó trabada y hubo que cortarla.' } },
+    ]);
+    falla = false;
+    await reintentar();
+    expect(p.llamadas('reintentar_adb')).toHaveLength(2);
+    expect(p.llamadas('diario_registrar')).toHaveLength(1);
   });
 });

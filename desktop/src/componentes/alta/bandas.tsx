@@ -13,6 +13,7 @@ import { leerTelefonos, nombreDelTelefono, type Registro, type TelefonoCable } f
 import { Banda, Boton } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import { type Area, ORDEN_DE_BANDAS, type PropsDePantalla } from '../marco/tipos';
+import { textoDelNucleo } from './corrida';
 import { altasEnCamino, cambiarAltaEnCamino, type EnCamino, quitarAltaEnCamino } from './enCamino';
 import { BANDAS as T } from './textos';
 
@@ -38,7 +39,7 @@ function BandaCable({ destino }: PropsDePantalla) {
             textoOcupado={T.reintentando}
             onClick={async () => {
               const r = await reintentar.ejecutar();
-              if (!r.ok) registrar('warn', 'cable.reintento_fallido', { motivo: r.error?.mensaje ?? '' });
+              if (!r.ok && r.error) registrar('warn', 'cable.reintento_fallido', { motivo: textoDelNucleo(r.error, '') });
             }}
           >
             {T.reintentar}
@@ -123,7 +124,7 @@ function BandaAgente({ destino }: PropsDePantalla) {
               onClick={async () => {
                 ponerFallo(null);
                 const r = await actualizar.ejecutar(viejo.serial);
-                if (!r.ok) ponerFallo(actualizar.error?.mensaje || T.falloAgente);
+                if (!r.ok && r.error) ponerFallo(textoDelNucleo(r.error, T.falloAgente));
               }}
             >
               {T.actualizarPorCable}
