@@ -67,8 +67,9 @@ CREATE TABLE bitacora (
 CREATE INDEX bitacora_negocio ON bitacora (negocio_id, id);
 )sql";
 
+// A new business starts on the lock screen's factory colours, as the console's preview does.
 Json marca_por_defecto(const std::string& nombre) {
-  return Json{{"nombreVisible", nombre},   {"colorPrimario", "#0F766E"}, {"colorAcento", "#0B5852"},
+  return Json{{"nombreVisible", nombre},   {"colorPrimario", "#12211F"}, {"colorAcento", "#0F766E"},
               {"colorFondo", "#F2F5F4"},   {"telefonos", Json::array()}, {"whatsapp", nullptr},
               {"mensajeBloqueo", "Este teléfono es de la empresa. Si lo encontraste, llamá al número de abajo."}};
 }

@@ -8,6 +8,7 @@ import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
+import AxeBuilder from '@axe-core/playwright';
 import { chromium } from 'playwright-core';
 import { createServer } from 'vite';
 
@@ -60,7 +61,9 @@ after(async () => {
 
 // Opens a sheet and waits until every phone has its frame and its drawing and the fonts are in.
 async function abrir(consulta, telefonos) {
-  const pagina = await navegador.newPage({ viewport: { width: 1440, height: 900 }, reducedMotion: 'reduce' });
+  const contexto = await navegador.newContext({ viewport: { width: 1440, height: 900 }, reducedMotion: 'reduce' });
+  const pagina = await contexto.newPage();
+  pagina.on('close', () => contexto.close());
   const errores = [];
   pagina.on('pageerror', (e) => errores.push(String(e)));
   await pagina.goto(`${base}/herramientas/guias/hoja/index.html?${consulta}`);
@@ -204,6 +207,8 @@ test('los teléfonos conocidos reciben su capa y su marco', async () => {
       ['android/01-ajustes', 'generico-agujero'],
     ]);
     writeFileSync(join(capturas, 'casos.png'), await pagina.screenshot({ fullPage: true }));
+    const { violations } = await new AxeBuilder({ page: pagina }).include('figure.telefono').analyze();
+    assert.deepEqual(violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`), []);
     assert.deepEqual(await revisarPixeles(pagina), []);
     assert.deepEqual(errores, []);
   } finally {

@@ -102,12 +102,13 @@ describe('dibujo del teléfono', () => {
     expect(raiz.querySelector('img')).toBeNull();
   });
 
-  it('si el dibujo no llega, el teléfono va con la ventana vacía y sus anillos', async () => {
+  it('si el dibujo no llega, el teléfono va con la ventana vacía, sin anillos que no señalan nada', async () => {
     falla = (ruta) => ruta.endsWith('.svg') && ruta.startsWith('pantallas/');
     const raiz = dibujar({ marco: 'motorola', capa: 'myux', pantalla: '02-acerca' });
     await esperar();
     expect(raiz.querySelector('img.telefono__marco')).not.toBeNull();
     expect(raiz.querySelector('.telefono__dibujo')?.childElementCount).toBe(0);
+    expect(raiz.querySelectorAll('.telefono__anillo')).toHaveLength(0);
   });
 
   it('los datos y cada dibujo se piden una sola vez, y precargar deja el dibujo listo al cambiar de paso', async () => {

@@ -1,5 +1,6 @@
 // The phone picture: a frame like the phone on the desk, the brand's screen inside it, and a
 // ring on each spot to touch.
+import type { ComponentChildren } from 'preact';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 
 import { type DatosDibujos, RAIZ, cargarDatos, cargarSvg, datosCargados, elegir, svgListo } from './datos.ts';
@@ -39,7 +40,7 @@ function usarDatos(): DatosDibujos | null {
 
 // The screen drawing of a vector file, placed inline so it scales to the window. Mounted once per
 // file (keyed by it), so a drawing already fetched is in place before the first paint.
-function DibujoVectorial({ archivo }: { archivo: string }) {
+function DibujoVectorial({ archivo, children }: { archivo: string; children?: ComponentChildren }) {
   const caja = useRef<HTMLDivElement>(null);
   const [svg, poner] = useState(() => svgListo(archivo));
   useEffect(() => {
@@ -54,7 +55,13 @@ function DibujoVectorial({ archivo }: { archivo: string }) {
     if (!c) return;
     c.replaceChildren(...(svg ? [svg.cloneNode(true)] : []));
   }, [svg]);
-  return <div class="telefono__dibujo" ref={caja} />;
+  // The rings come with the drawing: over an empty window they would point at nothing.
+  return (
+    <>
+      <div class="telefono__dibujo" ref={caja} />
+      {svg ? children : null}
+    </>
+  );
 }
 
 export function DibujoTelefono({ marco, capa, pantalla, repeticiones, leyenda, class: clase }: PropsDibujoTelefono) {
@@ -78,6 +85,15 @@ export function DibujoTelefono({ marco, capa, pantalla, repeticiones, leyenda, c
     height: `${(s.alto / alto) * 100}%`,
     borderRadius: `${(s.radio / s.ancho) * 100}% / ${(s.radio / s.alto) * 100}%`,
   };
+  const anillos = p?.objetivos.map((o, i) => (
+    <span
+      key={i}
+      class="telefono__anillo"
+      style={{ left: `${o.x * 100}%`, top: `${o.y * 100}%`, width: `${o.ancho * 100}%`, height: `${o.alto * 100}%` }}
+    >
+      {i === 0 && repeticiones ? <span class="telefono__veces">{repeticiones}×</span> : null}
+    </span>
+  ));
   return (
     <figure class={`telefono ${clase ?? ''}`} data-marco={m.id} data-pantalla={p ? `${p.capa}/${p.pantalla}` : ''}>
       <div class="telefono__cuerpo" style={{ aspectRatio: `${ancho} / ${alto}` }}>
@@ -85,20 +101,16 @@ export function DibujoTelefono({ marco, capa, pantalla, repeticiones, leyenda, c
         <div class="telefono__ventana" style={ventana}>
           {p &&
             (p.archivo.endsWith('.svg') ? (
-              <DibujoVectorial key={p.archivo} archivo={p.archivo} />
+              <DibujoVectorial key={p.archivo} archivo={p.archivo}>
+                {anillos}
+              </DibujoVectorial>
             ) : (
-              <img class="telefono__dibujo" src={`${RAIZ}/pantallas/${p.archivo}`} alt="" />
+              <>
+                <img class="telefono__dibujo" src={`${RAIZ}/pantallas/${p.archivo}`} alt="" />
+                {anillos}
+              </>
             ))}
           <span class={`telefono__camara telefono__camara--${m.cutout}`} />
-          {p?.objetivos.map((o, i) => (
-            <span
-              key={i}
-              class="telefono__anillo"
-              style={{ left: `${o.x * 100}%`, top: `${o.y * 100}%`, width: `${o.ancho * 100}%`, height: `${o.alto * 100}%` }}
-            >
-              {i === 0 && repeticiones ? <span class="telefono__veces">{repeticiones}×</span> : null}
-            </span>
-          ))}
         </div>
       </div>
       {pie}

@@ -27,7 +27,7 @@ const FILAS: readonly Fila[] = [
   ['motorola', 'Motorola (moto g / moto e)', 'agujero', 1184, 2521, 52, 43, 1080, 2400, 127, 'moto g desde la serie 30 y moto edge'],
   ['generico-agujero', 'Genérico (agujero)', 'agujero', 1180, 2508, 50, 41, 1080, 2400, 106, 'Para marcas que no reconocemos'],
   ['generico-gota', 'Genérico (gota)', 'gota', 1200, 2547, 60, 35, 1080, 2400, 91, 'Para teléfonos de entrada'],
-  ['pixel', 'Google Pixel', 'agujero', 1198, 2531, 55, 58, 1080, 2424, 87, 'Foto de la parte de atrás dibujada del Pixel 9'],
+  ['pixel', 'Google Pixel', 'agujero', 1198, 2531, 55, 58, 1080, 2424, 87, 'Pixel: imagen dibujada del equipo, con su máscara de pantalla'],
 ];
 
 export const MARCOS: readonly Marco[] = FILAS.map(([id, nombre, cutout, ancho, alto, x, y, pa, pal, radio, nota]) => ({

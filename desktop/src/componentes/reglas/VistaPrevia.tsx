@@ -73,35 +73,35 @@ export function VistaPrevia({ politica, nombres }: { politica: Politica | null; 
           </button>
         ))}
       </div>
-      <div class="telefono" role="tabpanel">
-        <div class="telefono__barra">
+      <div class="previa-telefono" role="tabpanel">
+        <div class="previa-telefono__barra">
           <span>{t.hora}</span>
         </div>
-        <div class="telefono__pantalla">
+        <div class="previa-telefono__pantalla">
           {pestana === 'app' &&
             (hayBloqueo ? (
               <>
-                <div class="telefono__iconos">
+                <div class="previa-telefono__iconos">
                   {trabajo.map((p) => (
-                    <span key={p} class="telefono__icono">
+                    <span key={p} class="previa-telefono__icono">
                       {nombre(p)}
                     </span>
                   ))}
                   {bloqueadas.map((p) => (
-                    <span key={p} class="telefono__icono telefono__icono--bloqueada" title={t.bloqueadaMarca}>
+                    <span key={p} class="previa-telefono__icono previa-telefono__icono--bloqueada" title={t.bloqueadaMarca}>
                       {nombre(p)}
                     </span>
                   ))}
                 </div>
-                <div class="telefono__cuadro" role="presentation">
+                <div class="previa-telefono__cuadro" role="presentation">
                   <strong>{f.bloqueadaTitulo}</strong>
                   <p>{f.bloqueada(negocio, telefono)}</p>
-                  <span class="telefono__aceptar">{t.aceptar}</span>
+                  <span class="previa-telefono__aceptar">{t.aceptar}</span>
                 </div>
                 {politica?.soloPreinstaladas && <Notificacion titulo={f.nuevaTitulo} texto={f.nueva} />}
               </>
             ) : (
-              <p class="telefono__nota">{t.sinBloqueo}</p>
+              <p class="previa-telefono__nota">{t.sinBloqueo}</p>
             ))}
           {pestana === 'avisos' && (
             <>
@@ -134,7 +134,7 @@ export function VistaPrevia({ politica, nombres }: { politica: Politica | null; 
 
 function Notificacion({ titulo, texto }: { titulo: string; texto: string }) {
   return (
-    <div class="telefono__notificacion">
+    <div class="previa-telefono__notificacion">
       <strong>{titulo}</strong>
       <div>{texto}</div>
     </div>
