@@ -139,6 +139,20 @@ describe('the run', () => {
     );
   });
 
+  const CORTE =
+    'Se cortó la comunicación con el teléfono a mitad de la instalación.\n\nRevisá que el cable siga conectado y que el teléfono no se haya bloqueado, y volvé a intentar.';
+  const VARIOS = (lista: string) =>
+    `Hay 2 teléfonos conectados al mismo tiempo:\n\n${lista}\n\nDesconectá todos menos el que estás configurando y volvé a intentar. Es la única forma de estar seguros de que la administración queda en el equipo correcto.`;
+  it.each([
+    ['a script fault', new TypeError("Cannot read properties of null (reading 'serial')"), CORTE],
+    ['a stack line', 'Error\n    at correrAlta (corrida.ts:12)', CORTE],
+    ['an empty failure', '', CORTE],
+    ['the core text with phone names that read like a fault', VARIOS('- Object Phone (R1)\n- Moto at Home (R2)'), VARIOS('- Object Phone (R1)\n- Moto at Home (R2)')],
+    ['a JSON error reply carries its message', '{"error":"x","mensaje":"No se pudo leer el teléfono."}', 'No se pudo leer el teléfono.'],
+  ])('a failed run shows the core text, and the cut-cable one for %s', (_n, fallo, mensaje) => {
+    expect(mensajeDeFallo(fallo)).toBe(mensaje);
+  });
+
   it('a rejected registration ends on the rejected outcome with the backend reason', async () => {
     const d = await correrAlta(pedido(), medios({ consultas: [{ estado: 'pendiente' }, { estado: 'rechazado', motivo: 'equipo_ya_registrado' }] }));
     expect(d).toMatchObject({ en: 'alta-rechazada', motivo: 'equipo_ya_registrado' });
@@ -151,6 +165,9 @@ describe('the run', () => {
     if (d.en !== 'alta-lista') return;
     expect(d.advertencias[0]).toMatch(/^La administración quedó puesta, pero el permiso para registrarse venció/);
     expect(d.enCamino).toBe(false);
+    // Titled as a phone still to be linked, not as one that is in the list.
+    expect(d.sinEnlazar).toBe(true);
+    expect(d.equipo).toBeNull();
   });
 
   it('three minutes without registering: on its way, with its record', async () => {

@@ -111,6 +111,11 @@ export function leerResultado(v: unknown): ResultadoDelNucleo {
 // A message that reads like a fault of the page's script, not one of the core's operator texts.
 const FALLA_DE_SCRIPT = /TypeError|undefined|null|Object|\bat [A-Za-z_$][\w$.]*/;
 
+// The core's only failure text of a run that carries words from the phones (their names), which
+// could read like a script fault ("Object", "at Home"): it is the core's own and shown as it is.
+const VARIOS_CONECTADOS =
+  /^Hay \d+ teléfonos conectados al mismo tiempo:\n\n[\s\S]+\n\nDesconectá todos menos el que estás configurando y volvé a intentar\. Es la única forma de estar seguros de que la administración queda en el equipo correcto\.$/;
+
 export function mensajeDeFallo(fallo: unknown): string {
   let m = '';
   if (typeof fallo === 'string') m = fallo;
@@ -125,7 +130,7 @@ export function mensajeDeFallo(fallo: unknown): string {
       // not JSON: shown as it came
     }
   }
-  if (!m.trim() || FALLA_DE_SCRIPT.test(m)) return `${CORRIDA.seCorto}\n\n${CORRIDA.revisaCable}`;
+  if (!m.trim() || (FALLA_DE_SCRIPT.test(m) && !VARIOS_CONECTADOS.test(m))) return `${CORRIDA.seCorto}\n\n${CORRIDA.revisaCable}`;
   return m;
 }
 
@@ -229,6 +234,9 @@ export async function correrAlta(pedido: Pedido, m: Medios): Promise<Desenlace> 
   const advertencias = [...resultado.advertencias];
   let equipo: EquipoDeLista | null = null;
   let enCamino = false;
+  // The phone is managed but not linked to the business: no ticket reached it, or the one it
+  // took expired unused. Either way a run with the cable in place links it.
+  let sinEnlazar = !resultado.boletoEntregado && resultado.entregaBoleto !== 'ya-registrado';
 
   const hallar = async (deviceId: string | null) => {
     try {
@@ -285,6 +293,7 @@ export async function correrAlta(pedido: Pedido, m: Medios): Promise<Desenlace> 
     } else if (visto === 'vencido') {
       // An expired ticket did not register the phone: not the success text, a warning.
       advertencias.push(CORRIDA.vencido);
+      sinEnlazar = true;
     } else {
       enCamino = true;
       m.guardarEnCamino({ altaId, etiqueta: pedido.etiqueta.trim(), serial: pedido.serial });
@@ -293,7 +302,6 @@ export async function correrAlta(pedido: Pedido, m: Medios): Promise<Desenlace> 
     // 7. Said whatever other warnings came first: without it the phone silently stays unlinked.
     advertencias.push(CORRIDA.noEntregado);
   }
-  const sinEnlazar = !resultado.boletoEntregado && resultado.entregaBoleto !== 'ya-registrado';
 
   // 8. The business's rescue accounts go to the new device.
   let rescate: 'enviada' | 'sin-cuentas' | null = null;
