@@ -2,11 +2,10 @@
 // the usage access during the run and at the first retry, and takes them at the second; each box
 // of the outcome says so in turn, and the phone ends with both.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
 import { describe, test } from 'node:test';
 
-import { bancoDeCable, darDeAltaSinPersona, esperarPantalla, telefonoListo } from './bandas-apoyo.mjs';
+import { banco, esperarPantalla, listo, llenarYTerminar } from './alta-apoyo.mjs';
+import { telefonoDelCable } from './bandas-apoyo.mjs';
 import { dormir, elemento, esperarTexto } from './cable.mjs';
 
 const SERIAL = 'R3INT3NT0';
@@ -14,7 +13,7 @@ const AGENTE = 'work.dolvar.vantel';
 
 // Android answers the two changes but does not keep them: twice (the run and the first retry).
 const ESCENARIO = {
-  telefonos: [telefonoListo(SERIAL)],
+  telefonos: [listo(SERIAL)],
   comandos: [
     { args: ['-s', SERIAL, 'shell', 'dumpsys', 'deviceidle', 'whitelist', `+${AGENTE}`], veces: 2, salida: `Added: ${AGENTE}\n` },
     { args: ['-s', SERIAL, 'shell', 'appops', 'set', AGENTE, '**'], veces: 2, salida: '' },
@@ -59,10 +58,10 @@ async function esperarCaja(s, texto, condicion) {
 }
 
 describe('los reintentos del alta: el teléfono los rechaza una vez y los acepta la segunda', () => {
-  const b = bancoDeCable('alta-reintentos', ESCENARIO);
+  const b = banco('alta-reintentos', ESCENARIO);
 
   test('las dos cajas fallan con su texto, y a la segunda quedan resueltas', async () => {
-    await darDeAltaSinPersona(b.s, 'Depósito 3');
+    await llenarYTerminar(b.s, 'Depósito 3');
     await esperarPantalla(b.s, 'alta-lista');
     await esperarTexto(b.s, 'Listo. Depósito 3 ya está en tu lista');
     for (const t of [AHORRO, USO]) {
@@ -94,7 +93,7 @@ describe('los reintentos del alta: el teléfono los rechaza una vez y los acepta
 
     // The phone kept both, and each change was asked of it three times (the run and two retries).
     await dormir(200);
-    const telefono = JSON.parse(readFileSync(path.join(b.carpeta, 'estado.json'), 'utf8')).telefonos.find((t) => t.serial === SERIAL);
+    const telefono = telefonoDelCable(b, SERIAL);
     assert.equal(telefono.lista_blanca, true);
     assert.equal(telefono.appops?.modo, 'allow');
     const pedidos = (...args) => b.cable.llamadas().filter((l) => args.every((a, i) => l.args[i] === a)).length;

@@ -2,21 +2,18 @@
 // the program updates it by itself, the strip follows the update while it installs and when it is
 // done, and then goes away on its own.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
 import { describe, test } from 'node:test';
 
-import { bancoDeCable, bandas, esperarBandas, telefonoListo } from './bandas-apoyo.mjs';
+import { banco, listo } from './alta-apoyo.mjs';
+import { bandas, esperarBandas, telefonoDelCable, VERSION_INCLUIDA as INCLUIDA } from './bandas-apoyo.mjs';
 
 const SERIAL = 'V13J0AG3';
-const raiz = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
-const INCLUIDA = JSON.parse(readFileSync(path.join(process.env.VANTEL_BUILD ?? path.join(raiz, 'build'), 'agente-version.json'), 'utf8')).versionCode;
 
 // Enrolled and registered, with the agent one version behind the shipped one; unplugged until
 // the test plugs it in. The install takes a few seconds, as a real one does.
 const escenario = (archivo) => ({
   telefonos: [
-    telefonoListo(SERIAL, {
+    listo(SERIAL, {
       estado: 'ausente',
       agente: { instalado: true, version: INCLUIDA - 1, dueno: true },
       registrado: true,
@@ -30,7 +27,7 @@ const escenario = (archivo) => ({
 const tira = (titulo, texto) => (v) => v.length === 1 && v[0].titulo === titulo && v[0].texto === texto;
 
 describe('la tira de la actualización del agente', () => {
-  const b = bancoDeCable('bandas-agente', escenario);
+  const b = banco('bandas-agente', escenario);
 
   test('un teléfono con el agente anterior se actualiza solo; la tira lo sigue y después se va', async () => {
     assert.deepEqual(await bandas(b.s, 'agente-actualizacion'), []);
@@ -45,7 +42,7 @@ describe('la tira de la actualización del agente', () => {
     assert.deepEqual(await bandas(b.s, 'agente-viejo'), []);
 
     // The phone took the shipped agent over the old one, once, and stays its device owner.
-    const telefono = JSON.parse(readFileSync(path.join(b.carpeta, 'estado.json'), 'utf8')).telefonos.find((t) => t.serial === SERIAL);
+    const telefono = telefonoDelCable(b, SERIAL);
     assert.equal(telefono.agente.version, INCLUIDA);
     assert.equal(telefono.agente.dueno, true);
     const instalaciones = b.cable.llamadas().filter((l) => l.args[0] === '-s' && l.args[1] === SERIAL && l.args[2] === 'install');

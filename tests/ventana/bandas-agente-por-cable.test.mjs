@@ -3,21 +3,18 @@
 // operator's "Actualizar el agente por cable" runs it with its progress until the phone is up to
 // date and the band leaves.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
 import { describe, test } from 'node:test';
 
-import { bancoDeCable, bandas, esperarBandas, telefonoListo } from './bandas-apoyo.mjs';
+import { banco, listo } from './alta-apoyo.mjs';
+import { bandas, esperarBandas, telefonoDelCable, VERSION_INCLUIDA as INCLUIDA } from './bandas-apoyo.mjs';
 import { clic } from './cable.mjs';
 
 const SERIAL = 'V13J0CAB';
-const raiz = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
-const INCLUIDA = JSON.parse(readFileSync(path.join(process.env.VANTEL_BUILD ?? path.join(raiz, 'build'), 'agente-version.json'), 'utf8')).versionCode;
 
 // The first install is refused (no room); the next one takes a few seconds and goes through.
 const escenario = (archivo) => ({
   telefonos: [
-    telefonoListo(SERIAL, {
+    listo(SERIAL, {
       estado: 'ausente',
       agente: { instalado: true, version: INCLUIDA - 1, dueno: true },
       registrado: true,
@@ -34,7 +31,7 @@ const escenario = (archivo) => ({
 const TITULO = 'motorola moto g54 5G tiene una versión anterior del agente';
 
 describe('la banda del agente anterior y su actualización por cable', () => {
-  const b = bancoDeCable('bandas-agente-cable', escenario);
+  const b = banco('bandas-agente-cable', escenario);
 
   test('la actualización automática falla, la banda la ofrece por cable y el operador la hace', async () => {
     b.cable.mover('enchufar');
@@ -58,7 +55,7 @@ describe('la banda del agente anterior y su actualización por cable', () => {
     await esperarBandas(b.s, 'agente-viejo', (v) => v.length === 0);
     await esperarBandas(b.s, 'agente-actualizacion', (v) => v.length === 0, 30_000);
 
-    const telefono = JSON.parse(readFileSync(path.join(b.carpeta, 'estado.json'), 'utf8')).telefonos.find((t) => t.serial === SERIAL);
+    const telefono = telefonoDelCable(b, SERIAL);
     assert.equal(telefono.agente.version, INCLUIDA);
     assert.equal(telefono.agente.dueno, true);
     assert.equal(b.cable.llamadas().filter((l) => l.args[0] === '-s' && l.args[1] === SERIAL && l.args[2] === 'install').length, 2);

@@ -2,21 +2,18 @@
 // window: it is the enrollment's to resume, so the detection dialog offers that and the
 // outdated-agent band does not offer an update for it.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
 import { describe, test } from 'node:test';
 
-import { bancoDeCable, bandas, esperarBandas, telefonoListo } from './bandas-apoyo.mjs';
+import { banco, listo } from './alta-apoyo.mjs';
+import { bandas, esperarBandas, VERSION_INCLUIDA as INCLUIDA } from './bandas-apoyo.mjs';
 import { esperarTexto } from './cable.mjs';
 
 const SERIAL = 'V13J0SRG';
-const raiz = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
-const INCLUIDA = JSON.parse(readFileSync(path.join(process.env.VANTEL_BUILD ?? path.join(raiz, 'build'), 'agente-version.json'), 'utf8')).versionCode;
 
 // The program's own update is refused, so the phone stays one version behind.
 const escenario = (archivo) => ({
   telefonos: [
-    telefonoListo(SERIAL, {
+    listo(SERIAL, {
       estado: 'ausente',
       agente: { instalado: true, version: INCLUIDA - 1, dueno: true },
       registrado: false,
@@ -28,7 +25,7 @@ const escenario = (archivo) => ({
 });
 
 describe('un teléfono con el agente anterior y sin registro', () => {
-  const b = bancoDeCable('bandas-agente-sin-registro', escenario);
+  const b = banco('bandas-agente-sin-registro', escenario);
 
   test('se ofrece retomar el alta, no actualizar el agente', async () => {
     b.cable.mover('enchufar');
