@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import { bancoDeCable, esperarBandas } from './bandas-apoyo.mjs';
-import { clic } from './cable.mjs';
+import { clic, entrar, esperarTexto, textoVisible } from './cable.mjs';
 
 // Another program holds adb's port: the server does not start and nothing can be listed.
 const PUERTO_TOMADO = {
@@ -27,6 +27,13 @@ describe('la banda del cable cuando adb no puede arrancar', () => {
     const [banda] = await esperarBandas(b.s, 'cable', (v) => v.length === 1);
     assert.deepEqual(banda, { titulo: TITULO, texto: TEXTO, botones: ['Reintentar', 'Abrir el diagnóstico'] });
 
+    // Another business, with no devices yet: the page starts over and still knows adb is down, and
+    // the empty list does not claim to be watching the port.
+    await entrar(b.s, 'pendiente@vantel-demo.test');
+    await esperarBandas(b.s, 'cable', (v) => v.length === 1 && v[0].titulo === TITULO);
+    await esperarTexto(b.s, 'No se está revisando el puerto USB');
+    assert.ok(!(await textoVisible(b.s)).includes('Esperando que conectes un teléfono…'));
+
     // Still broken: the restart runs and fails, and the band stays.
     const antes = b.cable.llamadas().filter((l) => l.args[0] === 'kill-server').length;
     await clic(b.s, 'Reintentar');
@@ -38,5 +45,6 @@ describe('la banda del cable cuando adb no puede arrancar', () => {
     b.cambiarCable({ telefonos: [] });
     await clic(b.s, 'Reintentar');
     await esperarBandas(b.s, 'cable', (v) => v.length === 0);
+    await esperarTexto(b.s, 'Esperando que conectes un teléfono…');
   });
 });
