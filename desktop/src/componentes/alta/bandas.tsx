@@ -67,7 +67,7 @@ function leerEvento(v: unknown): EventoDeAgente | null {
 // The phone the outdated-agent band offers to update: the first one ready, configured, not
 // duplicated and with an agent older than the shipped one, unless it answered that it holds no
 // registration (that phone is the enrollment's to resume, not an update's).
-export function telefonoConAgenteViejo(telefonos: readonly TelefonoCable[], registros: ReadonlyMap<string, Registro>): TelefonoCable | undefined {
+function telefonoConAgenteViejo(telefonos: readonly TelefonoCable[], registros: ReadonlyMap<string, Registro>): TelefonoCable | undefined {
   return telefonos.find(
     (t) =>
       t.situacion === 'listo' &&
