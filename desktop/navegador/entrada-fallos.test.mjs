@@ -85,6 +85,8 @@ describe('sin conexión', () => {
     // The backend's address is not on the product web site: the downloads page instead.
     assert.equal(pestana.url(), 'https://vantel.dolvar.work/descargas/');
     await pestana.close();
+    // The form says the version was refused, not that the connection failed.
+    assert.equal(await p.locator('.linea-error').textContent(), 'Hay una versión nueva de Vantel. Descargala para seguir trabajando.');
     assert.equal(banco.pedidos(p, { ruta: '/api/escritorio/version' }).length, 1);
     await banco.revisar(p, 'entrada-version-nueva');
   });

@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { abrirBanco } from './banco.mjs';
+import { esperarHasta } from './flota-apoyo.mjs';
 
 let banco;
 before(async () => {
@@ -407,3 +408,127 @@ describe('importar la nómina', () => {
     assert.equal((await personasConDocumento(p, 'IMPT-')).length, 100, 'la parte que tardó entró igual');
   });
 });
+
+describe('darle un equipo desde la ficha', () => {
+  const X = { 'X-Vantel': '1' };
+  const leer = async (p, ruta) => (await p.request.get(ruta, { headers: X })).json();
+  const equipos = async (p) => {
+    const r = await leer(p, '/api/devices');
+    return Array.isArray(r) ? r : r.devices;
+  };
+  const libres = async (p) => (await equipos(p)).filter((e) => !e.empleado && !e.releasedAt && !e.borradoEnCamino);
+  const nombreDe = (e) => e.etiqueta ?? e.serial ?? e.id.slice(-6);
+
+  // A person of their own for each case, so the cases do not depend on each other.
+  async function personaNueva(p, nombre) {
+    const r = await p.request.post('/api/empleados', { data: { nombre, idempotencia: `prueba-${nombre}` }, headers: X });
+    assert.ok(r.ok(), `alta de ${nombre}: ${r.status()}`);
+    await abrirPersona(p, nombre);
+    await p.getByText('No tiene ningún equipo. Se le da uno sin asignar de la flota, o uno nuevo al darlo de alta por cable.').waitFor();
+    await p.getByRole('button', { name: 'Darle un equipo' }).click();
+    return p.getByRole('dialog', { name: `Darle un equipo a ${nombre}` });
+  }
+
+  test('elige entre los equipos sin nadie, y el equipo queda con la persona', async () => {
+    const p = await banco.entrarComo('RRHH');
+    const d = await personaNueva(p, 'Bruno Ayala');
+    const esperados = await libres(p);
+    assert.ok(esperados.length >= 2, 'la demostración trae equipos sin asignar');
+    await d.getByRole('radio').first().waitFor();
+    // Only devices that are managed, without a person and with no erase on its way.
+    assert.equal(await d.getByRole('radio').count(), esperados.length);
+    await d.getByRole('button', { name: 'Asignar', exact: true }).click();
+    await d.getByText('Elegí el equipo que le das.').waitFor();
+    // One with signal, so its simulated agent can take the retire order at the end.
+    const e = esperados.find((x) => !x.stale);
+    assert.ok(e, 'un equipo libre con señal');
+    await d.getByRole('radio', { name: new RegExp(`^${nombreDe(e)}`) }).check();
+    await d.getByRole('button', { name: 'Asignar', exact: true }).click();
+    await d.getByText('Marcá que firmó la constancia de entrega.').waitFor();
+    await d.getByText('Firmó la constancia de entrega del teléfono', { exact: false }).click();
+    await d.getByText('Aceptó la ubicación a pedido, con aviso en cada pedido', { exact: false }).click();
+    // What was missing stops showing once it is fixed.
+    await d.getByText('Marcá que firmó la constancia de entrega.').waitFor({ state: 'detached' });
+    await banco.revisar(p, 'personas-darle-equipo');
+    await d.getByRole('button', { name: 'Asignar', exact: true }).click();
+    await p.getByText('Se le asignó el equipo. El teléfono recibe su política y le muestra el aviso de privacidad.').waitFor();
+    await d.waitFor({ state: 'detached' });
+    // The page reloaded: the device shows, and the button is gone.
+    // The page names it by its label, else its model.
+    await p.locator('.ficha__equipo').getByRole('button', { name: e.etiqueta ?? e.model, exact: true }).waitFor();
+    await p.getByText('Asignado hoy').waitFor();
+    assert.equal(await p.getByRole('button', { name: 'Darle un equipo' }).count(), 0);
+    const detalle = await leer(p, `/api/devices/${e.id}`);
+    assert.equal(detalle.device.empleado?.nombre, 'Bruno Ayala');
+    assert.equal(detalle.device.consentimientos.ubicacion, true);
+    assert.equal(detalle.device.consentimientos.usoApps, false);
+    const envio = banco.pedidos(p, { metodo: 'POST', ruta: `/api/devices/${e.id}/asignacion` }).at(-1);
+    assert.equal(envio.cuerpo.empleadoId, detalle.device.empleado.id);
+    assert.ok(envio.cuerpo.idempotencia);
+
+    // Retired again (by someone who may retire phones), it shows among the devices the person
+    // had, with why it ended.
+    await banco.simulado('agente', { equipoId: e.id, demoraMs: 0 });
+    const duena = await banco.entrarComo('DUENO');
+    const retiro = await duena.request.post(`/api/devices/${e.id}/commands`, { data: { type: 'RETIRAR', reason: 'retirar el equipo del empleado', idempotencia: 'prueba-retiro-bruno' }, headers: X });
+    assert.ok(retiro.ok(), `retiro: ${retiro.status()}`);
+    await esperarHasta(async () => (await leer(p, `/api/devices/${e.id}`)).device.empleado === null, { que: 'el retiro aplicado' });
+    await p.keyboard.press('Escape');
+    await abrirPersona(p, 'Bruno Ayala');
+    await p.getByText('Equipos que tuvo').waitFor();
+    await p.getByText(/^ · Se le retiró · /).waitFor();
+    assert.deepEqual(banco.fallosDeLaPagina(p), []);
+  });
+
+  test('los rechazos del servidor se muestran y no cambian nada; uno que otra persona ya tomó sale de la lista', async () => {
+    const p = await banco.entrarComo('RRHH');
+    const d = await personaNueva(p, 'Carla Funes');
+    const [a, b] = await libres(p);
+    await d.getByRole('radio').first().waitFor();
+    await d.getByText('Firmó la constancia de entrega del teléfono', { exact: false }).click();
+    // The demo business's country requires the location consent on the receipt.
+    await d.getByText('Aceptó la ubicación a pedido, con aviso en cada pedido', { exact: false }).click();
+
+    // Not allowed for this device (403).
+    await banco.simulado('rechazar', { equipoId: a.id, que: 'asignacion', estado: 403, error: 'sin_permiso', mensaje: 'Tu usuario no tiene permiso para hacer esto. Pedíselo a un administrador de tu empresa.' });
+    await d.getByRole('radio', { name: new RegExp(`^${nombreDe(a)}`) }).check();
+    await d.getByRole('button', { name: 'Asignar', exact: true }).click();
+    await d.getByText('Tu usuario no tiene permiso para hacer esto. Pedíselo a un administrador de tu empresa.').waitFor();
+    await banco.simulado('rechazar', { equipoId: a.id, que: 'asignacion', estado: 0 });
+    assert.equal((await leer(p, `/api/devices/${a.id}`)).device.empleado, null);
+
+    // Someone else gave it away meanwhile (409): the message, and the list asked again without it.
+    const otra = await (await p.request.post('/api/empleados', { data: { nombre: 'Otra Persona', idempotencia: 'prueba-otra' }, headers: X })).json();
+    const dada = await p.request.post(`/api/devices/${b.id}/asignacion`, {
+      data: { empleadoId: otra.id ?? otra.empleado?.id, consentimiento: { version: '2026-10-18', fecha: '2026-10-18', administracion: true, usoApps: false, ubicacion: false, alojamientoFuera: false } },
+      headers: X,
+    });
+    assert.ok(dada.ok(), `asignación por fuera: ${dada.status()}`);
+    await d.getByRole('radio', { name: new RegExp(`^${nombreDe(b)}`) }).check();
+    await d.getByRole('button', { name: 'Asignar', exact: true }).click();
+    await d.getByText('Este equipo ya tiene a alguien asignado. Retiráselo antes de dárselo a otra persona.').waitFor();
+    await d.getByRole('radio', { name: new RegExp(`^${nombreDe(a)}`) }).waitFor();
+    await esperarHasta(async () => (await d.getByRole('radio', { name: new RegExp(`^${nombreDe(b)}`) }).count()) === 0, { que: 'la lista sin el equipo tomado' });
+    assert.equal((await leer(p, `/api/devices/${b.id}`)).device.empleado?.nombre, 'Otra Persona');
+    await d.getByRole('button', { name: 'Cancelar' }).click();
+    await p.getByText('No tiene ningún equipo.', { exact: false }).waitFor();
+  });
+
+  test('sin equipos libres: lo dice, y no hay nada que asignar', async () => {
+    const p = await banco.entrarComo('RRHH');
+    // Every free device leaves the fleet (released), so none qualifies.
+    const ahora = new Date().toISOString().replace(/\.\d+Z$/, 'Z');
+    for (const e of await libres(p)) await banco.simulado('equipo', { equipoId: e.id, campos: { releasedAt: ahora } });
+    const d = await personaNueva(p, 'Diego Rivas');
+    await d
+      .getByText('No hay ningún equipo sin asignar. Un equipo queda libre al retirárselo a otra persona; uno nuevo se da de alta por cable desde Flota, y ahí mismo se elige a quién va.')
+      .waitFor();
+    assert.equal(await d.getByRole('button', { name: 'Asignar', exact: true }).count(), 0);
+    assert.equal(await d.getByRole('radio').count(), 0);
+    await banco.revisar(p, 'personas-darle-equipo-ninguno');
+    await p.keyboard.press('Escape');
+    await d.waitFor({ state: 'detached' });
+    await p.locator('main[data-pantalla="empleado"]').waitFor();
+  });
+});
+

@@ -4,6 +4,7 @@
 #include "actualizacion/pendiente.h"
 #include "backend/cliente.h"
 #include "backend/configuracion.h"
+#include "backend/curl_comun.h"
 #include "base/estado.h"
 #include "base/texto.h"
 #include "diario/diario.h"
@@ -88,9 +89,11 @@ Respuesta buscar_actualizacion(const ManejadorAplicacion& app, const EntornoDeAc
   // 1. The configuration; only a folder that cannot be located fails the command itself.
   auto ubicada = ubicar_y_leer_configuracion();
   if (!ubicada) return unexpected(ubicada.error());
-  // 2. No check over a plain-text address.
+  // 2. No check over a plain-text address across the network. Plain http to this computer is the
+  // same exception the backend client makes (the stand-in backend of the demo and the tests); the
+  // package is trusted for its signature, never for the way it came.
   const std::string& base = ubicada->configuracion.urlBackend;
-  if (!texto::minusculas(base).starts_with("https://")) return Json(nullptr);
+  if (!http::destino_permitido(base)) return Json(nullptr);
 
   // 3.-4. The endpoint and the updater's settings.
   auto destino = direccion_del_manifiesto(base);

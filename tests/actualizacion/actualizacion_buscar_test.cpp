@@ -14,14 +14,23 @@ class BuscarActualizacion : public PruebaDeActualizacion {};
 const std::string sin_conexion_buscar =
     R"({"error":"sin-conexion","mensaje":"No se pudo buscar si hay una versión nueva."})";
 
-TEST_F(BuscarActualizacion, UnBackendHttpContestaNuloSinPedirNada) {
+// The configuration holds plain http only for this computer (anything else falls back to the
+// default https address); the stand-in backend there is asked like the backend client asks it.
+TEST_F(BuscarActualizacion, UnBackendHttpEnEsteEquipoSeConsultaComoElCliente) {
   prueba::BackendSimulado http;
+  http.manejar("GET", ruta_manifiesto, [&](const prueba::PedidoRecibido&) {
+    prueba::RespuestaSimulada r;
+    r.cuerpo = manifiesto_.dump();
+    return r;
+  });
+  ofrecer("1.1.0", "paquete", nullptr);
   configurar_backend(http.url());
   auto r = buscar();
   ASSERT_TRUE(r) << r.error();
-  EXPECT_TRUE(r->is_null());
-  EXPECT_TRUE(http.pedidos().empty());
-  EXPECT_TRUE(destinos_.empty());
+  EXPECT_EQ(r->value("version", ""), "1.1.0");
+  ASSERT_EQ(http.pedidos().size(), 1u);
+  EXPECT_EQ(http.pedidos()[0].ruta, ruta_manifiesto);
+  EXPECT_EQ(version_pendiente(), "1.1.0");
 }
 
 TEST_F(BuscarActualizacion, PideLaConsultaConSusMarcadoresYGuardaLaOferta) {
@@ -123,6 +132,11 @@ namespace {
 // The commands as the page reaches them, in the real program.
 TEST(ActualizacionSinVentana, LosDosComandosResponden) {
   prueba::BackendSimulado http;
+  http.manejar("GET", "/api/escritorio/actualizacion", [](const prueba::PedidoRecibido&) {
+    prueba::RespuestaSimulada r;
+    r.estado = 204;
+    return r;
+  });
   prueba::EntornoDePrueba entorno;
   entorno.configurar(http.url());
   prueba::ProcesoSinVentana programa({"--sin-vigilante"}, entorno.variables());
@@ -130,7 +144,10 @@ TEST(ActualizacionSinVentana, LosDosComandosResponden) {
   EXPECT_EQ(programa.llamar("instalar_actualizacion")["fallo"],
             R"({"error":"sin_actualizacion","mensaje":"No encontramos la versión nueva. Cerrá Vantel y volvé a abrirlo."})");
   EXPECT_EQ(programa.cerrar(), 0);
-  EXPECT_TRUE(http.pedidos().empty());
+  // The one request is the check, to the stand-in on this computer.
+  ASSERT_EQ(http.pedidos().size(), 1u);
+  EXPECT_EQ(http.pedidos()[0].ruta, "/api/escritorio/actualizacion");
+  EXPECT_EQ(http.pedidos()[0].cabecera("x-vantel-version"), "1.0.0");
 }
 
 }  // namespace

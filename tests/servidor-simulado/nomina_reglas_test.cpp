@@ -113,5 +113,73 @@ TEST_F(NominaYReglas, UnGrupoConGenteNoSeDesactivaYLosNombresNoSeRepiten) {
   EXPECT_TRUE(propio);
 }
 
+// Giving a phone to someone who already has one moves them to it: they show once in the staff
+// list, with the new phone, and the old one is left without a person.
+TEST_F(NominaYReglas, QuienRecibeOtroEquipoDejaElAnterior) {
+  auto lista = s().pedir("GET", "/api/devices", std::nullopt, token("dueno")).json();
+  const Json& equipos = lista.is_array() ? lista : lista["devices"];
+  std::string viejo, libre, persona, nombre;
+  for (const auto& e : equipos) {
+    if (!e["releasedAt"].is_null()) continue;
+    if (e["empleado"].is_object() && viejo.empty()) {
+      viejo = e["id"].get<std::string>();
+      persona = e["empleado"]["id"].get<std::string>();
+      nombre = e["empleado"]["nombre"].get<std::string>();
+    } else if (e["empleado"].is_null() && libre.empty()) {
+      libre = e["id"].get<std::string>();
+    }
+  }
+  ASSERT_FALSE(viejo.empty() || libre.empty());
+  Json constancia{{"version", "2026-10-18"}, {"fecha", "2026-10-18"}, {"administracion", true}, {"usoApps", false}, {"ubicacion", false}, {"alojamientoFuera", false}};
+  auto r = s().pedir("POST", "/api/devices/" + libre + "/asignacion", Json{{"empleadoId", persona}, {"consentimiento", constancia}}, token("dueno"));
+  ASSERT_EQ(r.estado, 201) << r.texto;
+
+  auto nomina = s().pedir("GET", "/api/empleados?estado=todos&limite=200&q=" + httplib::detail::encode_query_param(nombre), std::nullopt, token("dueno")).json();
+  int veces = 0;
+  for (const auto& e : nomina["items"])
+    if (e["id"] == persona) {
+      ++veces;
+      EXPECT_EQ(e["equipo"]["id"], libre);
+    }
+  EXPECT_EQ(veces, 1);
+  EXPECT_TRUE(s().pedir("GET", "/api/devices/" + viejo, std::nullopt, token("dueno")).json()["device"]["empleado"].is_null());
+}
+
+// A person's past devices name why each one ended, in the words the person's page reads.
+TEST_F(NominaYReglas, CadaEquipoQueTuvoDiceComoTermino) {
+  ASSERT_EQ(s().pedir("POST", "/simulado/agente", Json{{"demoraMs", 0}}).estado, 200);
+  auto lista = s().pedir("GET", "/api/devices", std::nullopt, token("dueno")).json();
+  const Json& equipos = lista.is_array() ? lista : lista["devices"];
+  std::vector<std::pair<std::string, std::string>> asignados;  // device, person
+  for (const auto& e : equipos)
+    if (e["empleado"].is_object() && e["releasedAt"].is_null() && !e.value("stale", true))
+      asignados.emplace_back(e["id"].get<std::string>(), e["empleado"]["id"].get<std::string>());
+  ASSERT_GE(asignados.size(), 3u);
+
+  struct Caso {
+    std::string ruta;
+    Json cuerpo;
+    std::string motivo;
+  };
+  const std::vector<Caso> casos = {
+      {"/commands", Json{{"type", "RETIRAR"}, {"reason", "retirar el equipo del empleado"}, {"idempotencia", "cierre-retiro"}}, "retiro"},
+      {"/commands", Json{{"type", "BORRAR"}, {"reason", "borrar el teléfono desde la aplicación"}, {"payload", {{"quitarMuro", false}}}, {"idempotencia", "cierre-borrado"}}, "borrado"},
+      {"/desvincular", Json::object(), "desvinculado"},
+  };
+  for (std::size_t i = 0; i < casos.size(); ++i) {
+    const auto& [equipo, persona] = asignados[i];
+    auto r = s().pedir("POST", "/api/devices/" + equipo + casos[i].ruta, casos[i].cuerpo, token("dueno"));
+    ASSERT_LT(r.estado, 300) << casos[i].motivo << ": " << r.texto;
+    // The simulated agent applies orders when the fleet is read.
+    s().pedir("GET", "/api/devices", std::nullopt, token("dueno"));
+    auto ficha = s().pedir("GET", "/api/empleados/" + persona, std::nullopt, token("dueno")).json();
+    std::string motivo = "(no cerró)";
+    for (const auto& a : ficha["asignaciones"])
+      if (a["deviceId"] == equipo && !a["hasta"].is_null()) motivo = a["motivoCierre"].get<std::string>();
+    EXPECT_EQ(motivo, casos[i].motivo);
+  }
+  s().pedir("POST", "/simulado/agente", Json{{"demoraMs", 2000}});
+}
+
 }  // namespace
 }  // namespace vantel::prueba

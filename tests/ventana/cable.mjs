@@ -17,11 +17,11 @@ const construido = (ruta) => path.join(process.env.VANTEL_BUILD ?? path.join(rai
 export const CLAVE_DEMO = 'vantel-demo';
 export const DUENO = 'dueno@vantel-demo.test';
 
-// The stand-in backend with the demo data, on a free loopback port.
-export async function arrancarServidor(carpeta) {
+// The stand-in backend with the demo data, on a free loopback port; `argumentos`: more options.
+export async function arrancarServidor(carpeta, argumentos = []) {
   const datos = path.join(carpeta, 'servidor');
   mkdirSync(datos, { recursive: true });
-  const hijo = spawn(construido('tools/servidor-simulado/servidor-simulado'), ['--datos', datos, '--puerto', '0', '--sembrar', 'demo', '--segundo-factor-opcional'], {
+  const hijo = spawn(construido('tools/servidor-simulado/servidor-simulado'), ['--datos', datos, '--puerto', '0', '--sembrar', 'demo', '--segundo-factor-opcional', ...argumentos], {
     stdio: ['pipe', 'pipe', 'ignore'],
   });
   const lineas = readline.createInterface({ input: hijo.stdout });
@@ -74,12 +74,14 @@ export function prepararCable(carpeta, escenario) {
 export const esSondeoDelAsistente = (llamada) => llamada.args.some((a) => a.includes('user_setup_complete'));
 
 // The program against the stand-in and the simulated adb, with the watcher on.
-export async function abrirPrograma({ carpeta, servidor, cable, entorno = {} }) {
+// `programa`: another program file than the build's.
+export async function abrirPrograma({ carpeta, servidor, cable, entorno = {}, programa }) {
   const config = path.join(carpeta, 'config');
   mkdirSync(path.join(config, 'work.dolvar.vantel'), { recursive: true });
   writeFileSync(path.join(config, 'work.dolvar.vantel', 'configuracion.json'), JSON.stringify({ urlBackend: servidor.url }, null, 2));
   return Sesion.abrir({
     vigilante: true,
+    programa,
     entorno: {
       XDG_CONFIG_HOME: config,
       XDG_DATA_HOME: path.join(carpeta, 'datos'),

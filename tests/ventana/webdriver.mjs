@@ -65,10 +65,13 @@ export function descendientes(pid) {
 }
 
 export class Sesion {
-  // `vigilante`: the phone watcher runs (the cable tests); off by default.
-  static async abrir({ args = [], entorno = {}, vigilante = false } = {}) {
+  // `vigilante`: the phone watcher runs (the cable tests); off by default. `programa`: another
+  // program file than the build's. `objetivo` ("127.0.0.1:PORT"): no program is started, the
+  // session joins the one already listening there for automation (a program that restarted
+  // itself).
+  static async abrir({ args = [], entorno = {}, vigilante = false, programa = binario, objetivo = null } = {}) {
     const puerto = await puertoLibre();
-    const driver = spawn('WebKitWebDriver', [`--port=${puerto}`, '--host=127.0.0.1'], {
+    const driver = spawn('WebKitWebDriver', [`--port=${puerto}`, '--host=127.0.0.1', ...(objetivo ? [`--target=${objetivo}`] : [])], {
       stdio: ['ignore', 'ignore', 'inherit'],
       detached: true, // its own process group: the program and its web processes go with it
       env: { ...process.env, ...entorno },
@@ -89,7 +92,7 @@ export class Sesion {
     const r = await s.pedir('POST', '/session', {
       capabilities: {
         alwaysMatch: {
-          'webkitgtk:browserOptions': { binary: binario, args: ['--automatizacion', ...(vigilante ? [] : ['--sin-vigilante']), ...args] },
+          'webkitgtk:browserOptions': { binary: programa, args: ['--automatizacion', ...(vigilante ? [] : ['--sin-vigilante']), ...args] },
         },
       },
     });

@@ -1,5 +1,6 @@
 // servidor-simulado --datos DIR [--puerto N] [--sembrar demo|vacio] [--pagina DIR]
-//                   [--clave-firma PEM] [--credencial-diario HEX] [--segundo-factor-opcional]
+//                   [--clave-firma PEM] [--paquete-actualizacion ARCHIVO] [--credencial-diario HEX]
+//                   [--segundo-factor-opcional]
 // Listens on 127.0.0.1; the first line on standard output is {"url":"http://127.0.0.1:PORT"}.
 // SIGTERM, SIGINT or the end of standard input stop it cleanly.
 #include <signal.h>
@@ -19,7 +20,8 @@ namespace {
 [[noreturn]] void uso(const std::string& motivo) {
   std::cerr << "servidor-simulado: " << motivo << "\n"
             << "uso: servidor-simulado --datos DIR [--puerto N] [--sembrar demo|vacio] [--pagina DIR]"
-               " [--clave-firma PEM] [--credencial-diario HEX] [--segundo-factor-opcional]\n";
+               " [--clave-firma PEM] [--paquete-actualizacion ARCHIVO] [--credencial-diario HEX]"
+               " [--segundo-factor-opcional]\n";
   std::exit(2);
 }
 
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
       if (o.sembrar != "demo" && o.sembrar != "vacio") uso("--sembrar admite demo o vacio");
     } else if (a == "--pagina") o.pagina = valor();
     else if (a == "--clave-firma") o.claveFirma = valor();
+    else if (a == "--paquete-actualizacion") o.paqueteActualizacion = valor();
     else if (a == "--credencial-diario") o.credencialDiario = valor();
     else if (a == "--segundo-factor-opcional") o.segundoFactorOpcional = true;
     else uso("opción desconocida: " + a);

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 
@@ -86,6 +87,7 @@ struct Oferta {
   std::string version = "1.1.0";
   Json novedades = Json::array();
   std::string paquete;
+  std::size_t bytesPorSegundo = 0;  // the package's download pace; 0: at once
 };
 
 Oferta oferta(Bd& bd) {
@@ -98,11 +100,21 @@ Oferta oferta(Bd& bd) {
   o.version = j.value("version", o.version);
   if (j.contains("novedades") && j["novedades"].is_array()) o.novedades = j["novedades"];
   o.paquete = j.value("paquete", std::string());
+  o.bytesPorSegundo = j.value("bytesPorSegundo", std::size_t{0});
   return o;
 }
 
-std::string paquete_de(const Oferta& o) {
+// The package given by the switch, else the file named at start (read at each request, so a test
+// may write it after the start), else a small text.
+std::string paquete_de(const Oferta& o, const Opciones& opciones) {
   if (!o.paquete.empty()) return o.paquete;
+  if (!opciones.paqueteActualizacion.empty()) {
+    std::ifstream f(opciones.paqueteActualizacion, std::ios::binary);
+    if (!f) throw std::runtime_error("no se puede leer el paquete " + opciones.paqueteActualizacion);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
   return "Vantel " + o.version + " — paquete de prueba del servidor simulado\n";
 }
 
@@ -114,13 +126,17 @@ std::vector<int> numeros(const std::string& v) {
   return r;
 }
 
+// How many times the program asked for the manifest, for tests to tell whether a check ran.
+std::atomic<long long> consultas_del_manifiesto{0};
+
 Respuesta manifiesto(Pedido& p) {
+  ++consultas_del_manifiesto;
   Oferta o = p.servidor.transaccion([](Bd& bd) { return oferta(bd); });
   std::string actual = p.consulta("version");
   if (o.modo == "ninguna" || (!actual.empty() && numeros(o.version) <= numeros(actual))) return Respuesta::vacia(204);
   const Firmante& f = firmante(p.servidor.opciones().claveFirma);
   Json paquete{{"url", p.servidor.url() + "/api/escritorio/paquete/" + o.version},
-               {"firma", firma_del_paquete(f, paquete_de(o), o.version)}};
+               {"firma", firma_del_paquete(f, paquete_de(o, p.servidor.opciones()), o.version)}};
   Json plataformas = Json::object();
   for (const char* clave : {"windows-x86_64", "linux-x86_64", "linux-aarch64"}) plataformas[clave] = paquete;
   Json novedades = o.novedades;
@@ -136,7 +152,9 @@ Respuesta manifiesto(Pedido& p) {
 Respuesta paquete(Pedido& p) {
   Oferta o = p.servidor.transaccion([](Bd& bd) { return oferta(bd); });
   if (o.modo == "ninguna" || p.param("version") != o.version) falla_no_existe("No hay un paquete de esa versión.");
-  return Respuesta::bytes(paquete_de(o), "application/octet-stream");
+  Respuesta r = Respuesta::bytes(paquete_de(o, p.servidor.opciones()), "application/octet-stream");
+  r.bytesPorSegundo = o.bytesPorSegundo;
+  return r;
 }
 
 Respuesta version(Pedido&) { return Respuesta::json(Json{{"url", kDescargas}}); }
@@ -171,7 +189,8 @@ Respuesta diario(Pedido& p) {
 
 // ---------------------------------------------------------------- switches for tests
 
-// {modo: ninguna|opcional|obligatoria, version, novedades, paquete (Base64 of the file)}
+// {modo: ninguna|opcional|obligatoria, version, novedades, paquete (Base64 of the file),
+//  bytesPorSegundo (the package's download pace)}
 Respuesta fijar_actualizacion(Pedido& p) {
   const Json& c = p.cuerpo();
   std::string modo = texto_requerido(c, "modo", 20);
@@ -179,6 +198,11 @@ Respuesta fijar_actualizacion(Pedido& p) {
     falla_datos("modo", "El modo es ninguna, opcional u obligatoria.");
   Json guardado{{"modo", modo}, {"version", texto_opcional(c, "version", 40).value_or("1.1.0")}};
   if (c.contains("novedades") && c["novedades"].is_array()) guardado["novedades"] = c["novedades"];
+  if (auto ritmo = c.find("bytesPorSegundo"); ritmo != c.end()) {
+    if (!ritmo->is_number_unsigned() || ritmo->get<std::uint64_t>() > (1ull << 32))
+      falla_datos("bytesPorSegundo", "El ritmo de la descarga va en bytes por segundo.");
+    guardado["bytesPorSegundo"] = ritmo->get<std::uint64_t>();
+  }
   if (auto b = texto_opcional(c, "paquete", 900000)) {
     std::string bytes(b->size(), '\0');
     int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
@@ -195,6 +219,11 @@ Respuesta fijar_actualizacion(Pedido& p) {
                 {guardado.dump()});
   });
   return Respuesta::json(Json{{"modo", modo}, {"version", guardado["version"]}});
+}
+
+Respuesta ver_actualizacion(Pedido& p) {
+  Oferta o = p.servidor.transaccion([](Bd& bd) { return oferta(bd); });
+  return Respuesta::json(Json{{"modo", o.modo}, {"version", o.version}, {"consultas", consultas_del_manifiesto.load()}});
 }
 
 Respuesta clave_publica(Pedido& p) {
@@ -222,6 +251,7 @@ CREATE TABLE diario_lotes (id INTEGER PRIMARY KEY, recibido_at TEXT NOT NULL, in
   a.ruta("GET", "/api/escritorio/version", version);
   a.ruta("POST", "/api/diario", diario);
   a.ruta("POST", "/simulado/actualizacion", fijar_actualizacion);
+  a.ruta("GET", "/simulado/actualizacion", ver_actualizacion);
   a.ruta("GET", "/simulado/actualizacion/clave-publica", clave_publica);
   a.ruta("GET", "/simulado/diario", lotes);
 }

@@ -193,13 +193,13 @@ void aplicar(Bd& bd, const Fila& c, const Ajuste& a) {
     poner_dato(bd, equipo, "frpFallo", nullptr);
   }
   if (tipo == "RETIRAR") {
-    bd.ejecutar("UPDATE asignaciones SET hasta = ?, motivo_cierre = 'RETIRO' WHERE equipo_id = ? AND hasta IS NULL", {ahora_iso(), equipo});
+    bd.ejecutar("UPDATE asignaciones SET hasta = ?, motivo_cierre = 'retiro' WHERE equipo_id = ? AND hasta IS NULL", {ahora_iso(), equipo});
     poner_dato(bd, equipo, "retiroEnCamino", nullptr);
     poner_dato(bd, equipo, "retiroFallo", nullptr);
   }
   if (tipo == "BORRAR") {
     bd.ejecutar("UPDATE equipos SET released_at = ? WHERE id = ?", {ahora_iso(), equipo});
-    bd.ejecutar("UPDATE asignaciones SET hasta = ?, motivo_cierre = 'BORRADO' WHERE equipo_id = ? AND hasta IS NULL", {ahora_iso(), equipo});
+    bd.ejecutar("UPDATE asignaciones SET hasta = ?, motivo_cierre = 'borrado' WHERE equipo_id = ? AND hasta IS NULL", {ahora_iso(), equipo});
     poner_dato(bd, equipo, "borradoEnCamino", nullptr);
     poner_dato(bd, equipo, "borradoFallo", nullptr);
   }
@@ -394,7 +394,7 @@ Respuesta desvincular(Pedido& p) {
     revisar_rechazo(bd, id, "desvincular");
     if (!e["releasedAt"].is_null()) throw Fallo(409, "equipo_de_baja", "Este equipo ya estaba de baja.");
     bd.ejecutar("UPDATE equipos SET released_at = ? WHERE id = ?", {ahora_iso(), id});
-    bd.ejecutar("UPDATE asignaciones SET hasta = ?, motivo_cierre = 'BAJA' WHERE equipo_id = ? AND hasta IS NULL", {ahora_iso(), id});
+    bd.ejecutar("UPDATE asignaciones SET hasta = ?, motivo_cierre = 'desvinculado' WHERE equipo_id = ? AND hasta IS NULL", {ahora_iso(), id});
     bd.ejecutar("UPDATE comandos SET estado = 'VENCIDA', resuelto_at = ? WHERE equipo_id = ? AND estado = 'PENDIENTE'", {ahora_iso(), id});
     poner_dato(bd, id, "borradoEnCamino", nullptr);
     evento(bd, id, std::nullopt, "DESVINCULADO", std::nullopt, "usuario:" + s.membresiaId);
@@ -425,6 +425,8 @@ Respuesta asignar(Pedido& p) {
       if (!persona || !persona->booleano("activo")) falla_no_existe("No encontramos a esa persona en la nómina.");
       if (!s.ve_grupo(persona->texto_o_nulo("grupo_id"))) falla_no_existe("No encontramos a esa persona en la nómina.");
       const std::string ahora = ahora_iso();
+      // A person uses one phone: the one they had stops being theirs, as when enrolling a new one.
+      bd.ejecutar("UPDATE asignaciones SET hasta = ?, motivo_cierre = 'OTRO_EQUIPO' WHERE empleado_id = ? AND hasta IS NULL", {ahora, empleado});
       bd.ejecutar("INSERT INTO asignaciones (id, equipo_id, empleado_id, desde) VALUES (?, ?, ?, ?)", {nuevo_id("as"), id, empleado, ahora});
       if (!persona->nulo("grupo_id")) bd.ejecutar("UPDATE equipos SET grupo_id = ? WHERE id = ?", {persona->texto("grupo_id"), id});
       for (auto [json, fin] : {std::pair{"administracion", "ADMINISTRACION"}, {"usoApps", "USO_APPS"}, {"ubicacion", "UBICACION"}, {"alojamientoFuera", "ALOJAMIENTO_FUERA"}})

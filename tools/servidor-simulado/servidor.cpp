@@ -379,6 +379,17 @@ Servidor::Servidor(Opciones o) : opciones_(std::move(o)), impl_(std::make_unique
     for (const auto& [k, v] : r.cabeceras) res.set_header(k, v);
     if (r.cuerpo)
       res.set_content(r.cuerpo->dump(), "application/json");
+    else if (r.crudo && r.bytesPorSegundo > 0) {
+      // A twentieth of a second's worth at a time, so a download shows its progress.
+      auto datos = std::make_shared<std::string>(std::move(*r.crudo));
+      std::size_t trozo = std::max<std::size_t>(r.bytesPorSegundo / 20, 1);
+      res.set_content_provider(datos->size(), r.tipo,
+                               [this, datos, trozo](std::size_t desde, std::size_t largo, httplib::DataSink& sink) {
+                                 std::size_t n = std::min(trozo, largo);
+                                 if (!sink.write(datos->data() + desde, n)) return false;
+                                 return !dormir(50);
+                               });
+    }
     else if (r.crudo)
       res.set_content(*r.crudo, r.tipo);
   };

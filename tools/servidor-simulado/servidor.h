@@ -67,6 +67,8 @@ struct Respuesta {
   std::vector<std::pair<std::string, std::string>> cabeceras;
   std::optional<std::string> crudo;  // a body that is not JSON (a file), with its type
   std::string tipo = "application/octet-stream";
+  // A raw body sent at this pace (bytes per second) with its length announced; 0: at once.
+  std::size_t bytesPorSegundo = 0;
   static Respuesta json(Json cuerpo, int estado = 200);
   static Respuesta vacia(int estado = 204);
   static Respuesta bytes(std::string contenido, std::string tipo);
@@ -210,6 +212,7 @@ struct Opciones {
   std::string sembrar;  // "", "demo", "vacio"
   std::string pagina;   // folder of the built page, or ""
   std::string claveFirma;  // PEM file of the update signing key, or ""
+  std::string paqueteActualizacion;  // file served as the update package, or ""
   bool segundoFactorOpcional = false;
   std::string credencialDiario;  // the journal credential the program uploads with, or ""
 };

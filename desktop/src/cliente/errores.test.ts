@@ -83,6 +83,10 @@ describe('mensajes de espera', () => {
     );
     expect(mensajeParaFormulario(errorDeHttp(401, '{"error":"credenciales","mensaje":"La clave no coincide."}'), 'x')).toBe('La clave no coincide.');
     expect(mensajeParaFormulario(new ErrorApi('sin-conexion'), 'No se pudo entrar.')).toBe('No se pudo entrar.');
+    // A refused version is never told as a connection problem, even in the type's own words.
+    expect(mensajeParaFormulario(errorDeHttp(426, '{"error":"version_vieja","mensaje":"Hay una versión nueva de Vantel. Descargala para seguir trabajando."}'), 'No se pudo entrar. Revisá la conexión y volvé a intentar.')).toBe(
+      'Hay una versión nueva de Vantel. Descargala para seguir trabajando.',
+    );
     expect(mensajeParaFormulario(new Error('otra cosa'), 'No se pudo.')).toBe('No se pudo.');
   });
 });

@@ -147,9 +147,10 @@ export function tieneMensajePropio(e: ErrorApi): boolean {
 }
 
 // What a form shows for a failed call: the wait message, else the error's own message, else
-// the form's `porDefecto`.
+// the form's `porDefecto`. A refused version always says so: the form's own words ("check the
+// connection") would send the operator the wrong way.
 export function mensajeParaFormulario(e: unknown, porDefecto: string): string {
   if (e instanceof ErrorApi && esDeEspera(e)) return mensajeDeEspera(e);
-  if (e instanceof ErrorApi && tieneMensajePropio(e)) return e.mensaje;
+  if (e instanceof ErrorApi && (tieneMensajePropio(e) || e.tipo === 'actualizar')) return e.mensaje;
   return porDefecto;
 }

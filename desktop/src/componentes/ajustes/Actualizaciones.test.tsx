@@ -137,13 +137,49 @@ describe('la instalación', () => {
     // Progress after the end is not listened to.
     await act(async () => puente.emitir('actualizacion-progreso', { bajado: 10, total: 160 }));
     expect(dialogo()?.textContent).not.toContain('Descargando');
+    // The core gave its offer to the failed installation: the retry asks for it again first.
+    const busquedas = puente.llamadas('buscar_actualizacion').length;
     await act(async () => boton('Volver a intentar').click());
+    await esperar();
+    expect(puente.llamadas('buscar_actualizacion')).toHaveLength(busquedas + 1);
+    expect(dialogo()?.textContent).toContain('Preparando la descarga…');
     await act(async () => puente.emitir('actualizacion-progreso', { bajado: 3 * 1_048_576 }));
     expect(dialogo()?.textContent).toContain('Descargando, 3 MB');
     await act(async () => terminar(null));
     await esperar();
     expect(dialogo()?.textContent).toContain('Instalando. Vantel se va a cerrar y se vuelve a abrir solo.');
     expect(puente.llamadas('instalar_actualizacion')).toHaveLength(2);
+  });
+
+  it('al reintentar se vuelve a buscar: sin versión nueva se cierra, y una búsqueda que falla lo dice', async () => {
+    const respuestas = [
+      () => oferta('2.0.0'),
+      () => Promise.reject({ error: 'sin-conexion', mensaje: 'No se pudo buscar si hay una versión nueva.' }),
+      () => null,
+    ];
+    const puente = instalarPuente(
+      {
+        sesion_actual: activa(),
+        buscar_actualizacion: () => respuestas.shift()!(),
+        instalar_actualizacion: () => Promise.reject({ error: 'actualizacion_fallo', mensaje: 'No se pudo instalar la versión nueva. Revisá el internet y volvé a intentar.' }),
+      },
+      { 'GET /api/devices': [] },
+    );
+    await montar();
+    await esperar(5_000);
+    await act(async () => boton('Actualizar').click());
+    await act(async () => boton('Actualizar ahora').click());
+    await esperar();
+    expect(dialogo()?.querySelector('[role="alert"]')?.textContent).toBe('No se pudo instalar la versión nueva. Revisá el internet y volvé a intentar.');
+    await act(async () => boton('Volver a intentar').click());
+    await esperar();
+    expect(dialogo()?.querySelector('[role="alert"]')?.textContent).toBe('No se pudo buscar si hay una versión nueva.');
+    expect(puente.llamadas('instalar_actualizacion')).toHaveLength(1);
+    await act(async () => boton('Volver a intentar').click());
+    await esperar();
+    expect(dialogo()).toBeNull();
+    expect(banda()).toBeNull();
+    expect(puente.llamadas('instalar_actualizacion')).toHaveLength(1);
   });
 
   it('una obligatoria se muestra sobre la entrada al rechazar la versión, y no se cierra', async () => {
@@ -156,6 +192,8 @@ describe('la instalación', () => {
     await esperar();
     expect(dialogo()?.textContent).toContain('Hay que actualizar Vantel');
     expect(dialogo()?.textContent).toContain('Versión 3.0.0');
+    // The refused-version band gives way to the dialog, which says the same and installs it.
+    expect(document.querySelector('[data-banda="version-nueva"]')).toBeNull();
     expect(dialogo()?.textContent).toContain('Esta versión hace falta para seguir trabajando con el servidor.');
     expect([...dialogo()!.querySelectorAll('button')].map((b) => b.textContent)).toEqual(['Actualizar ahora']);
     await act(async () => {

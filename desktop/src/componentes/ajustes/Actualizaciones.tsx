@@ -137,6 +137,3 @@ export function DialogoDeActualizacion({ urlDescarga }: { urlDescarga: string })
   );
 }
 
-// For a screen that needs to know whether the mandatory dialog is up (the version-refusal band).
-export { obligatoriaALaVista } from './estadoDeActualizacion';
-

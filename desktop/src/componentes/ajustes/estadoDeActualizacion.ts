@@ -35,6 +35,9 @@ let estado: EstadoDeActualizacion = {
 };
 const oyentes = new Set<(e: EstadoDeActualizacion) => void>();
 let buscando = false;
+// The core hands the offer of its last check to one installation only: after a failed one the
+// offer is asked for again before the retry.
+let ofertaUsada = false;
 
 function cambiar(parte: Partial<EstadoDeActualizacion>) {
   estado = { ...estado, ...parte };
@@ -64,6 +67,7 @@ export async function buscarActualizacion(): Promise<void> {
   buscando = true;
   try {
     const r = await invocar<unknown>('buscar_actualizacion');
+    ofertaUsada = false;
     if (estado.fase === 'inactiva') cambiar({ oferta: leerOferta(r) });
   } catch {
     // Silent: the next check tries again.
@@ -86,10 +90,21 @@ export async function instalarActualizacion(): Promise<void> {
     cambiar({ progreso: p, fase: completo(p) ? 'instalando' : estado.fase });
   });
   try {
+    if (ofertaUsada) {
+      const otra = leerOferta(await invocarMapeado('buscar_actualizacion'));
+      ofertaUsada = false;
+      if (!otra) {
+        // Nothing newer any more: nothing to install.
+        cambiar({ fase: 'inactiva', oferta: null, abierto: false });
+        return;
+      }
+      cambiar({ oferta: otra });
+    }
     await invocarMapeado('instalar_actualizacion');
     // The core closes and restarts the program from here.
     cambiar({ fase: 'instalando' });
   } catch (e) {
+    ofertaUsada = true;
     cambiar({ fase: 'inactiva', progreso: null, error: mensajeParaFormulario(e, TEXTOS_DE_ACTUALIZACION.fallo) });
   } finally {
     dejar();
@@ -127,13 +142,17 @@ export function dialogoVisible(e: EstadoDeActualizacion): boolean {
   return e.abierto;
 }
 
-export function obligatoriaALaVista(): boolean {
-  return !!estado.oferta?.obligatoria && dialogoVisible(estado);
+// Whether the mandatory dialog is up: the bands of a refused version give way to it, since it
+// says the same and installs it.
+export function usarObligatoriaALaVista(): boolean {
+  const e = usarActualizacion();
+  return !!e.oferta?.obligatoria && dialogoVisible(e);
 }
 
 // For tests: back to the start.
 export function reiniciarActualizacion() {
   buscando = false;
+  ofertaUsada = false;
   estado = { oferta: null, fase: 'inactiva', progreso: null, error: null, abierto: false, omitida: omitidaGuardada(), altaEnCurso: false };
   for (const o of oyentes) o(estado);
 }

@@ -1,9 +1,11 @@
 // The refused-version band on the screens before the program (inside it, the frame's band).
 import { abrirEnlace } from '../../enlaces';
+import { usarObligatoriaALaVista } from '../ajustes/estadoDeActualizacion';
 import { Banda, Boton } from '../comun';
 import { TEXTOS_DE_BANDAS } from '../marco/bandas';
 
 export function BandaVersionNuevaFuera({ url }: { url: string }) {
+  if (usarObligatoriaALaVista()) return null;
   return (
     <Banda
       nombre="version-nueva"

@@ -381,6 +381,9 @@ export const D = {
   },
   asignar: {
     titulo: (nombre: string) => `Asignar ${nombre}`,
+    tituloPersona: (persona: string) => `Darle un equipo a ${persona}`,
+    cualEquipo: 'Qué equipo le das',
+    sinGrupo: 'Sin grupo',
     buscando: 'Buscando los equipos sin asignar…',
     ninguno:
       'No hay ningún equipo sin asignar. Un equipo queda libre al retirárselo a otra persona; uno nuevo se da de alta por cable desde Flota, y ahí mismo se elige a quién va.',

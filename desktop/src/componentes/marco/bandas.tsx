@@ -6,7 +6,7 @@ import { fechaYHora } from '../../formato/fechas';
 import { pedirYo } from '../../sesion/llamadas';
 import { usarAccion } from '../../concurrencia';
 import { Banda, Boton, LineaDeError } from '../comun';
-import { dialogoVisible, usarActualizacion } from '../ajustes/estadoDeActualizacion';
+import { usarObligatoriaALaVista } from '../ajustes/estadoDeActualizacion';
 import { usarPrograma } from './contexto';
 import { ORDEN_DE_BANDAS, type Area, type PropsDePantalla } from './tipos';
 
@@ -37,9 +37,8 @@ export function textoDeRechazo(motivo: string): string {
 
 function BandaVersionNueva() {
   const p = usarPrograma();
-  const actualizacion = usarActualizacion();
-  // The mandatory update dialog already says it, and installs it.
-  if (!p.versionRechazada || (actualizacion.oferta?.obligatoria && dialogoVisible(actualizacion))) return null;
+  const obligatoria = usarObligatoriaALaVista();
+  if (!p.versionRechazada || obligatoria) return null;
   return (
     <Banda
       nombre="version-nueva"

@@ -9,6 +9,7 @@ import { fechaCorta, hoyDelNegocio } from '../../formato/fechas';
 import { Boton, Cargando, Enlace, EstadoError, LineaDeError } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
+import { DialogoAsignar } from '../flota/dialogos/Asignar';
 import { resumenHorario, TEXTOS_HORARIO } from '../reglas/horario';
 import { bajarDatos, DialogoBaja, DialogoConstancia, DialogoHorarioPersona } from './DialogosFicha';
 import { DialogoPersona } from './DialogoPersona';
@@ -54,6 +55,7 @@ export const TEXTOS_FICHA = {
   sinEquipo: 'No tiene ningún equipo.',
   sinEquipoPermiso: ' Se le da uno sin asignar de la flota, o uno nuevo al darlo de alta por cable.',
   darleEquipo: 'Darle un equipo',
+  asignado: 'Se le asignó el equipo. El teléfono recibe su política y le muestra el aviso de privacidad.',
   equiposQueTuvo: 'Equipos que tuvo',
   rango: (a: string, b: string) => `${a} al ${b}`,
   autorizaciones: 'Autorizaciones',
@@ -77,7 +79,7 @@ export function PantallaEmpleado({ destino }: PropsDePantalla) {
     if (!f) throw new ErrorApi('servidor', { mensaje: t.sinEmpleado });
     return f;
   }, [id]);
-  const [dialogo, setDialogo] = useState<'editar' | 'constancia' | 'horario' | 'baja' | null>(null);
+  const [dialogo, setDialogo] = useState<'editar' | 'constancia' | 'horario' | 'baja' | 'equipo' | null>(null);
   const [estado, setEstado] = useState<string | null>(null);
   const [menu, setMenu] = useState(false);
   const hoy = hoyDelNegocio(sesion?.negocio ?? null);
@@ -209,6 +211,7 @@ export function PantallaEmpleado({ destino }: PropsDePantalla) {
                 {gestionar ? t.sinEquipoPermiso : ''}
               </p>
             )}
+            {!equipo && gestionar && f.activo && <Boton onClick={() => setDialogo('equipo')}>{t.darleEquipo}</Boton>}
             {pasadas.length > 0 && (
               <>
                 <h3 class="bloque__subtitulo">{t.equiposQueTuvo}</h3>
@@ -266,6 +269,13 @@ export function PantallaEmpleado({ destino }: PropsDePantalla) {
       {dialogo === 'constancia' && <DialogoConstancia persona={f} alCerrar={() => setDialogo(null)} alListo={hecho} />}
       {dialogo === 'horario' && <DialogoHorarioPersona persona={f} alCerrar={() => setDialogo(null)} alListo={hecho} />}
       {dialogo === 'baja' && <DialogoBaja persona={f} alCerrar={() => setDialogo(null)} alListo={hecho} />}
+      {dialogo === 'equipo' && (
+        <DialogoAsignar
+          persona={{ id: f.id, nombre: f.nombre, documento: f.documento, grupo: f.grupo ? { id: f.grupo.id, nombre: f.grupo.nombre } : null, tieneEquipo: false }}
+          cerrar={() => setDialogo(null)}
+          alHecho={() => hecho(t.asignado)}
+        />
+      )}
       {dialogo === 'editar' && <EditarDesdeFicha ficha={f} alCerrar={() => setDialogo(null)} alListo={() => hecho(t.guardados)} />}
     </div>
   );

@@ -105,7 +105,7 @@ export function PestanaGrupos({ grupos, error, cargando, alRecargar, alVerPerson
           texto={t.vacioTexto}
           accion={
             gestionar && (
-              <Boton clase="primario" onClick={() => setEditor({ grupo: null })}>
+              <Boton clase="primario" disabled={conexion === 'reintentando'} onClick={() => setEditor({ grupo: null })}>
                 {t.crearPrimero}
               </Boton>
             )

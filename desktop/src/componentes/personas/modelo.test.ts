@@ -44,6 +44,7 @@ describe('línea de cada autorización', () => {
     ['en la constancia', r({}), 'Lo autorizó el 2026-10-18, en la constancia de entrega (constancia 2026-10-18)', 'Autorizada'],
     ['no autorizada después', r({ otorgado: false, origen: 'STAFF' }), 'No lo autorizó el 2026-10-18, en una constancia firmada después (constancia 2026-10-18)', 'No autorizada'],
     ['retirada por la persona', r({ otorgado: false, origen: 'EMPLEADO', version: null }), 'Lo retiró el 2026-10-18', 'Retirada'],
+    ['retirada, con la versión de su constancia', r({ otorgado: false, origen: 'EMPLEADO' }), 'Lo retiró el 2026-10-18 (constancia 2026-10-18)', 'Retirada'],
   ])('%s', (_, reg, texto, estado) => expect(lineaConsentimiento(reg, fecha)).toEqual({ texto, estado }));
 
   it('toma la última de cada finalidad', () => {

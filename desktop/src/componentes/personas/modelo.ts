@@ -228,11 +228,12 @@ export function lineaConsentimiento(r: RegistroConsentimiento | undefined, fecha
   if (!r) return { texto: t.sin, estado: null };
   const estado = esRetiro(r) ? 'retiro' : r.otorgado ? 'si' : 'no';
   let linea = `${t[estado]} el ${fecha(r.registradoAt)}`;
+  // A withdrawal names no origin (it is always the person's), but still the receipt version.
   if (estado !== 'retiro') {
     const origen = TEXTOS_MODELO.origenes[r.origen as keyof typeof TEXTOS_MODELO.origenes];
     if (origen) linea += `, ${origen}`;
-    if (r.version) linea += ` (constancia ${r.version})`;
   }
+  if (r.version) linea += ` (constancia ${r.version})`;
   return { texto: linea, estado: TEXTOS_MODELO.estadoConsentimiento[estado] };
 }
 

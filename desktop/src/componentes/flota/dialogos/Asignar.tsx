@@ -1,27 +1,49 @@
-// Assigning a device to a person, from the device page: the person-and-receipt form, then the
-// new person (when needed), the person's group (when needed) and the assignment itself, whose
-// idempotency key lives as long as the dialog.
+// Assigning a device to a person, with one side fixed: the device (from its page: the person is
+// searched or added) or the person (from their page: one of the business's devices without a
+// person is chosen). Then the person-and-receipt form, the new person (when needed), the
+// person's group (when needed) and the assignment itself, whose idempotency key lives as long
+// as the dialog.
 import { useRef, useState } from 'preact/hooks';
 
-import { apiPatch, apiPost, ruta } from '../../../cliente/api';
-import { usarAccion } from '../../../concurrencia';
+import { apiGet, apiPatch, apiPost, ruta } from '../../../cliente/api';
+import { usarAccion, usarCarga } from '../../../concurrencia';
 import { hoyDelNegocio } from '../../../formato/fechas';
 import { claveDeIdempotencia } from '../../../idempotencia';
-import { FormularioPersona, type ResultadoDelFormulario, datosDelAlta } from '../../asistente/persona';
-import { Boton, Dialogo, LineaDeError } from '../../comun';
+import { FormularioPersona, type EmpleadoBreve, type ResultadoDelFormulario, datosDelAlta } from '../../asistente/persona';
+import { Boton, Cargando, Dialogo, EstadoError, LineaDeError } from '../../comun';
 import { usarPrograma } from '../../marco/contexto';
+import { equiposDesde, type Equipo } from '../modelo';
 import { D } from '../textos';
 import type { PropsDeDialogo } from './tipos';
+import '../flota.css';
 
-export function DialogoAsignar({ equipo, cerrar, alHecho }: PropsDeDialogo) {
+export type PropsDeAsignacion = Omit<PropsDeDialogo, 'equipo'> &
+  ({ equipo: Equipo; persona?: undefined } | { persona: EmpleadoBreve; equipo?: undefined });
+
+// A device can be given when it is still managed, nobody has it and no erase is on its way.
+export function sePuedeAsignar(e: Equipo): boolean {
+  return !e.liberado && !e.empleado && !e.liberacionEnCamino;
+}
+
+// Refusals after which the list of free devices may have changed (someone else took it, it was
+// released meanwhile): the list is asked again.
+const CAMBIO_LA_LISTA = new Set(['equipo_asignado', 'equipo_de_baja', 'no_encontrado']);
+
+export function DialogoAsignar({ equipo: equipoFijo, persona, cerrar, alHecho }: PropsDeAsignacion) {
   const { sesion } = usarPrograma();
   const clave = useRef(claveDeIdempotencia());
   const [formulario, setFormulario] = useState<ResultadoDelFormulario | null>(null);
-  const [error, setError] = useState<string | null>(null);
+  // After the first try the first thing missing shows, and goes away as soon as it is fixed.
+  const [intento, setIntento] = useState(false);
+  const [elegidoId, setElegidoId] = useState<string | null>(null);
   // The person created on an earlier try, so a retry does not look for another one.
   const creada = useRef<string | null>(null);
 
-  const asignar = usarAccion(async (r: ResultadoDelFormulario) => {
+  const libres = usarCarga(async () => equiposDesde(await apiGet('/api/devices')).filter(sePuedeAsignar), [], { activa: !equipoFijo });
+  const equipo = equipoFijo ?? libres.datos?.find((e) => e.id === elegidoId) ?? null;
+  const sinLibres = !equipoFijo && libres.datos?.length === 0;
+
+  const asignar = usarAccion(async (e: Equipo, r: ResultadoDelFormulario) => {
     const datos = datosDelAlta(r.estado, hoyDelNegocio(sesion?.negocio ?? null));
     let empleadoId = datos.vinculo && 'empleadoId' in datos.vinculo ? datos.vinculo.empleadoId : creada.current;
     if (!empleadoId && datos.empleadoNuevo) {
@@ -31,25 +53,33 @@ export function DialogoAsignar({ equipo, cerrar, alHecho }: PropsDeDialogo) {
     }
     if (!empleadoId) return null;
     if (datos.grupoDelEmpleado) await apiPatch(ruta`/api/empleados/${empleadoId}`, { grupoId: datos.grupoDelEmpleado });
-    return apiPost(ruta`/api/devices/${equipo.id}/asignacion`, { empleadoId, consentimiento: datos.consentimiento, idempotencia: clave.current });
+    return apiPost(ruta`/api/devices/${e.id}/asignacion`, { empleadoId, consentimiento: datos.consentimiento, idempotencia: clave.current });
   });
 
+  const faltante = (): string | null => {
+    if (!equipo) return D.asignar.sinEquipo;
+    if (!formulario || formulario.estado.persona.tipo === 'ninguna') return D.asignar.sinPersona;
+    return formulario.error;
+  };
+  const error = intento ? faltante() : null;
+
   const aceptar = async () => {
+    setIntento(true);
     const r = formulario;
-    const sinPersona = !r || r.estado.persona.tipo === 'ninguna';
-    const motivo = sinPersona ? D.asignar.sinPersona : r.error;
-    setError(motivo);
-    if (motivo || !r) return;
-    const hecho = await asignar.ejecutar(r);
+    if (faltante() || !r || !equipo) return;
+    const hecho = await asignar.ejecutar(equipo, r);
     if (hecho.ok) {
       alHecho({ tipo: 'cambio', equipoId: equipo.id });
       cerrar();
+    } else if (!equipoFijo && hecho.error && CAMBIO_LA_LISTA.has(hecho.error.codigo)) {
+      setElegidoId(null);
+      libres.recargar();
     }
   };
 
   return (
     <Dialogo
-      titulo={D.asignar.titulo(equipo.nombre)}
+      titulo={persona ? D.asignar.tituloPersona(persona.nombre) : D.asignar.titulo(equipoFijo.nombre)}
       alCerrar={cerrar}
       ocupado={asignar.ocupado}
       ancho="grande"
@@ -58,14 +88,26 @@ export function DialogoAsignar({ equipo, cerrar, alHecho }: PropsDeDialogo) {
           <Boton onClick={cerrar} disabled={asignar.ocupado}>
             {D.cancelar}
           </Boton>
-          <Boton clase="primario" onClick={aceptar} ocupado={asignar.ocupado} textoOcupado={D.asignar.enviando}>
-            {D.asignar.boton}
-          </Boton>
+          {!sinLibres && (
+            <Boton clase="primario" onClick={aceptar} ocupado={asignar.ocupado} textoOcupado={D.asignar.enviando} disabled={!equipoFijo && !libres.datos}>
+              {D.asignar.boton}
+            </Boton>
+          )}
         </>
       }
     >
-      <FormularioPersona permitirSinAsignar={false} equipoImpreso={`${equipo.modelo}, serie ${equipo.serial ?? ''}`} alCambiar={setFormulario} />
-      <p class="nota-suave">{D.asignar.nota}</p>
+      {!equipoFijo && <EquiposLibres carga={libres} elegidoId={elegidoId} alElegir={setElegidoId} />}
+      {!sinLibres && (equipoFijo || libres.datos) && (
+        <>
+          <FormularioPersona
+            permitirSinAsignar={false}
+            personaFija={persona}
+            equipoImpreso={equipo ? `${equipo.modelo}, serie ${equipo.serial ?? ''}` : undefined}
+            alCambiar={setFormulario}
+          />
+          <p class="nota-suave">{D.asignar.nota}</p>
+        </>
+      )}
       {error && <LineaDeError>{error}</LineaDeError>}
       {asignar.error && (
         <LineaDeError>
@@ -73,5 +115,43 @@ export function DialogoAsignar({ equipo, cerrar, alHecho }: PropsDeDialogo) {
         </LineaDeError>
       )}
     </Dialogo>
+  );
+}
+
+// The devices without a person, each with its name, model and group, as one choice.
+function EquiposLibres({
+  carga,
+  elegidoId,
+  alElegir,
+}: {
+  carga: ReturnType<typeof usarCarga<Equipo[]>>;
+  elegidoId: string | null;
+  alElegir: (id: string) => void;
+}) {
+  if (!carga.datos) {
+    return carga.error ? (
+      <EstadoError error={carga.error} alReintentar={carga.recargar} ocupado={carga.cargando} />
+    ) : (
+      <Cargando texto={D.asignar.buscando} />
+    );
+  }
+  if (carga.datos.length === 0) return <p class="nota-suave">{D.asignar.ninguno}</p>;
+  return (
+    <fieldset class="equipos-libres">
+      <legend class="campo__etiqueta">{D.asignar.cualEquipo}</legend>
+      <div class="equipos-libres__lista">
+        {carga.datos.map((e) => (
+          <label key={e.id} class={`tarjeta-equipo equipos-libres__opcion${e.id === elegidoId ? ' equipos-libres__opcion--elegida' : ''}`}>
+            <input type="radio" name="equipo-libre" value={e.id} checked={e.id === elegidoId} onChange={() => alElegir(e.id)} />
+            <span class="tarjeta-equipo__textos">
+              <span class="tarjeta-equipo__nombre">{e.nombre}</span>
+              <span class="tarjeta-equipo__modelo">
+                {e.modelo} · {e.grupo?.nombre ?? D.asignar.sinGrupo}
+              </span>
+            </span>
+          </label>
+        ))}
+      </div>
+    </fieldset>
   );
 }

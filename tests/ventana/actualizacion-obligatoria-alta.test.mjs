@@ -1,0 +1,75 @@
+// A mandatory update that arrives while a phone is being enrolled, in the real window: the backend
+// starts refusing this version during the run, the program checks at once and finds the
+// mandatory update, but the dialog waits until the run has ended; then it covers the outcome
+// screen, cannot be closed, and installs; the program comes back as the new version, signed in.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { antesDeInstalar, consultas, lineaDeVersion, ofrecer, prepararActualizacion, versionMinima } from './actualizacion.mjs';
+import { listo, llenarYTerminar } from './alta-apoyo.mjs';
+import { abrirPrograma, carpetaDePrueba, cerrarPrograma, clic, dormir, entrar, esperarTexto, pantalla, prepararCable, tecla, textoVisible } from './cable.mjs';
+
+const ESCAPE = '\uE00C';
+
+let carpeta;
+let cable;
+let preparada;
+let s;
+let nueva;
+before(async () => {
+  carpeta = carpetaDePrueba('actualizacion-obligatoria-alta');
+  preparada = await prepararActualizacion(carpeta.carpeta, { nueva: '1.0.1' });
+  // The agent's install takes a few seconds, long enough to start the refusal in the middle of it.
+  cable = prepararCable(carpeta.carpeta, { telefonos: [listo('OBL1GA')], comandos: [{ args: ['-s', '*', 'install', '**'], demora: 4 }] });
+  s = await abrirPrograma({
+    carpeta: carpeta.carpeta,
+    servidor: preparada.servidor,
+    cable,
+    programa: preparada.programa,
+    entorno: { VANTEL_ADB_SERVIDOR: preparada.servidor.url },
+  });
+  await entrar(s);
+});
+after(async () => {
+  await cerrarPrograma(nueva);
+  await cerrarPrograma(s);
+  await preparada?.servidor.cerrar();
+  carpeta?.borrar();
+});
+
+const dialogo = (s) => s.ejecutar('return document.querySelector(".dialogo-actualizacion")?.innerText ?? null');
+
+test('la actualización obligatoria espera a que termine el alta en curso, después se muestra y se instala', async () => {
+  await llenarYTerminar(s, 'Caja 7', null);
+  await s.esperar(async () => (await pantalla(s)) === 'instalando', 20_000);
+  // Past the ticket, the agent is being installed on the phone.
+  await s.esperar(() => cable.llamadas().some((l) => l.args.includes('install')), 30_000);
+
+  // The backend starts refusing this version and offers the mandatory one.
+  const antes = await consultas(preparada.servidor);
+  await ofrecer(preparada.servidor, { modo: 'obligatoria', version: '1.0.1', bytesPorSegundo: Math.ceil(preparada.tamano / 2) });
+  await versionMinima(preparada.servidor, '1.0.1');
+  // The refusal makes the program check at once; the run is still going, so nothing covers it.
+  await s.esperar(async () => (await consultas(preparada.servidor)) > antes, 30_000);
+  await dormir(1500);
+  assert.equal(await pantalla(s), 'instalando');
+  assert.equal(await dialogo(s), null, 'la obligatoria no tapa un alta en curso');
+
+  // The backend takes the version again; the run finishes, and then the dialog comes up.
+  await versionMinima(preparada.servidor, '');
+  await s.esperar(async () => (await pantalla(s)) !== 'instalando', 90_000);
+  assert.equal(await pantalla(s), 'alta-lista', (await textoVisible(s)).slice(0, 2000));
+  const texto = await s.esperar(() => dialogo(s), 20_000);
+  assert.match(texto, /Hay que actualizar Vantel/);
+  assert.match(texto, /Versión 1\.0\.1/);
+  await tecla(s, ESCAPE);
+  await dormir(500);
+  assert.notEqual(await dialogo(s), null, 'Escape no la cierra');
+
+  const instalacion = antesDeInstalar(s, preparada);
+  await clic(s, 'Actualizar ahora');
+  await esperarTexto(s, 'Descargando, ');
+  nueva = await instalacion.vuelta();
+  await nueva.esperar(() => nueva.ejecutar('return !!document.querySelector("main[data-pantalla]")'), 30_000);
+  assert.match(await lineaDeVersion(nueva), /^Vantel 1\.0\.1 · /);
+});

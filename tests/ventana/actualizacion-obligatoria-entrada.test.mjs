@@ -1,0 +1,71 @@
+// A mandatory update over the sign-in screen, in the real window: the backend refuses this
+// version (426) when the operator signs in, the program checks at once, and the mandatory dialog
+// covers the sign-in screen with no way to close it; installing it brings the program back as the
+// new version.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { antesDeInstalar, consultas, lineaDeVersion, ofrecer, prepararActualizacion, versionMinima } from './actualizacion.mjs';
+import { abrirPrograma, carpetaDePrueba, cerrarPrograma, CLAVE_DEMO, clic, DUENO, esperarTexto, tecla, textoVisible } from './cable.mjs';
+
+const ESCAPE = '\uE00C';
+
+let carpeta;
+let preparada;
+let s;
+let nueva;
+before(async () => {
+  carpeta = carpetaDePrueba('actualizacion-obligatoria-entrada');
+  preparada = await prepararActualizacion(carpeta.carpeta, { nueva: '1.0.1' });
+  await ofrecer(preparada.servidor, { modo: 'obligatoria', version: '1.0.1', bytesPorSegundo: Math.ceil(preparada.tamano / 2) });
+  await versionMinima(preparada.servidor, '1.0.1');
+  s = await abrirPrograma({ carpeta: carpeta.carpeta, servidor: preparada.servidor, cable: { entorno: {} }, programa: preparada.programa });
+});
+after(async () => {
+  await cerrarPrograma(nueva);
+  await cerrarPrograma(s);
+  await preparada?.servidor.cerrar();
+  carpeta?.borrar();
+});
+
+const dialogo = (s) => s.ejecutar('return document.querySelector(".dialogo-actualizacion")?.innerText ?? null');
+
+test('la versión rechazada al entrar muestra la actualización obligatoria sobre la entrada, sin cerrarse, y se instala', async () => {
+  await esperarTexto(s, 'Entrá a Vantel');
+  // No check runs on the sign-in screen by itself.
+  assert.equal(await consultas(preparada.servidor), 0);
+  assert.equal(await dialogo(s), null);
+
+  await s.escribir('input[type="email"]', DUENO);
+  await s.escribir('input[type="password"]', CLAVE_DEMO);
+  await s.clic('button[type="submit"]');
+  const texto = await s.esperar(() => dialogo(s), 30_000);
+  assert.equal(await consultas(preparada.servidor), 1);
+  assert.match(texto, /Hay que actualizar Vantel/);
+  assert.match(texto, /Versión 1\.0\.1/);
+  assert.match(texto, /Esta versión hace falta para seguir trabajando con el servidor\. Se descarga, se instala y Vantel se vuelve a abrir solo\. Tus datos y tu sesión quedan como están\./);
+  assert.deepEqual(await s.ejecutar('return [...document.querySelectorAll(".dialogo-actualizacion button")].map((b) => b.textContent.trim()).filter(Boolean)'), ['Actualizar ahora']);
+  // Over the sign-in screen, whose form says why it did not enter; the version-refusal band gives
+  // way to the dialog.
+  const debajo = await textoVisible(s);
+  assert.match(debajo, /Entrá a Vantel/);
+  assert.match(debajo, /Hay una versión nueva de Vantel\. Descargala para seguir trabajando\./);
+  assert.ok(!debajo.includes('Revisá la conexión'));
+  assert.equal(await s.ejecutar('return document.querySelector("[data-banda=version-nueva]")'), null);
+  await tecla(s, ESCAPE);
+  await new Promise((r) => setTimeout(r, 500));
+  assert.notEqual(await dialogo(s), null, 'Escape no la cierra');
+
+  const instalacion = antesDeInstalar(s, preparada);
+  await clic(s, 'Actualizar ahora');
+  await esperarTexto(s, 'Descargando, ');
+  nueva = await instalacion.vuelta();
+  // The server takes the new version: the operator signs in there, and it names itself.
+  await esperarTexto(nueva, 'Entrá a Vantel');
+  await nueva.escribir('input[type="email"]', DUENO);
+  await nueva.escribir('input[type="password"]', CLAVE_DEMO);
+  await nueva.clic('button[type="submit"]');
+  await nueva.esperar(() => nueva.ejecutar('return !!document.querySelector("main[data-pantalla]")'), 30_000);
+  assert.equal(await dialogo(nueva), null);
+  assert.match(await lineaDeVersion(nueva), /^Vantel 1\.0\.1 · /);
+});

@@ -1,0 +1,148 @@
+// What the update tests of the real window share: an installation of this build that trusts a
+// signing key made for the test, the "new version" package (the same program with another
+// version), the stand-in backend that signs and serves it, and the way back into the window after
+// the program restarted itself.
+import { generateKeyPairSync, createHash } from 'node:crypto';
+import { chmodSync, copyFileSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+
+import { arrancarServidor, clic } from './cable.mjs';
+import { binario, Sesion } from './webdriver.mjs';
+
+// A build setting of the program under test, from its build folder's CMake cache.
+function ajusteDeLaBuild(nombre) {
+  const cache = readFileSync(path.join(path.dirname(binario), 'CMakeCache.txt'), 'utf8');
+  const linea = cache.split('\n').find((l) => l.startsWith(`${nombre}:`));
+  if (!linea) throw new Error(`la build no dice su ${nombre}`);
+  return linea.slice(linea.indexOf('=') + 1);
+}
+
+// The updater key the build trusts (the Base64 of its two-line file) and its version.
+const CLAVE_DE_LA_BUILD = ajusteDeLaBuild('VANTEL_CLAVE_PUBLICA_ACTUALIZACION');
+export const VERSION_ACTUAL = ajusteDeLaBuild('CMAKE_PROJECT_VERSION');
+
+// An Ed25519 key for the stand-in (PEM) and its public key file in the build setting's form. The
+// key id is the one the stand-in gives its key (the first 8 bytes of the key's SHA-256); the
+// file's free comment is cut to the length that gives the build's setting its own length.
+function claveDePrueba(carpeta) {
+  const { publicKey, privateKey } = generateKeyPairSync('ed25519');
+  const pem = path.join(carpeta, 'firma.pem');
+  writeFileSync(pem, privateKey.export({ type: 'pkcs8', format: 'pem' }), { mode: 0o600 });
+  const publica = Buffer.from(publicKey.export({ format: 'jwk' }).x, 'base64url');
+  const id = createHash('sha256').update(publica).digest().subarray(0, 8);
+  const idTexto = Buffer.from(id).reverse().toString('hex').toUpperCase();
+  const linea = Buffer.concat([Buffer.from('Ed'), id, publica]).toString('base64');
+  const largo = Buffer.from(CLAVE_DE_LA_BUILD, 'base64').length - 'untrusted comment: \n\n'.length - linea.length;
+  if (largo < 0) throw new Error('la clave de la build es más corta que un archivo de clave');
+  const archivo = `untrusted comment: ${`minisign public key ${idTexto}`.padEnd(largo).slice(0, largo)}\n${linea}\n`;
+  return { pem, publica: Buffer.from(archivo).toString('base64') };
+}
+
+// Every occurrence of `de` in `datos` by `a` (same length); how many there were.
+function reemplazar(datos, de, a) {
+  if (de.length !== a.length) throw new Error('un reemplazo en el programa tiene que tener el mismo largo');
+  let n = 0;
+  for (let i = datos.indexOf(de); i !== -1; i = datos.indexOf(de, i + a.length)) {
+    a.copy(datos, i);
+    n++;
+  }
+  return n;
+}
+
+// A copy of the build with other build settings: the updater key and, for a new version, the
+// version text (the settings are compiled in as text; a copy with other values is what a build
+// with them would give, without building the program twice).
+function programaCon(publica, version) {
+  const datos = readFileSync(binario);
+  if (reemplazar(datos, Buffer.from(CLAVE_DE_LA_BUILD), Buffer.from(publica)) !== 1) throw new Error('la build no trae la clave de actualización de siempre');
+  if (version !== VERSION_ACTUAL) {
+    if (version.length !== VERSION_ACTUAL.length) throw new Error(`la versión nueva se escribe con ${VERSION_ACTUAL.length} caracteres`);
+    const n = reemplazar(datos, Buffer.from(`\0${VERSION_ACTUAL}\0`), Buffer.from(`\0${version}\0`));
+    if (n === 0) throw new Error('la build no trae su versión como texto');
+  }
+  return datos;
+}
+
+// The installation (a folder holding the program and the files it loads from beside it), the
+// package of `nueva` and the stand-in that offers it, signed with the key the installation
+// trusts (`firmaAjena`: with a key of the stand-in's own, which no installation trusts).
+export async function prepararActualizacion(carpeta, { nueva = '1.0.1', firmaAjena = false } = {}) {
+  const clave = claveDePrueba(carpeta);
+  const instalacion = path.join(carpeta, 'instalacion');
+  mkdirSync(instalacion, { recursive: true });
+  const programa = path.join(instalacion, 'vantel');
+  writeFileSync(programa, programaCon(clave.publica, VERSION_ACTUAL));
+  chmodSync(programa, 0o755);
+  const construido = path.dirname(binario);
+  for (const archivo of ['vantel-ventana.so', 'agente.apk', 'agente-version.json']) symlinkSync(path.join(construido, archivo), path.join(instalacion, archivo));
+  const paquete = path.join(carpeta, 'paquete');
+  writeFileSync(paquete, programaCon(clave.publica, nueva));
+  const servidor = await arrancarServidor(carpeta, ['--paquete-actualizacion', paquete, ...(firmaAjena ? [] : ['--clave-firma', clave.pem])]);
+  return { servidor, programa, paquete, tamano: readFileSync(paquete).length };
+}
+
+async function simulado(servidor, ruta, cuerpo) {
+  const r = await fetch(`${servidor.url}${ruta}`, {
+    method: cuerpo ? 'POST' : 'GET',
+    headers: { 'content-type': 'application/json' },
+    body: cuerpo && JSON.stringify(cuerpo),
+  });
+  if (!r.ok) throw new Error(`${ruta}: ${r.status} ${await r.text()}`);
+  return r.json();
+}
+
+// Tells the stand-in what to offer: {modo, version, novedades, bytesPorSegundo}.
+export const ofrecer = (servidor, oferta) => simulado(servidor, '/simulado/actualizacion', oferta);
+// How many times the program has asked for the manifest.
+export const consultas = async (servidor) => (await simulado(servidor, '/simulado/actualizacion')).consultas;
+// Programs older than `version` are refused with 426 ("": none is).
+export const versionMinima = (servidor, version) => simulado(servidor, '/simulado/version-minima', { version });
+
+export const resumen = (archivo) => createHash('sha256').update(readFileSync(archivo)).digest('hex');
+
+// The address the program listens on for automation (WebKitWebDriver gave it at the start, and a
+// restarted program keeps its environment).
+export function direccionDeAutomatizacion(pid) {
+  const variable = readFileSync(`/proc/${pid}/environ`, 'utf8')
+    .split('\0')
+    .find((v) => v.startsWith('WEBKIT_INSPECTOR_SERVER='));
+  if (!variable) throw new Error('el programa no se abrió para la automatización');
+  return variable.slice(variable.indexOf('=') + 1);
+}
+
+// A new session with the program that replaced itself at `direccion`, once its window is up.
+async function volverAlPrograma(direccion, ms = 60_000) {
+  const fin = Date.now() + ms;
+  for (;;) {
+    try {
+      return await Sesion.abrir({ objetivo: direccion });
+    } catch (e) {
+      if (Date.now() > fin) throw new Error(`el programa no volvió: ${e.message}`);
+      await new Promise((r) => setTimeout(r, 500));
+    }
+  }
+}
+
+// Takes note of the running program (`s`) before its installation starts; `vuelta()` then waits
+// until the package is in place of the installed file and the program came back from it, and
+// gives the session with the program that returned.
+export function antesDeInstalar(s, preparada) {
+  const direccion = direccionDeAutomatizacion(s.programa().pid);
+  const antes = resumen(preparada.programa);
+  return {
+    async vuelta() {
+      await s.esperar(() => resumen(preparada.programa) !== antes, 60_000);
+      if (resumen(preparada.programa) !== resumen(preparada.paquete)) throw new Error('el programa instalado no es el paquete');
+      const nueva = await volverAlPrograma(direccion);
+      await nueva.esperar(() => nueva.ejecutar('return !!document.querySelector("main[data-pantalla], h1")'), 30_000);
+      return nueva;
+    },
+  };
+}
+
+// The version line of "Este programa", opened from the title bar as the operator does.
+export async function lineaDeVersion(s) {
+  await s.clic('.boton-barra--ajustes');
+  await clic(s, 'Este programa');
+  return s.esperarTexto('.linea-version', 20_000);
+}
