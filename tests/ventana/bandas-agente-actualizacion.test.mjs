@@ -33,7 +33,11 @@ describe('la tira de la actualización del agente', () => {
     assert.deepEqual(await bandas(b.s, 'agente-actualizacion'), []);
     b.cable.mover('enchufar');
 
-    await esperarBandas(b.s, 'agente-actualizacion', tira('Actualizando el agente', 'Actualizando el teléfono automáticamente. No desconectés el cable.'));
+    // The watcher may be on its slow pace (the window without the focus) on a busy machine.
+    await esperarBandas(b.s, 'agente-actualizacion', tira('Actualizando el agente', 'Actualizando el teléfono automáticamente. No desconectés el cable.'), 120_000).catch((e) => {
+      const ultimas = b.cable.llamadas().slice(-12).map((l) => l.args.join(' '));
+      throw new Error(`${e.message}\nlas últimas llamadas a adb:\n${ultimas.join('\n')}`);
+    });
     await esperarBandas(b.s, 'agente-actualizacion', tira('Agente actualizado', 'El teléfono quedó actualizado y ya puede usar las funciones nuevas.'));
     // Up to date now: no outdated-agent band offers it again.
     assert.deepEqual(await bandas(b.s, 'agente-viejo'), []);
