@@ -4,12 +4,15 @@
 // over 100 refreshes. Each figure is printed with its budget (50 ms for the timings; no DOM
 // work beyond the changed rows; a flat heap) and the ratio to it.
 //
+// The first paint is taken in several fresh tabs and reported as the median, with its range.
+//
 // Usage: node bench/flota.mjs   (needs the stand-in built and the page built: desktop/dist or
 // build/pagina; VANTEL_PAGINA / VANTEL_SERVIDOR_SIMULADO override where they are)
 import { abrirBanco } from '../desktop/navegador/banco.mjs';
 
 const EQUIPOS = Number(process.env.VANTEL_BENCH_EQUIPOS || 5000);
 const VUELTAS = 100;
+const CARGAS = Number(process.env.VANTEL_BENCH_CARGAS || 5);
 const PRESUPUESTO_MS = 50;
 
 // A business of `n` devices, always the same: a few per person, 40 groups, some notes.
@@ -106,10 +109,17 @@ try {
         }
         return r;
       };
+      // When the first row is in the document, and when the frame that shows it has been painted
+      // (a message posted from that frame's animation callback arrives after its layout and paint).
+      let visto = null;
       new MutationObserver(() => {
-        if (w.__bench.filas.length === 0 && document.querySelector('.fila[data-equipo]')) {
-          const visto = performance.now();
-          requestAnimationFrame(() => w.__bench.filas.push({ visto, pintado: performance.now() }));
+        if (visto === null && document.querySelector('.fila[data-equipo]')) {
+          visto = performance.now();
+          requestAnimationFrame(() => {
+            const canal = new MessageChannel();
+            canal.port1.onmessage = () => w.__bench.filas.push({ visto, pintado: performance.now() });
+            canal.port2.postMessage(0);
+          });
         }
       }).observe(document, { childList: true, subtree: true });
     });
@@ -118,12 +128,22 @@ try {
     await p.locator('.fila[data-equipo]').first().waitFor();
     return p;
   };
-  let p = await abrir(false);
-  await p.waitForFunction(() => window.__bench.filas.length > 0);
-  const primera = await p.evaluate(() => ({ respuesta: window.__bench.respuestas[0], analizada: window.__bench.analizadas[0], ...window.__bench.filas[0] }));
-  informe(`primer dibujo tras la respuesta leída (${EQUIPOS} equipos)`, primera.visto - primera.respuesta, PRESUPUESTO_MS);
-  informe(`  de eso, JSON.parse del cliente`, primera.analizada - primera.respuesta, PRESUPUESTO_MS);
-  informe(`  y la pantalla, de la lista analizada a la fila dibujada`, primera.visto - primera.analizada, PRESUPUESTO_MS);
+  // The first paint, in several fresh tabs (the machine may be busy): medians.
+  let p;
+  const primeras = [];
+  for (let i = 0; i < CARGAS; i++) {
+    if (p) await p.close();
+    p = await abrir(false);
+    await p.waitForFunction(() => window.__bench.filas.length > 0);
+    primeras.push(await p.evaluate(() => ({ respuesta: window.__bench.respuestas[0], analizada: window.__bench.analizadas[0], ...window.__bench.filas[0] })));
+  }
+  const de = (f) => mediana(primeras.map(f));
+  const rango = (f) => { const xs = primeras.map(f); return `(de ${Math.min(...xs).toFixed(0)} a ${Math.max(...xs).toFixed(0)} en ${CARGAS} cargas)`; };
+  informe(`primer dibujo tras la respuesta leída (${EQUIPOS} equipos, mediana)`, de((x) => x.visto - x.respuesta), PRESUPUESTO_MS);
+  console.log(`  ${rango((x) => x.visto - x.respuesta)}`);
+  informe(`  de eso, JSON.parse del cliente`, de((x) => x.analizada - x.respuesta), PRESUPUESTO_MS);
+  informe(`  y la pantalla, de la lista analizada a la fila dibujada`, de((x) => x.visto - x.analizada), PRESUPUESTO_MS);
+  informe(`  hasta el cuadro pintado (con el diseño y la pintura)`, de((x) => x.pintado - x.respuesta), PRESUPUESTO_MS);
 
   // A filter click and a search keystroke: from the event to the next frame after the update.
   const medirEvento = (accion) =>
@@ -180,7 +200,12 @@ try {
   const tres = await contar(new Set(visibles));
   informe('refresco con 3 filas cambiadas: filas tocadas', tres.filas.length, 3, 'filas');
 
-  // The heap over 100 refreshes, after a collection each time it is read.
+  // The heap over 100 refreshes, after a collection each time it is read (the bench's own
+  // mutation log is dropped first, so it does not count).
+  await p.evaluate(() => {
+    window.__observador?.disconnect();
+    window.__mutaciones = [];
+  });
   const cdp = await p.context().newCDPSession(p);
   const heap = async () => {
     await cdp.send('HeapProfiler.collectGarbage');
@@ -192,9 +217,11 @@ try {
     const antes = await p.evaluate(() => window.__bench.respuestas.length);
     await p.clock.runFor(20_000);
     await esperarRespuesta(p, antes);
-    if (v === 10 || v === VUELTAS) muestras.push(await heap());
+    if (v === 10 || v === 55 || v === VUELTAS) muestras.push(await heap());
   }
-  console.log(`${'memoria de la página tras 10 y 100 refrescos'.padEnd(58)} ${muestras[0].toFixed(1)} MB → ${muestras[1].toFixed(1)} MB (crecimiento ${(muestras[1] - muestras[0]).toFixed(1)} MB)`);
+  console.log(
+    `${'memoria de la página tras 10, 55 y 100 refrescos'.padEnd(58)} ${muestras.map((m) => `${m.toFixed(1)} MB`).join(' → ')} (crecimiento ${(muestras[1] - muestras[0]).toFixed(1)} y ${(muestras[2] - muestras[1]).toFixed(1)} MB)`,
+  );
   const fallos = banco.fallosDeLaPagina(p);
   if (fallos.length) console.log('errores de la página:', fallos.map(String).join('\n'));
 } finally {

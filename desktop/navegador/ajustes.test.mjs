@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
+import { secreto } from '../../tests/apoyo/secretos.mjs';
 import { abrirBanco, CLAVE_DEMO, USUARIOS } from './banco.mjs';
 
 let banco;
@@ -128,6 +129,7 @@ describe('Este programa', () => {
 describe('Mi cuenta', () => {
   test('cambiar la clave: la actual equivocada no saca a nadie; la buena cierra las otras sesiones', async () => {
     const correo = USUARIOS.RRHH;
+    const [equivocada, nueva, distinta] = ['clave-vieja-errada', 'nueva-clave-1', 'nueva-clave-2'].map((c) => secreto('clave', c));
     const otra = await banco.entrarComo('RRHH');
     const p = await banco.entrarComo('RRHH');
     await banco.abrir(p, 'ajustes');
@@ -140,14 +142,14 @@ describe('Mi cuenta', () => {
     await banco.revisar(p, 'ajustes-mi-cuenta');
 
     const cambiar = p.getByRole('button', { name: 'Cambiar la clave' });
-    await p.getByLabel('Clave actual').fill('equivocada');
+    await p.getByLabel('Clave actual').fill(equivocada);
     await p.getByLabel('Clave nueva', { exact: true }).fill('corta');
     assert.equal(await p.getByText('La clave necesita al menos 8 caracteres.').count(), 1);
-    await p.getByLabel('Clave nueva', { exact: true }).fill('nueva-clave-1');
-    await p.getByLabel('Repetí la clave nueva').fill('nueva-clave-2');
+    await p.getByLabel('Clave nueva', { exact: true }).fill(nueva);
+    await p.getByLabel('Repetí la clave nueva').fill(distinta);
     assert.equal(await p.getByText('Las dos claves nuevas no coinciden.').count(), 1);
     assert.equal(await cambiar.isDisabled(), true);
-    await p.getByLabel('Repetí la clave nueva').fill('nueva-clave-1');
+    await p.getByLabel('Repetí la clave nueva').fill(nueva);
     await cambiar.click();
     await p.locator('[data-bloque="clave"] [role="alert"]').waitFor();
     assert.equal(await pantalla(p), 'ajustes');
@@ -182,6 +184,56 @@ describe('Mi cuenta', () => {
     const r = await otra.request.get('/api/auth/yo', { headers: { 'X-Vantel': '1' } });
     assert.equal(r.status(), 401);
     await otra.context().close();
+    await p.context().close();
+  });
+
+  // The id of the session a tab is signed in with.
+  const sesionDe = async (q) => (await (await q.request.get('/api/auth/sesiones', { headers: { 'X-Vantel': '1' } })).json()).find((x) => x.actual).id;
+
+  test('la lista de sesiones que no llega se puede volver a pedir', async () => {
+    const p = await banco.entrarComo('AUDITOR');
+    await banco.abrir(p, 'ajustes');
+    await p.route('**/api/auth/sesiones', (r) => r.fulfill({ status: 503, contentType: 'application/json', body: '{}' }));
+    await seccion(p, 'Mi cuenta');
+    const bloque = p.locator('[data-bloque="sesiones"]');
+    await bloque.getByRole('alert').getByText('No se pudo traer la lista de sesiones.').waitFor();
+    assert.equal(await bloque.locator('.lista-sesiones').count(), 0);
+    await banco.revisar(p, 'ajustes-mi-cuenta-sin-sesiones');
+    await p.unroute('**/api/auth/sesiones');
+    await bloque.getByRole('button', { name: 'Reintentar' }).click();
+    await bloque.locator('.lista-sesiones__fila').first().getByText('esta').waitFor();
+    assert.equal(await bloque.getByRole('alert').count(), 0);
+    await p.context().close();
+  });
+
+  test('cerrar una sesión que falla deja la fila con «Reintentar»; la que ya se cerró sale de la lista', async () => {
+    const fallida = await banco.entrarComo('AUDITOR');
+    const yaCerrada = await banco.entrarComo('AUDITOR');
+    const p = await banco.entrarComo('AUDITOR');
+    const [idFallida, idCerrada] = [await sesionDe(fallida), await sesionDe(yaCerrada)];
+    await banco.abrir(p, 'ajustes');
+    await seccion(p, 'Mi cuenta');
+    const fila = (id) => p.locator(`.lista-sesiones__fila[data-sesion="${id}"]`);
+    await fila(idFallida).waitFor();
+
+    await p.route(`**/api/auth/sesiones/${idFallida}`, (r) => r.fulfill({ status: 500, contentType: 'application/json', body: '{}' }));
+    await fila(idFallida).getByRole('button', { name: 'Cerrar' }).click();
+    await fila(idFallida).getByRole('alert').getByText('No se pudo cerrar esa sesión.').waitFor();
+    await banco.revisar(p, 'ajustes-mi-cuenta-cerrar-fallo');
+    assert.equal((await fallida.request.get('/api/auth/yo', { headers: { 'X-Vantel': '1' } })).status(), 200);
+    await p.unroute(`**/api/auth/sesiones/${idFallida}`);
+    await fila(idFallida).getByRole('button', { name: 'Reintentar' }).click();
+    await fila(idFallida).waitFor({ state: 'detached' });
+    assert.equal((await fallida.request.get('/api/auth/yo', { headers: { 'X-Vantel': '1' } })).status(), 401);
+
+    // That tab signs out on its own while this list still shows it: closing it finds it closed.
+    assert.equal((await yaCerrada.request.post('/api/auth/salir', { headers: { 'X-Vantel': '1' } })).status(), 204);
+    await fila(idCerrada).getByRole('button', { name: 'Cerrar' }).click();
+    await fila(idCerrada).waitFor({ state: 'detached' });
+    assert.equal(banco.pedidos(p, { metodo: 'DELETE', ruta: `/api/auth/sesiones/${idCerrada}` }).length, 1);
+    assert.equal(await p.locator('[data-bloque="sesiones"] [role="alert"]').count(), 0);
+    await fallida.context().close();
+    await yaCerrada.context().close();
     await p.context().close();
   });
 

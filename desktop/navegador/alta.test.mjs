@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
+import { secreto } from '../../tests/apoyo/secretos.mjs';
 import { abrirBanco } from './banco.mjs';
 
 let banco;
@@ -17,7 +18,9 @@ const CONSENT = { version: '2026-10-18', fecha: '2026-12-20', administracion: tr
 async function pedirBoleto(p, serial) {
   const r = await p.request.post('/api/altas', { data: { consentimiento: CONSENT, etiqueta: `Caja ${serial}`, serialAdb: serial }, headers: { 'X-Vantel': '1' } });
   assert.ok(r.ok(), await r.text());
-  return r.json();
+  const alta = await r.json();
+  secreto('boleto', alta.boleto);
+  return alta;
 }
 
 test('two enrollments on their way keep a band each; a registered phone takes its band away', async () => {

@@ -1,9 +1,11 @@
 // The page's browser test bench: a fresh stand-in backend per test file serving the built page
 // (browser mode), Debian's Chromium driven by playwright-core, an accessibility check with axe
 // and the screenshots under build/capturas/. See desktop/src/COMO-AGREGAR-UNA-PANTALLA.md.
+// While a secrets sweep runs (scripts/pruebas), the stand-in's stderr, the page's console and
+// every download go to it (tests/apoyo/secretos.mjs; a test registers there what it types).
 import { spawn } from 'node:child_process';
 import { createHmac } from 'node:crypto';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { appendFileSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { once } from 'node:events';
 import os from 'node:os';
 import path from 'node:path';
@@ -12,6 +14,8 @@ import { fileURLToPath } from 'node:url';
 
 import AxeBuilder from '@axe-core/playwright';
 import { chromium } from 'playwright-core';
+
+import { archivoParaElBarrido, secreto } from '../../tests/apoyo/secretos.mjs';
 
 const aqui = path.dirname(fileURLToPath(import.meta.url));
 export const RAIZ = path.resolve(aqui, '../..');
@@ -86,10 +90,12 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
   const args = ['--datos', carpeta, '--puerto', '0', '--sembrar', sembrar, '--pagina', pagina, ...argumentos];
   if (segundoFactorOpcional) args.push('--segundo-factor-opcional');
   const errores = [];
+  const capturaDelServidor = archivoParaElBarrido('servidor-simulado.stderr');
   const hijo = spawn(binario, args, { stdio: ['pipe', 'pipe', 'pipe'] });
   hijo.stderr.on('data', (d) => {
     errores.push(String(d));
     if (errores.length > 200) errores.shift();
+    if (capturaDelServidor) appendFileSync(capturaDelServidor, d, { mode: 0o600 });
   });
   let url;
   try {
@@ -103,6 +109,9 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
     args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
   });
   const paginas = new Map();
+  // The page's console and downloads, for the secrets sweep; copies finish before the browser closes.
+  const capturaDeLaConsola = archivoParaElBarrido('pagina.consola');
+  const copias = [];
   // How far /simulado/reloj moved the stand-in's clock (its codes follow it).
   let adelantoMs = 0;
 
@@ -124,6 +133,18 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
         }
       });
       p.on('pageerror', (e) => fallos.push(e));
+      if (capturaDeLaConsola) {
+        p.on('console', (m) => appendFileSync(capturaDeLaConsola, `${m.type()}: ${m.text()}\n`));
+        p.on('pageerror', (e) => appendFileSync(capturaDeLaConsola, `pageerror: ${e.stack ?? e}\n`));
+        p.on('download', (d) =>
+          copias.push(
+            d.path().then(
+              (ruta) => ruta && copyFileSync(ruta, archivoParaElBarrido(`descarga-${d.suggestedFilename()}`)),
+              () => {}, // a cancelled download left nothing
+            ),
+          ),
+        );
+      }
       paginas.set(p, { pedidos, fallos });
       if (abrir) await p.goto('/');
       return p;
@@ -145,6 +166,7 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
     // program on its initial screen. `negocioId` for the users with several businesses.
     async entrarComo(quien, { pagina, negocioId, clave = CLAVE_DEMO } = {}) {
       const correo = USUARIOS[quien] ?? quien;
+      if (clave !== CLAVE_DEMO) secreto('clave', clave);
       const p = pagina ?? (await banco.nuevaPagina({ abrir: false }));
       const cuerpo = { correo, clave, tipo: 'web' };
       let r = await p.request.post('/api/auth/entrar', { data: cuerpo, headers: { 'X-Vantel': '1' } });
@@ -210,7 +232,7 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
     },
     ultimoCodigo(para) {
       const c = banco.correos(para).at(-1);
-      return c?.datos?.codigo ?? null;
+      return secreto('codigo-de-correo', c?.datos?.codigo) ?? null;
     },
 
     // axe on what is shown now (a screen, or a dialog over it): serious and critical findings fail.
@@ -240,6 +262,8 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
     },
 
     async cerrar() {
+      // A download that never ends must not keep the bench open.
+      await Promise.race([Promise.all(copias), new Promise((r) => setTimeout(r, 10_000))]);
       await navegador.close().catch(() => {});
       if (hijo.exitCode === null && hijo.signalCode === null) {
         hijo.stdin.end();

@@ -119,9 +119,18 @@ test('el código del correo de la empresa: se pide otro, se escribe y la banda s
 test('Quitar el acceso ahora quita la banda del soporte', async () => {
   const p = await banco.entrarComo('DUENO');
   const b = banda(p, 'soporte');
+  // Without the server the band stays, and says so.
+  await p.route('**/api/negocio/soporte', (r) => r.abort('connectionrefused'));
+  await b.getByRole('button', { name: 'Quitar el acceso ahora' }).click();
+  assert.equal(
+    await b.getByRole('alert').textContent(),
+    'No se pudo quitar el acceso del soporte No se pudo quitar el acceso. Revisá la conexión y volvé a intentar.',
+  );
+  await banco.revisar(p, 'tablero-banda-soporte-fallo');
+  await p.unroute('**/api/negocio/soporte');
   await b.getByRole('button', { name: 'Quitar el acceso ahora' }).click();
   await b.waitFor({ state: 'detached' });
-  assert.equal(banco.pedidos(p, { metodo: 'DELETE', ruta: '/api/negocio/soporte' }).length, 1);
+  assert.equal(banco.pedidos(p, { metodo: 'DELETE', ruta: '/api/negocio/soporte' }).length, 2);
   // Someone else of the business no longer sees it either.
   const admin = await banco.entrarComo('ADMIN');
   await admin.getByText('Conectado con el servidor').waitFor();

@@ -45,7 +45,13 @@ describe('Bitácora', () => {
     const nombre = (await persona.textContent()).trim();
     await persona.click();
     await p.getByText(`Solo lo de ${nombre}`).waitFor();
-    await p.waitForFunction(() => document.querySelectorAll('table tbody tr').length > 0);
+    // The filtered page replaces the whole list once it arrives; until then the old rows show.
+    await p
+      .waitForFunction((n) => {
+        const celdas = [...document.querySelectorAll('table tbody tr td:nth-child(4)')];
+        return celdas.length > 0 && celdas.every((c) => c.textContent.includes(n));
+      }, nombre)
+      .catch(() => {});
     assert.ok(banco.pedidos(p, { ruta: /^\/api\/bitacora\?.*empleado=em/ }).length >= 1);
     for (const t of await filas(p).locator('td:nth-child(4)').allTextContents()) assert.ok(t.includes(nombre), t);
     await p.getByRole('button', { name: 'Quitar' }).click();

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
+import { secreto as registrar } from '../../tests/apoyo/secretos.mjs';
 import { abrirBanco, SECRETO_DOS_PASOS, USUARIOS } from './banco.mjs';
 
 let banco;
@@ -25,7 +26,7 @@ const codigoDeApp = (secreto) => banco.codigoDeApp(secreto);
 
 describe('registrar una empresa y activar el segundo factor', () => {
   const correo = 'lucia@panaderia-central.test';
-  const clave = 'harina-2026';
+  const clave = registrar('clave', 'harina-2026');
   let codigos = [];
   let secreto = '';
 
@@ -103,7 +104,7 @@ describe('registrar una empresa y activar el segundo factor', () => {
     assert.deepEqual([Math.round(tamano.width), Math.round(tamano.height)], [168, 168]);
     const agrupado = await p.locator('.segundo-factor__secreto').textContent();
     assert.match(agrupado, /^([A-Z2-7]{4} )*[A-Z2-7]{1,4}$/);
-    secreto = agrupado.replace(/ /g, '');
+    secreto = registrar('secreto-totp', agrupado.replace(/ /g, ''));
     await banco.revisar(p, 'segundo-factor-qr');
 
     // What is checked before sending.
@@ -117,7 +118,7 @@ describe('registrar una empresa y activar el segundo factor', () => {
     await p.getByRole('button', { name: 'Activar', exact: true }).click();
 
     await p.getByText('Listo, el segundo factor quedó activo. Desde ahora, al entrar te pedimos un código de la app.').waitFor();
-    codigos = await p.locator('.codigos-recuperacion__lista li').allTextContents();
+    codigos = (await p.locator('.codigos-recuperacion__lista li').allTextContents()).map((c) => registrar('codigo-de-recuperacion', c));
     assert.ok(codigos.length >= 5, JSON.stringify(codigos));
     const final = p.getByRole('button', { name: 'Entrar a Vantel' });
     assert.equal(await final.isDisabled(), true);
@@ -129,6 +130,8 @@ describe('registrar una empresa y activar el segundo factor', () => {
     await p.getByRole('checkbox', { name: 'Los guardé en un lugar seguro, lejos de la computadora.' }).check();
     await final.click();
     await p.locator('main[data-pantalla="tablero"]').waitFor();
+    // The title follows the screen in an effect, just after it is drawn.
+    await p.waitForFunction((t) => document.title === t, 'Panadería Central S. de R.L. · Vantel').catch(() => {});
     assert.equal(await p.title(), 'Panadería Central S. de R.L. · Vantel');
   });
 
@@ -200,6 +203,7 @@ describe('entrar con el segundo factor de la demo', () => {
 
 describe('olvidé mi contraseña', () => {
   test('pide el código, elige otra y entra con ella', async () => {
+    const [nueva, distinta] = ['nueva-clave-1', 'nueva-clave-2'].map((c) => registrar('clave', c));
     const p = await banco.nuevaPagina();
     await p.getByRole('button', { name: 'Olvidé mi contraseña' }).click();
     await p.getByLabel('Correo').fill('rrhh@vantel');
@@ -211,14 +215,14 @@ describe('olvidé mi contraseña', () => {
     await p.getByRole('heading', { name: 'Elegí una contraseña nueva' }).waitFor();
     assert.deepEqual(banco.pedidos(p, { ruta: '/api/auth/restablecer/pedir' })[0].cuerpo, { correo: USUARIOS.RRHH });
     assert.equal(await p.locator('.tarjeta__subtitulo strong').textContent(), USUARIOS.RRHH);
-    await p.getByLabel('Contraseña nueva', { exact: true }).fill('nueva-clave-1');
-    await p.getByLabel('Repetila').fill('nueva-clave-2');
+    await p.getByLabel('Contraseña nueva', { exact: true }).fill(nueva);
+    await p.getByLabel('Repetila').fill(distinta);
     await p.getByRole('button', { name: 'Guardar la contraseña nueva' }).click();
     assert.deepEqual(await p.locator('.campo__error').allTextContents(), ['El código tiene 8 dígitos.', 'Las dos contraseñas no coinciden.']);
     await banco.revisar(p, 'olvide-clave-nueva');
     const codigo = banco.ultimoCodigo(USUARIOS.RRHH);
     await p.getByLabel('Código de 8 dígitos').fill(codigo);
-    await p.getByLabel('Repetila').fill('nueva-clave-1');
+    await p.getByLabel('Repetila').fill(nueva);
     await p.getByRole('button', { name: 'Guardar la contraseña nueva' }).click();
     await p.getByRole('heading', { name: 'Entrá a Vantel' }).waitFor();
     assert.equal(await p.locator('.aviso').textContent(), 'Listo. Ya podés entrar con tu contraseña nueva.');
@@ -226,9 +230,9 @@ describe('olvidé mi contraseña', () => {
     assert.deepEqual(banco.pedidos(p, { ruta: '/api/auth/restablecer/confirmar' })[0].cuerpo, {
       correo: USUARIOS.RRHH,
       codigo,
-      claveNueva: 'nueva-clave-1',
+      claveNueva: nueva,
     });
-    await p.getByLabel('Contraseña', { exact: true }).fill('nueva-clave-1');
+    await p.getByLabel('Contraseña', { exact: true }).fill(nueva);
     await p.getByRole('button', { name: 'Entrar', exact: true }).click();
     // RRHH has no second factor yet: the forced set-up comes first.
     await p.getByRole('heading', { name: 'Activá el segundo factor para seguir' }).waitFor();

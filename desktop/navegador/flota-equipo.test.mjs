@@ -60,6 +60,65 @@ test('la página del equipo: inventario, pestañas y bitácora con lo que espera
   await p.locator('main[data-pantalla="tablero"]').waitFor();
 });
 
+// The usage section's durations, as the figures show them.
+function duracion(segundos) {
+  const minutos = Math.round(segundos / 60);
+  if (minutos < 1) return 'menos de 1 min';
+  if (minutos < 60) return `${minutos} min`;
+  const h = Math.floor(minutos / 60);
+  return minutos % 60 === 0 ? `${h} h` : `${h} h ${minutos % 60} min`;
+}
+
+test('la pestaña "Uso de la semana" pide el motivo y muestra el resumen individual de la sección Uso', async () => {
+  const p = await banco.entrarComo('DUENO');
+  const e = await unEquipo(p, (x) => x.empleado && x.consentimientos?.usoApps !== false, usados);
+  const fila = await filaDe(p, e);
+  await fila.locator('.celda-equipo__nombre .enlace').click();
+  await p.locator('main[data-pantalla="equipo"]').waitFor();
+  await p.getByRole('tab', { name: 'Uso de la semana' }).click();
+  const panel = p.getByRole('tabpanel');
+  await panel.getByText(new RegExp(`^Del .+ al .+, solo en su horario laboral\\. Antes de verlo, contá por qué: queda en la bitácora con tu nombre, y ${e.empleado.nombre} lo ve en Mis datos\\.$`)).waitFor();
+
+  // A reason too short is refused before anything is asked.
+  const motivo = panel.getByRole('textbox', { name: 'Motivo' });
+  await motivo.fill('  ab ');
+  await panel.getByRole('button', { name: 'Ver el uso' }).click();
+  await panel.getByText('Escribí por qué necesitás ver este detalle: queda registrado y la persona lo ve.').waitFor();
+  assert.equal(banco.pedidos(p, { ruta: /^\/api\/uso\?/ }).length, 0);
+
+  await motivo.fill('  revisar la app de pedidos  ');
+  const respuesta = p.waitForResponse((r) => new URL(r.url()).pathname === '/api/uso');
+  await panel.getByRole('button', { name: 'Ver el uso' }).click();
+  const r = await respuesta;
+  const pedido = new URL(r.url()).searchParams;
+  assert.equal(pedido.get('equipo'), e.id);
+  assert.equal(pedido.get('motivo'), 'revisar la app de pedidos');
+  assert.equal((Date.parse(pedido.get('hasta')) - Date.parse(pedido.get('desde'))) / 86_400_000, 6);
+  const uso = await r.json();
+
+  // The usage section's own summary of one person: averages per working day, bars, named apps.
+  assert.ok(uso.porDia.length > 0, 'la persona de demostración tiene uso esta semana');
+  await panel.getByRole('heading', { name: 'Promedios del período' }).waitFor();
+  assert.equal(await panel.getByText('por persona, por día con jornada').count(), 0);
+  assert.equal(await panel.getByText('por día con jornada', { exact: true }).count(), 3);
+  const intentos = panel.locator('.us-cifra').filter({ hasText: 'Intentos bloqueados' });
+  assert.equal(await intentos.locator('.us-cifra-valor').textContent(), String(uso.intentosBloqueados));
+  await panel.getByRole('heading', { name: 'Por jornada' }).waitFor();
+  await panel.getByRole('heading', { name: 'Por categoría' }).waitFor();
+  const deTrabajo = uso.apps.filter((a) => a.lista === 'trabajo').sort((a, b) => b.segundos - a.segundos);
+  const lista = panel.getByRole('region', { name: 'Apps de trabajo' });
+  assert.deepEqual(
+    await lista.locator('li').evaluateAll((lis) => lis.map((li) => [...li.children].map((c) => c.textContent))),
+    deTrabajo.map((a) => [a.nombre, duracion(a.segundos)]),
+  );
+  await panel.getByText(/^Solo se cuenta el horario laboral: fuera de él no se registra nada\./).waitFor();
+  await banco.revisar(p, 'flota-equipo-uso-resumen');
+
+  // What reached the stand-in: the look is in the log, with the reason.
+  const bitacora = await (await p.request.get('/api/bitacora?evento=USO_DETALLE_VISTO', { headers: { 'X-Vantel': '1' } })).json();
+  assert.ok(bitacora.items.some((x) => x.equipo?.id === e.id && x.motivo === 'revisar la app de pedidos'));
+});
+
 test('pedir la ubicación: en camino, llega, se ve en el plano y queda en los pedidos', async () => {
   const p = await banco.entrarComo('DUENO');
   const e = await unEquipo(p, conConsentimiento, usados);
@@ -90,6 +149,24 @@ test('pedir la ubicación: en camino, llega, se ve en el plano y queda en los pe
   await p.getByRole('button', { name: 'Pedir ubicación nueva' }).waitFor();
   await p.locator('[data-pedido]').filter({ hasText: 'Otro motivo' }).or(p.locator('[data-pedido]').filter({ hasText: 'revisión de la ruta' })).first().waitFor();
   await banco.revisar(p, 'flota-ubicacion-llego');
+
+  // Copying the position puts "<lat>, <lon>" at full precision on the clipboard, and the button
+  // says so for a moment.
+  await p.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(p.url()).origin });
+  const copiar = p.getByRole('button', { name: 'Copiar las coordenadas' });
+  await copiar.click();
+  await p.getByRole('button', { name: 'Copiar las coordenadas' }).filter({ hasText: /^copiado$/ }).waitFor();
+  assert.equal(await p.evaluate(() => navigator.clipboard.readText()), `${pos.lat}, ${pos.lon}`);
+  await p.getByRole('button', { name: 'Copiar las coordenadas' }).filter({ hasText: /^copiar$/ }).waitFor();
+
+  // In a browser "Abrir en el navegador" opens a web map search for the coordinates.
+  const mapaWeb = `https://www.google.com/maps/search/?api=1&query=${pos.lat.toFixed(6)},${pos.lon.toFixed(6)}`;
+  await p.context().route('https://www.google.com/**', (r) => r.fulfill({ status: 200, contentType: 'text/plain', body: 'mapa' }));
+  const pestana = p.context().waitForEvent('page');
+  await p.getByRole('button', { name: 'Abrir en el navegador' }).click();
+  const abierta = await pestana;
+  await abierta.waitForURL(mapaWeb);
+  await abierta.close();
 
   // Reopening for the same position does not read the map again.
   const mapas = () => banco.pedidos(p, { ruta: `/api/devices/${e.id}/mapa` }).length;

@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
+import { secreto } from '../../tests/apoyo/secretos.mjs';
 import { abrirBanco, USUARIOS } from './banco.mjs';
 
 let banco;
@@ -45,9 +46,26 @@ describe('la lista', () => {
     // The server holds the same rule.
     const lista = await (await a.request.get('/api/usuarios', { headers: { 'X-Vantel': '1' } })).json();
     const id = lista.items.find((u) => u.correo === USUARIOS.DUENO).id;
-    const r = await a.request.patch(`/api/usuarios/${id}`, { data: { clave: 'tomada-123' }, headers: { 'X-Vantel': '1' } });
+    const r = await a.request.patch(`/api/usuarios/${id}`, { data: { clave: secreto('clave', 'tomada-123') }, headers: { 'X-Vantel': '1' } });
     assert.equal(r.status(), 403);
     await a.context().close();
+  });
+});
+
+describe('la lista que no llega', () => {
+  test('dice que no se pudo traer y la vuelve a pedir', async () => {
+    const p = await banco.entrarComo('ADMIN');
+    await banco.abrir(p, 'ajustes');
+    await p.route('**/api/usuarios', (r) => r.fulfill({ status: 503, contentType: 'application/json', body: '{}' }));
+    await p.getByRole('navigation', { name: 'Secciones de Ajustes' }).getByRole('button', { name: 'Usuarios', exact: true }).click();
+    const alerta = p.getByRole('alert');
+    await alerta.getByText('No se pudo traer la lista', { exact: true }).waitFor();
+    await alerta.getByText('No se pudo traer la lista de usuarios.').waitFor();
+    await p.unroute('**/api/usuarios');
+    await alerta.getByRole('button', { name: 'Reintentar' }).click();
+    await p.locator('.lista-usuarios').waitFor();
+    assert.equal(await p.getByRole('alert').count(), 0);
+    await p.context().close();
   });
 });
 
@@ -62,14 +80,14 @@ describe('agregar una persona', () => {
     await d.getByRole('button', { name: 'Agregar', exact: true }).click();
     assert.equal(await d.getByText('Escribí el nombre.').count(), 1);
     assert.equal(await d.getByText('Escribí un correo completo.').count(), 1);
-    const clave = await d.getByLabel('Clave inicial').inputValue();
+    const clave = secreto('clave', await d.getByLabel('Clave inicial').inputValue());
     assert.match(clave, /^[abcdefghjkmnpqrstuvwxyz23456789]{10}$/);
     await d.getByRole('button', { name: 'Otra' }).click();
     assert.notEqual(await d.getByLabel('Clave inicial').inputValue(), clave);
     await d.getByLabel('Rol').selectOption('AUDITOR');
     await d.getByLabel('Nombre').fill('  Marta Ruiz ');
     await d.getByLabel('Correo').fill(' Marta.Ruiz@Vantel-Demo.test ');
-    const usada = await d.getByLabel('Clave inicial').inputValue();
+    const usada = secreto('clave', await d.getByLabel('Clave inicial').inputValue());
     await d.getByRole('button', { name: 'Agregar', exact: true }).click();
     const listo = p.getByRole('dialog', { name: 'Listo, ya puede entrar' });
     await listo.waitFor();
@@ -114,6 +132,79 @@ describe('agregar una persona', () => {
   });
 });
 
+describe('agregar un empleado para «Mis datos»', () => {
+  test('se elige a la persona de la nómina, y entra directo a sus datos', async () => {
+    const p = await abrirUsuarios('DUENO');
+    const leer = async (ruta) => (await (await p.request.get(ruta, { headers: { 'X-Vantel': '1' } })).json()).items;
+    const activos = await leer('/api/empleados?estado=activos&limite=100');
+    // The demo employee's person already has a user.
+    const conUsuario = (await leer('/api/usuarios')).find((u) => u.rol === 'EMPLEADO' && u.empleado).empleado;
+    // Someone without a user whose name no one else's contains.
+    const elegida = activos.find((e) => !e.tieneUsuario && activos.filter((x) => x.nombre.includes(e.nombre)).length === 1);
+    assert.ok(elegida, activos.map((e) => e.nombre).join(', '));
+
+    await p.getByRole('button', { name: 'Agregar una persona' }).click();
+    const d = p.getByRole('dialog');
+    await d.getByLabel('Rol').selectOption('EMPLEADO');
+    await d.getByText('Solo «Mis datos»: lo que se registra de su teléfono, quién lo consultó y sus permisos.').waitFor();
+    await d.getByText('Escribí un nombre para buscar en la nómina.').waitFor();
+    const buscar = d.getByLabel('Persona de la nómina');
+    assert.equal(await buscar.getAttribute('placeholder'), 'Buscar por nombre o documento');
+    await d.getByText('Solo aparecen quienes todavía no tienen usuario.').waitFor();
+    await d.getByRole('button', { name: 'Agregar', exact: true }).click();
+    await d.getByText('Elegí de quién son los datos que va a ver.').waitFor();
+    assert.equal(banco.pedidos(p, { metodo: 'POST', ruta: '/api/usuarios' }).length, 0);
+
+    // Who already has a user is not offered; nobody matches a name that is not on the payroll.
+    await buscar.fill(conUsuario.nombre);
+    await d.getByText('Nadie de la nómina coincide con esa búsqueda.').waitFor();
+    await buscar.fill('Zzyzx Inexistente');
+    await d.getByText('Nadie de la nómina coincide con esa búsqueda.').waitFor();
+    await buscar.fill(elegida.nombre);
+    await d.locator('.resultados-busqueda').getByRole('button', { name: elegida.nombre, exact: true }).click();
+    const busqueda = banco.pedidos(p, { metodo: 'GET', ruta: /^\/api\/empleados\?/ }).at(-1);
+    assert.deepEqual(Object.fromEntries(new URL(busqueda.ruta, banco.url).searchParams), { q: elegida.nombre, estado: 'activos', limite: '8' });
+    await d.getByText('Va a ver solo lo que se registra de esta persona, en «Mis datos».').waitFor();
+    assert.equal(await d.getByLabel('Nombre').inputValue(), elegida.nombre);
+    await banco.revisar(p, 'ajustes-usuarios-agregar-empleado');
+    // "Cambiar" goes back to the search, and choosing again keeps a name already typed.
+    await d.getByRole('button', { name: 'Cambiar' }).click();
+    await d.getByLabel('Nombre').fill('Rosa de Ventas');
+    await d.getByLabel('Persona de la nómina').fill(elegida.nombre);
+    await d.locator('.resultados-busqueda').getByRole('button', { name: elegida.nombre, exact: true }).click();
+    assert.equal(await d.getByLabel('Nombre').inputValue(), 'Rosa de Ventas');
+    const correo = 'mis.datos@vantel-demo.test';
+    await d.getByLabel('Correo').fill(correo);
+    const clave = await d.getByLabel('Clave inicial').inputValue();
+    await d.getByRole('button', { name: 'Agregar', exact: true }).click();
+
+    const listo = p.getByRole('dialog', { name: 'Listo, ya puede entrar' });
+    await listo.getByText('Pasale estos datos en persona o por un mensaje privado. Puede cambiar la clave desde Mi cuenta.').waitFor();
+    assert.equal(await listo.locator('[data-clave-inicial]').textContent(), clave);
+    // An employee's user never has to set up a second factor.
+    assert.equal(await listo.getByText('La primera vez que entre le vamos a pedir que active el segundo factor', { exact: false }).count(), 0);
+    const [post] = banco.pedidos(p, { metodo: 'POST', ruta: '/api/usuarios' });
+    assert.equal(post.cuerpo.rol, 'EMPLEADO');
+    assert.equal(post.cuerpo.empleadoId, elegida.id);
+    assert.equal(post.cuerpo.grupos, undefined);
+    await listo.getByRole('button', { name: 'Entendido' }).click();
+    const nueva = fila(p, correo);
+    await nueva.getByText(`Mis datos de ${elegida.nombre}`).waitFor();
+    assert.equal(await nueva.getByText('Segundo factor', { exact: false }).count(), 0);
+
+    const empleado = await banco.entrarComo(correo, { clave });
+    assert.equal(await empleado.locator('main[data-pantalla]').getAttribute('data-pantalla'), 'mis-datos');
+    await empleado.context().close();
+    // The same person cannot get a second user.
+    const otra = await p.request.post('/api/usuarios', {
+      data: { nombre: 'Otra', correo: 'otra.mas@vantel-demo.test', rol: 'EMPLEADO', clave: 'clave-larga-1', empleadoId: elegida.id },
+      headers: { 'X-Vantel': '1' },
+    });
+    assert.equal(otra.status(), 409);
+    await p.context().close();
+  });
+});
+
 describe('cambios a un usuario', () => {
   test('pasar a supervisor pide los grupos al momento', async () => {
     const p = await abrirUsuarios('DUENO');
@@ -137,7 +228,7 @@ describe('cambios a un usuario', () => {
     const p = await abrirUsuarios('DUENO');
     await fila(p, USUARIOS.DOS_EMPRESAS).getByRole('button', { name: 'Cambiar la clave' }).first().click();
     const d = p.getByRole('dialog');
-    const clave = await d.getByLabel('Clave nueva').inputValue();
+    const clave = secreto('clave', await d.getByLabel('Clave nueva').inputValue());
     assert.match(clave, /^[abcdefghjkmnpqrstuvwxyz23456789]{10}$/);
     await banco.revisar(p, 'ajustes-usuarios-clave');
     await d.getByRole('button', { name: 'Cambiar la clave' }).click();

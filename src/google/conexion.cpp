@@ -10,7 +10,6 @@
 #include "google/pkce.h"
 #include "google/textos.h"
 #include "plataforma/plataforma.h"
-#include "vantel/ajustes.h"
 
 namespace vantel::google {
 
@@ -58,11 +57,6 @@ std::string con(std::string_view plantilla, std::string_view a, std::string_view
     }
   }
   return r;
-}
-
-ClienteGoogle cliente_de_la_compilacion() {
-  return ClienteGoogle{std::string(ajustes::google_cliente_id), std::string(ajustes::google_cliente_secreto),
-                       std::string(ajustes::google_url_autorizacion), std::string(ajustes::google_url_token)};
 }
 
 std::string direccion_de_vuelta(std::uint16_t puerto) { return "http://127.0.0.1:" + std::to_string(puerto); }

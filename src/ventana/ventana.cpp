@@ -472,6 +472,10 @@ Hecho modulo::ejecutar(Despachador& despachador, const OpcionesDeVentana& opcion
   }
   if (g_application_get_is_remote(G_APPLICATION(aplicacion))) {
     g_application_activate(G_APPLICATION(aplicacion));
+    // The request goes out without waiting for an answer: sent before this process ends, or the
+    // open window may never hear it.
+    if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(aplicacion)))
+      g_dbus_connection_flush_sync(bus, nullptr, nullptr);
     g_application_quit(G_APPLICATION(aplicacion));
     std::fputs("vantel: ya hay una ventana de Vantel abierta; se la trajo al frente.\n", stderr);
     g_object_unref(aplicacion);

@@ -46,6 +46,7 @@ class ContratoSimulado : public ::testing::Test {
     std::ofstream(carpeta_->ruta() + "/pagina/index.html") << "<!doctype html><div id=raiz></div>";
     std::ofstream(carpeta_->ruta() + "/pagina/assets/app.js") << "console.log(1)";
     std::ofstream(carpeta_->ruta() + "/secreto.txt") << "fuera de la pagina";
+    secreto("credencial-diario", kCredencial);
     servidor_ = new ServidorSimulado(carpeta_->ruta() + "/datos",
                                      {"--sembrar", "demo", "--clave-firma", clave_, "--credencial-diario", kCredencial,
                                       "--pagina", carpeta_->ruta() + "/pagina"});
@@ -336,6 +337,56 @@ TEST_F(ContratoSimulado, ElDiarioSeGuardaConLaCredencialYSeLee) {
   auto lotes = s().pedir("GET", "/simulado/diario").json()["lotes"];
   ASSERT_EQ(lotes.size(), 1u);
   EXPECT_EQ(lotes[0]["cuerpo"]["lineas"][0]["evento"], "app.arranque");
+}
+
+// For the tests' secrets sweep the stand-in lists every secret it hands out or accepts (never
+// the demo accounts' public ones) and copies the journal batches it keeps; its standard error
+// names a mail but never its code, nor any token, pass or ticket.
+TEST(ServidorSimuladoBarrido, AnotaLoQueEntregaGuardaElDiarioYNoLoEscribeEnSuRegistro) {
+  CarpetaTemporal c;
+  const std::string lista = c.ruta() + "/secretos.txt", salidas = c.ruta() + "/salidas";
+  ServidorSimulado s(c.ruta() + "/datos", {"--sembrar", "demo", "--credencial-diario", kCredencial},
+                     {"VANTEL_SECRETOS_DE_PRUEBA=" + lista, "VANTEL_SALIDAS_DE_PRUEBA=" + salidas});
+  const std::string rrhh = "rrhh@vantel-demo.test";
+  auto eleccion = s.pedir("POST", "/api/auth/entrar", Json{{"correo", "dos-empresas@vantel-demo.test"}, {"clave", "vantel-demo"}}).json();
+  const std::string pase = eleccion.value("pase", "");
+  const std::string token = s.entrar("dueno@vantel-demo.test");
+  auto alta = s.pedir("POST", "/api/altas", pedido_de_alta(), token).json();
+  const std::string boleto = alta.value("boleto", "");
+  ASSERT_EQ(s.pedir("POST", "/api/auth/restablecer/pedir", Json{{"correo", rrhh}}).estado, 204);
+  const std::string codigo = s.ultimo_codigo(rrhh);
+  ASSERT_EQ(s.pedir("POST", "/api/auth/restablecer/confirmar", Json{{"correo", rrhh}, {"codigo", codigo}, {"claveNueva", "clave-de-rrhh-9"}}).estado, 204);
+  const std::string otro = s.entrar(rrhh, "clave-de-rrhh-9");
+  auto inicio = s.pedir("POST", "/api/auth/segundo-factor/iniciar", Json::object(), otro).json();
+  const std::string totp = inicio.value("secreto", "");
+  Json lote{{"instalacion", "inst-barrido"}, {"lineas", Json::array({{{"evento", "app.barrido"}}})}};
+  ASSERT_EQ(s.pedir("POST", "/api/diario", lote, std::string(kCredencial)).estado, 204);
+  ASSERT_EQ(s.parar(), 0);
+  for (const std::string* v : {&pase, &token, &boleto, &codigo, &otro, &totp}) ASSERT_GE(v->size(), 8u);
+
+  std::ifstream f(lista);
+  std::string anotado((std::istreambuf_iterator<char>(f)), {});
+  for (const auto& [tipo, valor] :
+       std::vector<std::pair<std::string, std::string>>{{"pase", pase}, {"token-de-sesion", token}, {"boleto", boleto},
+                                                        {"codigo-de-correo", codigo}, {"clave", "clave-de-rrhh-9"},
+                                                        {"token-de-sesion", otro}, {"secreto-totp", totp}})
+    EXPECT_NE(anotado.find(tipo + "\t" + valor + "\n"), std::string::npos) << tipo;
+  EXPECT_EQ(anotado.find("vantel-demo"), std::string::npos);
+  EXPECT_EQ(anotado.find("JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP"), std::string::npos);
+
+  std::string diario;
+  for (const auto& e : std::filesystem::directory_iterator(salidas)) {
+    std::ifstream d(e.path());
+    diario += std::string((std::istreambuf_iterator<char>(d)), {});
+  }
+  EXPECT_NE(diario.find("\"inst-barrido\""), std::string::npos) << diario;
+
+  const std::string errores = s.errores();
+  EXPECT_NE(errores.find("correo para " + rrhh + ": Elegí una contraseña nueva"), std::string::npos) << errores;
+  for (const std::string* v : {&pase, &token, &boleto, &codigo, &otro, &totp})
+    EXPECT_EQ(errores.find(*v), std::string::npos) << errores;
+  // The run's own sweep searches for them too.
+  for (const std::string* v : {&pase, &token, &boleto, &codigo, &otro, &totp}) secreto("de-un-servidor-simulado", *v);
 }
 
 TEST_F(ContratoSimulado, UnaRutaDemoradaContestaTardeDespuesDeHacerSuTrabajo) {

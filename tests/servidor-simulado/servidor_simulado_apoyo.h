@@ -19,9 +19,12 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "apoyo/secretos.h"
 #include "apoyo/sin_ventana.h"
 #include "base/json.h"
 
@@ -45,8 +48,11 @@ struct RespuestaHttp {
 
 class ServidorSimulado {
  public:
-  // `datos`: the folder (kept by the caller, so a second start sees the same data).
-  ServidorSimulado(const std::string& datos, std::vector<std::string> extra = {"--sembrar", "demo"}) : datos_(datos) {
+  // `datos`: the folder (kept by the caller, so a second start sees the same data). `entorno`:
+  // "NAME=value" entries that replace those of this process in the server's environment.
+  ServidorSimulado(const std::string& datos, std::vector<std::string> extra = {"--sembrar", "demo"},
+                   std::vector<std::string> entorno = {})
+      : datos_(datos) {
     std::vector<std::string> args = {ruta_servidor_simulado(), "--datos", datos, "--puerto", "0"};
     args.insert(args.end(), extra.begin(), extra.end());
     int entrada[2], salida[2];
@@ -60,7 +66,16 @@ class ServidorSimulado {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &acciones, nullptr, argv.data(), environ) != 0) throw std::runtime_error("spawn");
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) {
+      std::string_view v = *e;
+      bool reemplazada = false;
+      for (const auto& n : entorno) reemplazada = reemplazada || v.starts_with(n.substr(0, n.find('=') + 1));
+      if (!reemplazada) env.push_back(*e);
+    }
+    for (auto& n : entorno) env.push_back(n.data());
+    env.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &acciones, nullptr, argv.data(), env.data()) != 0) throw std::runtime_error("spawn");
     posix_spawn_file_actions_destroy(&acciones);
     ::close(entrada[0]);
     ::close(salida[1]);
@@ -78,6 +93,8 @@ class ServidorSimulado {
     }
     if (entrada_ >= 0) ::close(entrada_);
     if (salida_ >= 0) ::close(salida_);
+    // Its standard error, for the secrets sweep: it must name no token, pass, ticket or code.
+    if (barrido_activo()) guardar_para_el_barrido("servidor-simulado.stderr", errores());
   }
   ServidorSimulado(const ServidorSimulado&) = delete;
   ServidorSimulado& operator=(const ServidorSimulado&) = delete;
@@ -137,6 +154,12 @@ class ServidorSimulado {
     auto r = pedir("POST", "/api/auth/entrar", c);
     auto j = r.json();
     return r.estado == 200 && j.contains("token") ? j["token"].get<std::string>() : "";
+  }
+
+  // What it wrote to standard error so far.
+  std::string errores() const {
+    std::ifstream f(datos_ + ".stderr", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
   }
 
   // The mail the stand-in "sent", oldest first.

@@ -9,6 +9,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before } from 'node:test';
 
+import { secreto } from '../apoyo/secretos.mjs';
 import { abrirPrograma, arrancarServidor, carpetaDePrueba, clic, dormir, entrar, escribir, esperarTexto, marcar, pantalla, prepararCable, textoVisible } from './cable.mjs';
 
 export const MOTO = {
@@ -33,7 +34,7 @@ export const listo = (serial, extra = {}) => ({
 // The stand-in as the program's own session sees it (the token the core saved).
 async function delServidor(carpeta, servidor, ruta) {
   const archivo = path.join(carpeta, 'config', 'work.dolvar.vantel', 'configuracion.json');
-  const { token } = JSON.parse(readFileSync(archivo, 'utf8')).sesion;
+  const token = secreto('token-de-sesion', JSON.parse(readFileSync(archivo, 'utf8')).sesion.token);
   const r = await fetch(servidor.url + ruta, { headers: { Authorization: `Bearer ${token}` } });
   assert.ok(r.ok, `${ruta}: ${r.status}`);
   return r.json();
@@ -107,7 +108,7 @@ export function boletoEntregado(cable, serial) {
   for (const { args } of cable.llamadas().reverse()) {
     if (args[0] !== '-s' || args[1] !== serial) continue;
     const i = args.indexOf('boleto');
-    if (i > 0 && args[i - 1] === '--es' && args[i + 1]) return args[i + 1].replace(/^'(.*)'$/, '$1');
+    if (i > 0 && args[i - 1] === '--es' && args[i + 1]) return secreto('boleto', args[i + 1].replace(/^'(.*)'$/, '$1'));
   }
   return null;
 }

@@ -3,13 +3,14 @@
 // watcher on, a signed-in operator, and the operator's clicks and keys through WebDriver.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { chmodSync, closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
 
-import { dormir, Sesion } from './webdriver.mjs';
+import { archivoParaElBarrido, barridoActivo } from '../apoyo/secretos.mjs';
+import { binario, dormir, Sesion } from './webdriver.mjs';
 
 const raiz = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const construido = (ruta) => path.join(process.env.VANTEL_BUILD ?? path.join(raiz, 'build'), ruta);
@@ -18,12 +19,17 @@ export const CLAVE_DEMO = 'vantel-demo';
 export const DUENO = 'dueno@vantel-demo.test';
 
 // The stand-in backend with the demo data, on a free loopback port; `argumentos`: more options.
+// Its standard error goes to the secrets sweep when one runs (to this test's own when
+// VANTEL_DEPURAR is set).
 export async function arrancarServidor(carpeta, argumentos = []) {
   const datos = path.join(carpeta, 'servidor');
   mkdirSync(datos, { recursive: true });
+  const captura = process.env.VANTEL_DEPURAR ? null : archivoParaElBarrido('servidor-simulado.stderr');
+  const errores = captura ? openSync(captura, 'a', 0o600) : process.env.VANTEL_DEPURAR ? 'inherit' : 'ignore';
   const hijo = spawn(construido('tools/servidor-simulado/servidor-simulado'), ['--datos', datos, '--puerto', '0', '--sembrar', 'demo', '--segundo-factor-opcional', ...argumentos], {
-    stdio: ['pipe', 'pipe', 'ignore'],
+    stdio: ['pipe', 'pipe', errores],
   });
+  if (typeof errores === 'number') closeSync(errores);
   const lineas = readline.createInterface({ input: hijo.stdout });
   let url = null;
   for await (const linea of lineas) {
@@ -70,18 +76,51 @@ export function prepararCable(carpeta, escenario) {
   };
 }
 
+// Stand-ins of desktop programs (the default opener `xdg-open`, `dbus-send`…), put first on the
+// PATH of `entorno` (a cable's): each writes down how it was called, one line with its name and
+// then each argument, tab-separated, and then runs its shell lines (`programas[name]`, "" for
+// none: it succeeds). `llamadas()` reads them back, each as [name, ...arguments].
+export function escritorioDePrueba(carpeta, entorno, programas) {
+  const bin = path.join(carpeta, 'escritorio');
+  const anotados = path.join(carpeta, 'escritorio.tsv');
+  mkdirSync(bin, { recursive: true });
+  for (const [nombre, cola] of Object.entries(programas)) {
+    const guion = [
+      '#!/bin/sh',
+      `printf '%s' '${nombre}' >> '${anotados}'`,
+      `for a in "$@"; do printf '\\t%s' "$a" >> '${anotados}'; done`,
+      `printf '\\n' >> '${anotados}'`,
+      cola,
+      '',
+    ].join('\n');
+    writeFileSync(path.join(bin, nombre), guion);
+    chmodSync(path.join(bin, nombre), 0o755);
+  }
+  entorno.PATH = `${bin}:${entorno.PATH ?? process.env.PATH}`;
+  return {
+    llamadas: () =>
+      existsSync(anotados)
+        ? readFileSync(anotados, 'utf8')
+            .split('\n')
+            .filter(Boolean)
+            .map((l) => l.split('\t'))
+        : [],
+    olvidar: () => rmSync(anotados, { force: true }),
+  };
+}
+
 // The calls `estado_asistente` makes: its combined probe of the phone.
 export const esSondeoDelAsistente = (llamada) => llamada.args.some((a) => a.includes('user_setup_complete'));
 
-// The program against the stand-in and the simulated adb, with the watcher on.
-// `programa`: another program file than the build's.
+// The program against the stand-in and the simulated adb, with the watcher on. `programa`: another
+// program file than the build's: its path, or the name of a test program built beside `vantel`.
 export async function abrirPrograma({ carpeta, servidor, cable, entorno = {}, programa }) {
   const config = path.join(carpeta, 'config');
   mkdirSync(path.join(config, 'work.dolvar.vantel'), { recursive: true });
   writeFileSync(path.join(config, 'work.dolvar.vantel', 'configuracion.json'), JSON.stringify({ urlBackend: servidor.url }, null, 2));
   return Sesion.abrir({
     vigilante: true,
-    programa,
+    ...(programa ? { programa: path.isAbsolute(programa) ? programa : path.join(path.dirname(binario), programa) } : {}),
     entorno: {
       XDG_CONFIG_HOME: config,
       XDG_DATA_HOME: path.join(carpeta, 'datos'),
@@ -115,9 +154,16 @@ export async function cerrarPrograma(s) {
   for (let i = 0; i < 50 && vivo(); i++) await dormir(100);
 }
 
+// A folder of the test's own under TMPDIR. While a secrets sweep runs it stays (the program's
+// configuration, cable log, journal and downloads in it are swept; scripts/pruebas removes it).
 export function carpetaDePrueba(nombre) {
   const carpeta = mkdtempSync(path.join(os.tmpdir(), `vantel-${nombre}-`));
-  return { carpeta, borrar: () => rmSync(carpeta, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }) };
+  return {
+    carpeta,
+    borrar: () => {
+      if (!barridoActivo()) rmSync(carpeta, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    },
+  };
 }
 
 // Signs the operator in through the program's own session command, then shows the program.
@@ -126,6 +172,16 @@ export async function entrar(s, correo = DUENO) {
   if (r.fallo) throw new Error(`no se pudo entrar: ${r.fallo}`);
   await s.ejecutar('location.reload(); return true;');
   await s.esperar(() => s.ejecutar('return !!document.querySelector("main[data-pantalla]")'), 20_000);
+}
+
+// Opens the settings from the title bar's button and then one of its sections, as the operator
+// does; waits for the section's heading.
+export async function abrirAjustes(s, seccion, titulo) {
+  const ajustes = await elemento(s, 'return document.querySelector(\'button[title="Ajustes"]\')');
+  await cuandoSePueda(() => tocar(s, ajustes));
+  await s.esperar(async () => (await pantalla(s)) === 'ajustes', 20_000);
+  await clic(s, seccion);
+  await esperarTexto(s, titulo);
 }
 
 // --- The operator's hands ----------------------------------------------------------------------

@@ -1,22 +1,22 @@
 // The fleet in the real program window against the stand-in: a device locked and unlocked, and
 // located, with every call going through the program's relay and the simulated agent answering.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { once } from 'node:events';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import readline from 'node:readline';
-import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
+import { secreto } from '../apoyo/secretos.mjs';
+import { arrancarServidor, carpetaDePrueba } from './cable.mjs';
 import { Sesion } from './webdriver.mjs';
 
-const raiz = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const simulado = process.env.VANTEL_SERVIDOR_SIMULADO ?? path.join(raiz, 'build/tools/servidor-simulado/servidor-simulado');
-
-const carpeta = mkdtempSync(path.join(os.tmpdir(), 'vantel-ventana-flota-'));
+const { carpeta, borrar } = carpetaDePrueba('ventana-flota');
+// The desktop's opener, first on PATH: it notes the addresses the program hands it.
+const abridor = path.join(carpeta, 'bin');
+const abiertos = path.join(carpeta, 'abiertos.txt');
+mkdirSync(abridor);
+writeFileSync(path.join(abridor, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$@" >> '${abiertos}'\n`, { mode: 0o755 });
 const entorno = {
+  PATH: `${abridor}:${process.env.PATH}`,
   XDG_CONFIG_HOME: path.join(carpeta, 'config'),
   XDG_DATA_HOME: path.join(carpeta, 'datos'),
   XDG_DOWNLOAD_DIR: path.join(carpeta, 'descargas'),
@@ -28,32 +28,20 @@ let servidor;
 let url;
 
 before(async () => {
-  assert.ok(existsSync(simulado), `falta el servidor simulado en ${simulado}`);
-  const datos = path.join(carpeta, 'simulado');
-  mkdirSync(datos);
-  servidor = spawn(simulado, ['--datos', datos, '--puerto', '0', '--sembrar', 'demo', '--segundo-factor-opcional'], {
-    stdio: ['pipe', 'pipe', process.env.VANTEL_DEPURAR ? 'inherit' : 'ignore'],
-  });
-  const lineas = readline.createInterface({ input: servidor.stdout });
-  for await (const linea of lineas) {
-    url = JSON.parse(linea).url;
-    break;
-  }
+  servidor = await arrancarServidor(carpeta);
+  url = servidor.url;
   mkdirSync(path.dirname(archivoDeConfiguracion), { recursive: true });
   writeFileSync(archivoDeConfiguracion, JSON.stringify({ urlBackend: url }));
 });
 
 after(async () => {
-  if (servidor && servidor.exitCode === null) {
-    servidor.stdin.end();
-    await once(servidor, 'exit');
-  }
-  rmSync(carpeta, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  await servidor?.cerrar();
+  borrar();
 });
 
 // The stand-in as the program's own session sees it (the token the core saved).
 async function delServidor(ruta) {
-  const { token } = JSON.parse(readFileSync(archivoDeConfiguracion, 'utf8')).sesion;
+  const token = secreto('token-de-sesion', JSON.parse(readFileSync(archivoDeConfiguracion, 'utf8')).sesion.token);
   const r = await fetch(url + ruta, { headers: { Authorization: `Bearer ${token}` } });
   assert.ok(r.ok, `${ruta}: ${r.status}`);
   return r.json();
@@ -133,5 +121,10 @@ describe('la flota en la ventana del programa', () => {
     assert.equal(pedidos.items[0].resultado, 'OBTENIDA');
     assert.equal(pedidos.items[0].motivo, 'ENTREGA_NO_CONFIRMADA');
     assert.equal(pedidos.items[0].motivoTexto, 'Entrega no confirmada');
+
+    // "Abrir en el navegador" asks the program, which hands the desktop's opener a map search.
+    await clicXpath(boton('Abrir en el navegador'));
+    const abierto = await s.esperar(() => (existsSync(abiertos) ? readFileSync(abiertos, 'utf8') : null));
+    assert.equal(abierto, `https://www.google.com/maps/search/?api=1&query=${ubicacion.lat.toFixed(6)},${ubicacion.lon.toFixed(6)}\n`);
   });
 });

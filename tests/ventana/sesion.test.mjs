@@ -2,21 +2,15 @@
 // change of business, the session the core keeps (never its token in the page), and a session
 // the backend ends while the window is open.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { once } from 'node:events';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import readline from 'node:readline';
-import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
+import { secreto } from '../apoyo/secretos.mjs';
+import { arrancarServidor, carpetaDePrueba } from './cable.mjs';
 import { Sesion } from './webdriver.mjs';
 
-const raiz = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const simulado = process.env.VANTEL_SERVIDOR_SIMULADO ?? path.join(raiz, 'build/tools/servidor-simulado/servidor-simulado');
-
-const carpeta = mkdtempSync(path.join(os.tmpdir(), 'vantel-ventana-sesion-'));
+const { carpeta, borrar } = carpetaDePrueba('ventana-sesion');
 const entorno = {
   XDG_CONFIG_HOME: path.join(carpeta, 'config'),
   XDG_DATA_HOME: path.join(carpeta, 'datos'),
@@ -29,27 +23,15 @@ let servidor;
 let url;
 
 before(async () => {
-  assert.ok(existsSync(simulado), `falta el servidor simulado en ${simulado}`);
-  const datos = path.join(carpeta, 'simulado');
-  mkdirSync(datos);
-  servidor = spawn(simulado, ['--datos', datos, '--puerto', '0', '--sembrar', 'demo', '--segundo-factor-opcional'], {
-    stdio: ['pipe', 'pipe', process.env.VANTEL_DEPURAR ? 'inherit' : 'ignore'],
-  });
-  const lineas = readline.createInterface({ input: servidor.stdout });
-  for await (const linea of lineas) {
-    url = JSON.parse(linea).url;
-    break;
-  }
+  servidor = await arrancarServidor(carpeta);
+  url = servidor.url;
   mkdirSync(path.dirname(archivoDeConfiguracion), { recursive: true });
   writeFileSync(archivoDeConfiguracion, JSON.stringify({ urlBackend: url }));
 });
 
 after(async () => {
-  if (servidor && servidor.exitCode === null) {
-    servidor.stdin.end();
-    await once(servidor, 'exit');
-  }
-  rmSync(carpeta, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  await servidor?.cerrar();
+  borrar();
 });
 
 const leerConfiguracion = () => JSON.parse(readFileSync(archivoDeConfiguracion, 'utf8'));
@@ -100,7 +82,7 @@ describe('la sesión en la ventana del programa', () => {
   });
 
   test('una sesión que el servidor cierra vuelve a la entrada con el aviso y el correo', async () => {
-    const { token } = leerConfiguracion().sesion;
+    const token = secreto('token-de-sesion', leerConfiguracion().sesion.token);
     const r = await fetch(`${url}/api/auth/salir`, { method: 'POST', headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' }, body: '{}' });
     assert.ok(r.ok);
     // The next relayed call finds the session dead; the core tells the page.

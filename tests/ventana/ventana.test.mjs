@@ -10,7 +10,8 @@ import { after, before, describe, test } from 'node:test';
 
 import { binario, descendientes, dormir, Sesion } from './webdriver.mjs';
 
-async function esperarQue(condicion, ms = 15_000) {
+// Generous: on a loaded machine a web view can take tens of seconds to come up.
+async function esperarQue(condicion, ms = 60_000) {
   const fin = Date.now() + ms;
   while (!condicion()) {
     if (Date.now() > fin) throw new Error('se agotó la espera');

@@ -1,11 +1,13 @@
 // A small WebDriver client for the real program window: starts WebKitWebDriver, which starts
 // `vantel --automatizacion`, and speaks the W3C WebDriver protocol to it over loopback HTTP.
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { appendFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { archivoParaElBarrido } from '../apoyo/secretos.mjs';
 
 const raiz = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const binario = process.env.VANTEL_BINARIO ?? path.join(raiz, 'build/vantel');
@@ -71,11 +73,22 @@ export class Sesion {
   // itself).
   static async abrir({ args = [], entorno = {}, vigilante = false, programa = binario, objetivo = null } = {}) {
     const puerto = await puertoLibre();
+    // The program's standard error (it writes to the driver's): to the test's own, and a copy for
+    // the secrets sweep while one runs.
+    const captura = archivoParaElBarrido('vantel.stderr');
     const driver = spawn('WebKitWebDriver', [`--port=${puerto}`, '--host=127.0.0.1', ...(objetivo ? [`--target=${objetivo}`] : [])], {
-      stdio: ['ignore', 'ignore', 'inherit'],
+      stdio: ['ignore', 'ignore', captura ? 'pipe' : 'inherit'],
       detached: true, // its own process group: the program and its web processes go with it
       env: { ...process.env, ...entorno },
     });
+    if (captura) {
+      driver.stderr.on('data', (d) => {
+        process.stderr.write(d);
+        appendFileSync(captura, d, { mode: 0o600 });
+      });
+      // A web process that lingers a moment after the window must not hold the test file open.
+      driver.stderr.unref();
+    }
     const s = new Sesion(driver, `http://127.0.0.1:${puerto}`);
     for (let i = 0; ; i++) {
       try {
@@ -182,10 +195,17 @@ export class Sesion {
     return this.esperar(() => this.ejecutar('const e = document.querySelector(arguments[0]); return e ? e.textContent : null;', selector), ms);
   }
 
+  // A script asked while the page is being replaced (a reload) fails with "no such frame": the
+  // condition is asked again on the new page.
   async esperar(condicion, ms = 10_000) {
     const fin = Date.now() + ms;
     for (;;) {
-      const v = await condicion();
+      let v;
+      try {
+        v = await condicion();
+      } catch (e) {
+        if (e.webdriver !== 'no such frame' || Date.now() > fin) throw e;
+      }
       if (v) return v;
       if (Date.now() > fin) throw new Error('se agotó la espera');
       await dormir(100);

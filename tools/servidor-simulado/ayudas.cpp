@@ -1,10 +1,14 @@
 // Helpers shared by every area: errors, ids, random, time, body fields, idempotency, audit log.
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "servidor.h"
@@ -135,6 +139,45 @@ std::string digitos_al_azar(int cuantos) {
     if (c < 250) r += static_cast<char>('0' + c % 10);  // no bias
   }
   return r;
+}
+
+// ---------------------------------------------------------------- the tests' secrets sweep
+
+namespace {
+
+// One write per line on a file opened for appending: lines of several processes never mix.
+void anexar(const std::string& archivo, const std::string& linea) {
+  int fd = ::open(archivo.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  std::string_view resto = linea;
+  while (!resto.empty()) {
+    ssize_t n = ::write(fd, resto.data(), resto.size());
+    if (n <= 0) break;
+    resto.remove_prefix(static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+}
+
+std::string variable(const char* nombre) {
+  const char* v = std::getenv(nombre);
+  return v ? v : "";
+}
+
+}  // namespace
+
+const std::string& secreto_entregado(const std::string& tipo, const std::string& valor) {
+  static const std::string lista = variable("VANTEL_SECRETOS_DE_PRUEBA");
+  // A value under 8 bytes cannot be searched for (it turns up in ordinary text by chance): the
+  // sweep refuses those, and this server does not choose what a test types.
+  if (!lista.empty() && valor.size() >= 8) anexar(lista, tipo + "\t" + valor + "\n");
+  return valor;
+}
+
+void guardar_para_el_barrido(const std::string& nombre, const std::string& linea) {
+  static const std::string carpeta = variable("VANTEL_SALIDAS_DE_PRUEBA");
+  if (carpeta.empty()) return;
+  ::mkdir(carpeta.c_str(), 0700);
+  anexar(carpeta + "/servidor-simulado-" + std::to_string(::getpid()) + "-" + nombre, linea + "\n");
 }
 
 std::string sha256_hex(const std::string& texto) {

@@ -48,7 +48,7 @@ Respuesta crear(Pedido& p) {
   if (reemplaza && !s.tiene("equipos.liberar")) falla_sin_permiso();
   auto idem = texto_opcional(c, "idempotencia", 100);
 
-  std::string boleto = azar_base64url(32);
+  std::string boleto = secreto_entregado("boleto", azar_base64url(32));
   return p.servidor.transaccion([&](Bd& bd) {
     auto n = bd.fila("SELECT estado, verificacion, correo_verificado, puede_dar_de_alta FROM negocios WHERE id = ?", {s.negocioId});
     if (n->texto("estado") != "ACTIVO")

@@ -134,7 +134,7 @@ Respuesta entrar(Pedido& p) {
     } else if (negocios.size() == 1) {
       elegido = negocios.front().texto("id");
     } else {
-      std::string nuevo = azar_base64url(32);
+      std::string nuevo = secreto_entregado("pase", azar_base64url(32));
       bd.ejecutar("INSERT INTO pases (hash, cuenta_id, vence_at) VALUES (?, ?, ?)",
                   {sha256_hex(nuevo), cuentaId, iso(ahora_s() + kVidaPase)});
       Json lista = Json::array();

@@ -158,7 +158,7 @@ Json respuesta_de_sesion(Bd& bd, const std::string& sesionId) {
 
 SesionAbierta abrir_sesion(Bd& bd, const std::string& cuentaId, const std::string& negocioId, const std::string& tipo,
                            const std::string& etiqueta) {
-  SesionAbierta s{nuevo_id("se"), azar_base64url(32)};
+  SesionAbierta s{nuevo_id("se"), secreto_entregado("token-de-sesion", azar_base64url(32))};
   bd.ejecutar("INSERT INTO sesiones (id, token_hash, cuenta_id, negocio_id, tipo, etiqueta, creada_at, ultimo_uso_at)"
               " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
               {s.id, sha256_hex(s.token), cuentaId, negocioId, tipo, etiqueta, ahora_iso(), ahora_iso()});

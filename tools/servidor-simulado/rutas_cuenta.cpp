@@ -31,7 +31,7 @@ std::string emitir_codigo(Bd& bd, const std::string& cuentaId, const std::option
   bd.ejecutar("UPDATE codigos_correo SET reemplazado_at = ? WHERE cuenta_id = ? AND proposito = ? AND"
               " COALESCE(negocio_id, '') = ? AND usado_at IS NULL AND reemplazado_at IS NULL",
               {ahora_iso(), cuentaId, proposito, negocioId.value_or("")});
-  std::string codigo = digitos_al_azar(8);
+  std::string codigo = secreto_entregado("codigo-de-correo", digitos_al_azar(8));
   bd.ejecutar("INSERT INTO codigos_correo (cuenta_id, negocio_id, proposito, hash, vence_at, creado_at)"
               " VALUES (?, ?, ?, ?, ?, ?)",
               {cuentaId, negocioId, proposito, sha256_hex(proposito + ":" + codigo), iso(ahora_s() + kVidaCodigo),
@@ -85,7 +85,7 @@ std::vector<std::string> nuevos_codigos_recuperacion(Bd& bd, const std::string& 
     for (std::size_t k = 0; k < 8; ++k) c += alfabeto[static_cast<unsigned char>(b[k]) % 32];
     c = c.substr(0, 4) + "-" + c.substr(4);
     bd.ejecutar("INSERT INTO codigos_recuperacion (cuenta_id, hash) VALUES (?, ?)", {cuentaId, sha256_hex(c)});
-    codigos.push_back(c);
+    codigos.push_back(secreto_entregado("codigo-de-recuperacion", c));
   }
   return codigos;
 }
@@ -170,7 +170,7 @@ Respuesta registrar(Pedido& p) {
     } else {
       cuentaId = nuevo_id("cu");
       bd.ejecutar("INSERT INTO cuentas (id, nombre, correo, clave_hash, creada_at) VALUES (?, ?, ?, ?, ?)",
-                  {cuentaId, nombre, correo, hash_de_clave(clave), ahora_iso()});
+                  {cuentaId, nombre, correo, hash_de_clave(secreto_entregado("clave", clave)), ahora_iso()});
     }
     static const std::map<std::string, std::pair<std::string, std::string>> paises = {
         {"HN", {"HNL", "America/Tegucigalpa"}}, {"SV", {"USD", "America/El_Salvador"}},
@@ -269,7 +269,7 @@ Respuesta restablecer_confirmar(Pedido& p) {
   std::string codigo = texto_requerido(c, "codigo", 20);
   std::string nueva = texto_requerido(c, "claveNueva", 200);
   if (largo_utf8(nueva) < 8) falla_datos("claveNueva", "Usá al menos 8 caracteres.");
-  std::string hash = hash_de_clave(nueva);
+  std::string hash = hash_de_clave(secreto_entregado("clave", nueva));
   return p.servidor.transaccion([&](Bd& bd) -> Respuesta {
     auto cuenta = bd.fila("SELECT id FROM cuentas WHERE correo = ?", {correo});
     if (!cuenta)
@@ -288,7 +288,7 @@ Respuesta restablecer_confirmar(Pedido& p) {
 Respuesta segundo_factor_iniciar(Pedido& p) {
   const Sesion& s = p.sesion();
   p.cuerpo_o_vacio();
-  std::string secreto = nuevo_secreto_totp(), codigo;
+  std::string secreto = secreto_entregado("secreto-totp", nuevo_secreto_totp()), codigo;
   Respuesta r = p.servidor.transaccion([&](Bd& bd) -> Respuesta {
     auto c = bd.fila("SELECT segundo_factor FROM cuentas WHERE id = ?", {s.cuentaId});
     if (c && c->booleano("segundo_factor"))
@@ -381,7 +381,7 @@ Respuesta cambiar_clave(Pedido& p) {
   auto hash = p.servidor.transaccion([&](Bd& bd) { return bd.fila("SELECT clave_hash FROM cuentas WHERE id = ?", {s.cuentaId}); });
   if (!hash || !clave_correcta(actual, hash->texto("clave_hash")))
     return Respuesta::error(422, "clave_incorrecta", "La clave actual no es correcta.");
-  std::string nuevoHash = hash_de_clave(nueva);
+  std::string nuevoHash = hash_de_clave(secreto_entregado("clave", nueva));
   return p.servidor.transaccion([&](Bd& bd) {
     bd.ejecutar("UPDATE cuentas SET clave_hash = ? WHERE id = ?", {nuevoHash, s.cuentaId});
     cerrar_sesiones_de(bd, s.cuentaId, s.id);

@@ -184,6 +184,7 @@ Respuesta diario(Pedido& p) {
                 " VALUES (?, ?, ?, ?, ?, ?)",
                 {ahora_iso(), instalacion, sesion, negocio, static_cast<long long>(lineas->size()), c.dump()});
   });
+  guardar_para_el_barrido("diario.ndjson", c.dump());
   return Respuesta::vacia(204);
 }
 

@@ -115,7 +115,7 @@ Respuesta crear(Pedido& p) {
       } else {
         cuentaId = nuevo_id("cu");
         bd.ejecutar("INSERT INTO cuentas (id, nombre, correo, clave_hash, correo_verificado, creada_at) VALUES (?, ?, ?, ?, 1, ?)",
-                    {cuentaId, nombre, correo, hash_de_clave(clave), ahora_iso()});
+                    {cuentaId, nombre, correo, hash_de_clave(secreto_entregado("clave", clave)), ahora_iso()});
       }
       std::string id = nuevo_id("us");
       bd.ejecutar("INSERT INTO membresias (id, cuenta_id, negocio_id, rol, puede_ubicar, empleado_id, creada_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
@@ -190,7 +190,7 @@ Respuesta cambiar(Pedido& p) {
     if (c.contains("clave")) {
       std::string clave = clave_nueva(c);
       en_otra_empresa(bd, s, *f);
-      bd.ejecutar("UPDATE cuentas SET clave_hash = ? WHERE id = ?", {hash_de_clave(clave), f->texto("cuenta_id")});
+      bd.ejecutar("UPDATE cuentas SET clave_hash = ? WHERE id = ?", {hash_de_clave(secreto_entregado("clave", clave)), f->texto("cuenta_id")});
       cerrar_sesiones_de(bd, f->texto("cuenta_id"));
       bitacora(bd, {.negocioId = s.negocioId, .evento = "USUARIO_CLAVE", .texto = "Le puso una clave nueva a " + f->texto("correo"),
                     .actor = s.actor()});

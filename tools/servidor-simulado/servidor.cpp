@@ -455,7 +455,8 @@ void Servidor::enviar_correo(const std::string& para, const std::string& asunto,
   std::ofstream f(fs::path(opciones_.datos) / "correo.ndjson", std::ios::app | std::ios::binary);
   f << j.dump() << "\n";
   f.flush();
-  std::cerr << "correo para " << para << ": " << asunto << " — " << texto << std::endl;
+  // The log names the mail, never its text: the codes it carries are for the outbox's owner alone.
+  std::cerr << "correo para " << para << ": " << asunto << " (en correo.ndjson)" << std::endl;
 }
 
 }  // namespace simulado

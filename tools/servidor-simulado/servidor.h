@@ -270,6 +270,15 @@ std::string digitos_al_azar(int cuantos);
 std::string sha256_hex(const std::string& texto);
 std::string base64(const std::string& bytes);
 
+// The tests' secrets sweep (see scripts/pruebas). While VANTEL_SECRETOS_DE_PRUEBA names the
+// run's list, every secret this server hands out or accepts (session token, pass, ticket, mail
+// code, TOTP secret, recovery code, a password set through a route; never the demo seed's) is
+// added to it, so the sweep fails if a program or a page lets one reach a log or a file. While
+// VANTEL_SALIDAS_DE_PRUEBA names a folder, what the server stores for the sweep to read (the
+// journal batches) is appended to a file of this process there. Nothing without them.
+const std::string& secreto_entregado(const std::string& tipo, const std::string& valor);
+void guardar_para_el_barrido(const std::string& nombre, const std::string& linea);
+
 // Time: "YYYY-MM-DDTHH:MM:SSZ" in UTC. The clock can be moved forward for tests.
 std::int64_t ahora_s();
 std::string iso(std::int64_t segundos);

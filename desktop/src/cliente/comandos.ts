@@ -16,6 +16,19 @@ export async function invocarMapeado<T = unknown>(nombre: NombreComando, argumen
   }
 }
 
+// A cable feature whose failure is one of the core's own operator texts (the Google connection,
+// the diagnostic folder): that text becomes the error's message as it came. Error replies, the
+// bare `sin-conexion` and dead sessions go through the error model as in `invocarMapeado`.
+export async function invocarConTexto<T = unknown>(nombre: NombreComando, argumentos: Argumentos = {}): Promise<T> {
+  try {
+    return await invocar<T>(nombre, argumentos);
+  } catch (fallo) {
+    const e = errorDelNucleo(fallo);
+    if (typeof fallo === 'string' && fallo.trim() && e.tipo === 'sin-conexion' && fallo !== 'sin-conexion') throw new ErrorApi('rechazado', { mensaje: fallo, detalle: fallo });
+    throw anunciar(e);
+  }
+}
+
 // Cable features (enrollment, cable log, Google accounts, program update) exist only in the
 // program; in a browser they say so with this error.
 export const MENSAJE_SOLO_EN_PROGRAMA = 'Esto se hace desde el programa de Windows.';

@@ -4,7 +4,7 @@
 import { useRef, useState } from 'preact/hooks';
 
 import { apiGet, apiPut } from '../../cliente/api';
-import { enPrograma, invocar } from '../../cliente/comandos';
+import { enPrograma, invocarConTexto } from '../../cliente/comandos';
 import { comoErrorApi, ErrorApi, mensajeParaFormulario } from '../../cliente/errores';
 import { usarAccion, usarCarga, usarMontado } from '../../concurrencia';
 import { abrirEnlace, direccionDeDescarga } from '../../enlaces';
@@ -92,7 +92,7 @@ export function CuentasDeRescate() {
     setEsperando(true);
     let cuenta: CuentaDeRescate;
     try {
-      const r = (await invocar<{ numero?: unknown; correo?: unknown }>('conectar_cuenta_google')) ?? {};
+      const r = (await invocarConTexto<{ numero?: unknown; correo?: unknown }>('conectar_cuenta_google')) ?? {};
       cuenta = { numero: String(r.numero ?? ''), correo: typeof r.correo === 'string' ? r.correo : null, conectadaEl: null };
     } catch (e) {
       if (este === intento.current && montado()) {

@@ -1,7 +1,7 @@
 // "Este programa": where the cable log lives (the page never reads it) and which version this is.
-import { enPrograma, invocar } from '../../cliente/comandos';
-import { usarCarga } from '../../concurrencia';
-import { Boton } from '../comun';
+import { enPrograma, invocar, invocarConTexto } from '../../cliente/comandos';
+import { usarAccion, usarCarga } from '../../concurrencia';
+import { Boton, LineaDeError } from '../comun';
 import { TEXTOS_DEL_PROGRAMA_INSTALADO as T } from './textos';
 
 interface Identidad {
@@ -27,6 +27,8 @@ async function rutaDelDiagnostico(): Promise<string> {
 export function EstePrograma() {
   const id = usarCarga(identidad, []);
   const ruta = usarCarga(rutaDelDiagnostico, []);
+  // The core says why the folder did not open (no opener on this computer, no log folder).
+  const abrir = usarAccion(() => invocarConTexto('abrir_bitacora'));
   const programa = enPrograma();
   return (
     <div class="seccion-ajustes">
@@ -35,7 +37,10 @@ export function EstePrograma() {
           <h2 class="bloque-ajustes__titulo">{T.diagnosticoTitulo}</h2>
           <p class="bloque-ajustes__texto">{T.diagnosticoTexto}</p>
           {ruta.datos && <p class="mono ruta-diagnostico">{ruta.datos}</p>}
-          <Boton onClick={() => void invocar('abrir_bitacora').catch(() => {})}>{T.abrirCarpeta}</Boton>
+          <Boton ocupado={abrir.ocupado} onClick={() => void abrir.ejecutar()}>
+            {T.abrirCarpeta}
+          </Boton>
+          <LineaDeError>{abrir.error?.mensaje}</LineaDeError>
         </div>
       )}
       {id.datos && (

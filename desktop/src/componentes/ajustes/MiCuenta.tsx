@@ -44,7 +44,11 @@ export function MiCuenta() {
         <p class="bloque-ajustes__texto">{T.sesionesTexto}</p>
         {sesiones.cargando && !sesiones.datos && <Cargando texto={T.buscandoSesiones} />}
         {sesiones.error && (
-          <EstadoError error={new ErrorApi(sesiones.error.tipo, { mensaje: mensajeParaFormulario(sesiones.error, T.sesionesFallo) })} alReintentar={sesiones.recargar} />
+          <EstadoError
+            error={new ErrorApi(sesiones.error.tipo, { mensaje: mensajeParaFormulario(sesiones.error, T.sesionesFallo) })}
+            alReintentar={sesiones.recargar}
+            textoReintentar={T.reintentar}
+          />
         )}
         {sesiones.datos && <ListaDeSesiones lista={sesiones.datos} alQuitar={(id) => sesiones.poner(sesiones.datos!.filter((s) => s.id !== id))} />}
       </div>
@@ -289,7 +293,8 @@ function FilaDeSesion({ s, variasEmpresas, alQuitar }: { s: ReturnType<typeof or
           textoOcupado={T.cerrando}
           onClick={async () => {
             const r = await cerrar.ejecutar();
-            if (r.ok) alQuitar(s.id);
+            // A session the server no longer has is closed already: what was asked is true.
+            if (r.ok || r.error?.estadoHttp === 404) alQuitar(s.id);
           }}
         >
           {cerrar.error ? T.reintentar : T.cerrar}

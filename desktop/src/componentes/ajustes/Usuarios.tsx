@@ -60,6 +60,7 @@ export function Usuarios() {
             titulo={T.falloLista}
             error={new ErrorApi(lista.error.tipo, { mensaje: mensajeParaFormulario(lista.error, T.falloListaTexto) })}
             alReintentar={lista.recargar}
+            textoReintentar={T.reintentar}
           />
         )}
         {!lista.datos && !lista.error && <Cargando />}

@@ -3,7 +3,8 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { apiGet, apiPatch, apiPost } from '../../cliente/api';
-import { escuchar, invocar, invocarMapeado } from '../../cliente/comandos';
+import { escuchar, invocar, invocarConTexto } from '../../cliente/comandos';
+import { mensajeParaFormulario } from '../../cliente/errores';
 import { usarAccion } from '../../concurrencia';
 import { borrarGuiaPendiente } from '../asistente/registros';
 import type { TelefonoCable } from '../asistente/reglas';
@@ -14,7 +15,7 @@ import { equipoDesde } from '../flota/modelo';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
 import './alta.css';
-import { correrAlta, type Desenlace, textoDelNucleo, type EquipoDeLista, nombreDeEquipo, type Progreso } from './corrida';
+import { correrAlta, type Desenlace, type EquipoDeLista, nombreDeEquipo, type Progreso } from './corrida';
 import { sumarAltaEnCamino } from './enCamino';
 import { CORRIDA, EXPLICACIONES, FALLIDA, LISTA, RECHAZADA } from './textos';
 
@@ -102,14 +103,14 @@ function Tarjeta({ equipo, telefono, etiqueta }: { equipo: EquipoDeLista | null;
 function CajaDeReintento({ tipo, serial }: { tipo: 'ahorro' | 'uso'; serial: string }) {
   const [estado, ponerEstado] = useState<'inicial' | 'resuelto' | 'rechazado' | 'error'>('inicial');
   const [error, ponerError] = useState('');
-  const accion = usarAccion(() => invocar<boolean>(tipo === 'ahorro' ? 'reintentar_exencion_de_ahorro' : 'reintentar_permiso_de_uso', { serial }));
+  const accion = usarAccion(() => invocarConTexto<boolean>(tipo === 'ahorro' ? 'reintentar_exencion_de_ahorro' : 'reintentar_permiso_de_uso', { serial }));
   const probar = async () => {
     const r = await accion.ejecutar();
     if (r.ok) ponerEstado(r.valor === true ? 'resuelto' : 'rechazado');
     else if (r.error) {
       // The phone gone and the like: the core's own text.
       ponerEstado('error');
-      ponerError(textoDelNucleo(r.error, LISTA.usoRechazo));
+      ponerError(mensajeParaFormulario(r.error, LISTA.usoRechazo));
     }
   };
   if (estado === 'resuelto')
@@ -253,7 +254,7 @@ export function AltaRechazada({ destino }: PropsDePantalla) {
 export function AltaFallida({ destino }: PropsDePantalla) {
   const { ir } = usarPrograma();
   const d = destino as unknown as Extract<Desenlace, { en: 'alta-fallida' }> & { telefono?: TelefonoCable; etiqueta: string; nombre?: string };
-  const diagnostico = usarAccion(() => invocarMapeado('abrir_bitacora'));
+  const diagnostico = usarAccion(() => invocarConTexto('abrir_bitacora'));
   const mensaje = d.mensaje ?? '';
   return (
     <div class="pantalla alta alta-desenlace">

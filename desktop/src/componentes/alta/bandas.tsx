@@ -5,7 +5,8 @@ import { Fragment } from 'preact';
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
 import { apiGet, ruta } from '../../cliente/api';
-import { invocar, invocarMapeado } from '../../cliente/comandos';
+import { invocarConTexto } from '../../cliente/comandos';
+import { mensajeParaFormulario } from '../../cliente/errores';
 import { usarAccion } from '../../concurrencia';
 import { registrar } from '../../diario';
 import { usarRegistros } from '../asistente/consultas';
@@ -13,7 +14,6 @@ import { leerTelefonos, nombreDelTelefono, type Registro, type TelefonoCable } f
 import { Banda, Boton } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import { type Area, ORDEN_DE_BANDAS, type PropsDePantalla } from '../marco/tipos';
-import { textoDelNucleo } from './corrida';
 import { altasEnCamino, cambiarAltaEnCamino, type EnCamino, quitarAltaEnCamino } from './enCamino';
 import { BANDAS as T } from './textos';
 
@@ -22,8 +22,8 @@ export const QUITAR_LISTA_MS = 8_000;
 
 function BandaCable({ destino }: PropsDePantalla) {
   const { diagnosticoDeCable } = usarPrograma();
-  const reintentar = usarAccion(() => invocar('reintentar_adb'));
-  const abrir = usarAccion(() => invocarMapeado('abrir_bitacora'));
+  const reintentar = usarAccion(() => invocarConTexto('reintentar_adb'));
+  const abrir = usarAccion(() => invocarConTexto('abrir_bitacora'));
   if (destino.en !== 'tablero' || !diagnosticoDeCable) return null;
   const d = diagnosticoDeCable;
   return (
@@ -39,7 +39,7 @@ function BandaCable({ destino }: PropsDePantalla) {
             textoOcupado={T.reintentando}
             onClick={async () => {
               const r = await reintentar.ejecutar();
-              if (!r.ok && r.error) registrar('warn', 'cable.reintento_fallido', { motivo: textoDelNucleo(r.error, '') });
+              if (!r.ok && r.error) registrar('warn', 'cable.reintento_fallido', { motivo: r.error.mensaje });
             }}
           >
             {T.reintentar}
@@ -86,7 +86,7 @@ function BandaAgente({ destino }: PropsDePantalla) {
   const registros = usarRegistros(cable, enPrograma);
   const evento = leerEvento(actualizacionDeAgente);
   const [fallo, ponerFallo] = useState<string | null>(null);
-  const actualizar = usarAccion((serial: string) => invocar('actualizar_agente_por_cable', { serial }));
+  const actualizar = usarAccion((serial: string) => invocarConTexto('actualizar_agente_por_cable', { serial }));
   // A finished update is taken away after 8 seconds.
   useEffect(() => {
     if (evento?.estado !== 'lista') return;
@@ -124,7 +124,7 @@ function BandaAgente({ destino }: PropsDePantalla) {
               onClick={async () => {
                 ponerFallo(null);
                 const r = await actualizar.ejecutar(viejo.serial);
-                if (!r.ok && r.error) ponerFallo(textoDelNucleo(r.error, T.falloAgente));
+                if (!r.ok && r.error) ponerFallo(mensajeParaFormulario(r.error, T.falloAgente));
               }}
             >
               {T.actualizarPorCable}

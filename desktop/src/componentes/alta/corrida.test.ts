@@ -1,8 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
 
-import { comoErrorApi, ErrorApi } from '../../cliente/errores';
+import { ErrorApi } from '../../cliente/errores';
 import type { DatosAlta } from '../asistente/persona/formulario';
-import { correrAlta, mensajeDeFallo, type Medios, textoDelNucleo } from './corrida';
+import { correrAlta, mensajeDeFallo, type Medios } from './corrida';
 import { altasEnCamino, cambiarAltaEnCamino, quitarAltaEnCamino, sumarAltaEnCamino } from './enCamino';
 
 const CONSENT = { version: '2026-10-18', fecha: '2026-12-20', administracion: true, usoApps: true, ubicacion: false, alojamientoFuera: false };
@@ -216,14 +216,4 @@ describe('enrollments on their way', () => {
     localStorage.setItem('vantel.alta-en-camino.ng1', JSON.stringify({ altaId: 'a0', etiqueta: 'x', serial: 'S0', cuando: Date.now() - 1000 }));
     expect(altasEnCamino('ng1').map((a) => a.altaId)).toEqual(['a0']);
   });
-});
-
-describe('el texto del núcleo detrás del error de una acción del cable', () => {
-  const TELEFONO_FUERA = 'El teléfono ya no está conectado. Volvé a enchufar el cable y probá de nuevo.';
-  it.each([
-    ['un texto del núcleo', comoErrorApi(TELEFONO_FUERA), TELEFONO_FUERA],
-    ['una respuesta con su mensaje', comoErrorApi('{"error":"ocupado","mensaje":"Hay un alta en curso."}'), 'Hay un alta en curso.'],
-    ['un fallo sin texto', comoErrorApi(''), 'por defecto'],
-    ['nada', null, 'por defecto'],
-  ])('%s', (_caso, error, esperado) => expect(textoDelNucleo(error, 'por defecto')).toBe(esperado));
 });

@@ -134,14 +134,6 @@ export function mensajeDeFallo(fallo: unknown): string {
   return m;
 }
 
-// The core's own failure text behind a cable action's error: a plain text from the core travels
-// as the error's `detalle`, while its `mensaje` is a generic connection text.
-export function textoDelNucleo(e: ErrorApi | null | undefined, porDefecto: string): string {
-  const crudo = typeof e?.detalle === 'string' ? e.detalle.trim() : '';
-  if (crudo) return crudo;
-  return e && e.tipo !== 'sin-conexion' && e.mensaje.trim() ? e.mensaje : porDefecto;
-}
-
 function mensajeDeError(e: unknown, porDefecto: string): string {
   const m = (e as ErrorApi | null)?.mensaje;
   return typeof m === 'string' && m.trim() ? m : porDefecto;

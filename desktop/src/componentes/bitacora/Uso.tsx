@@ -7,94 +7,27 @@ import { apiGet, consulta, items } from '../../cliente/api';
 import { descargar } from '../../cliente/descargas';
 import { mensajeParaFormulario } from '../../cliente/errores';
 import { usarAccion, usarCarga, usarDemorado } from '../../concurrencia';
-import { duracion } from '../../formato/duraciones';
 import { fechaYHora, hoyDelNegocio, horaMinutos } from '../../formato/fechas';
-import { Boton, Campo, Dialogo, EstadoError, EstadoVacio, LineaDeError, Seleccion } from '../comun';
+import { Boton, Campo, Dialogo, EstadoError, LineaDeError, Seleccion } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
 import { leerGrupo, type Grupo } from '../personas/modelo';
 import { gruposDelAlcance, SelectorDeGrupo } from '../personas/SelectorDeGrupo';
 import './bitacora.css';
-import { Leyenda, PorCategoria, PorJornada } from './Graficos';
+import { CifrasDeUso } from './CifrasDeUso';
 import { PedirExportacion } from './PedirExportacion';
+import { TEXTOS_USO } from './textos-uso';
 import {
   diasDelPeriodo,
   estadoDeExportacion,
-  estaVacio,
   leerAprobacion,
   leerResumenDeUso,
   PERIODOS,
-  promedioPorDia,
   textoDelPeriodo,
   type Periodo,
   type ResumenDeUso,
 } from './reglas';
 
-export const TEXTOS_USO = {
-  titulo: 'Uso de apps',
-  resumen: (ambito: string, n: number | null) => `${ambito}, promedio por persona en el horario laboral${n !== null ? `, ${n} con datos` : ''}.`,
-  tusGrupos: 'Tus grupos',
-  todaLaEmpresa: 'Toda la empresa',
-  periodo: 'Período',
-  verPersona: 'Ver una persona',
-  nota: 'Estos números son apoyo para conversar con tu equipo, no una calificación. Ninguno dispara sanciones ni avisos automáticos: cualquier decisión la toma una persona, mirando el contexto.',
-  insuficienteTitulo: 'Sin cifras para este conjunto',
-  insuficienteTexto:
-    'Hay menos de 3 personas con datos en este grupo y este período. Un promedio de una o dos personas sería su detalle con otro nombre, así que no se muestra ninguna cifra.',
-  vacioTitulo: 'Todavía no hay datos de uso',
-  vacioTexto:
-    'Los teléfonos suben el resumen una vez por día, solo de los días con jornada y de las personas que dieron el consentimiento de uso de apps.',
-  promedios: 'Promedios del período',
-  appsTrabajo: 'Apps de trabajo',
-  listaBloqueo: 'Lista de bloqueo',
-  otrasApps: 'Otras apps',
-  intentos: 'Intentos bloqueados',
-  porPersonaDia: 'por persona, por día con jornada',
-  porDia: 'por día con jornada',
-  vez: 'vez en el período',
-  veces: 'veces en el período',
-  porJornada: 'Por jornada',
-  porCategoria: 'Por categoría',
-  appsDeTrabajo: 'Apps de trabajo',
-  appsDeBloqueo: 'Apps de la lista de bloqueo',
-  sinTiempoTrabajo: 'Sin tiempo en las apps de trabajo.',
-  sinTiempoBloqueo: 'Sin tiempo en las apps de la lista de bloqueo.',
-  pie: 'Solo se cuenta el horario laboral: fuera de él no se registra nada. Las apps que no están en la lista de trabajo ni en la de bloqueo se cuentan juntas como «Otras apps», sin nombre.',
-  // The individual detail.
-  detalleTitulo: 'Ver el uso de una persona',
-  persona: 'Persona',
-  buscaPersona: 'Buscá por nombre, documento o código',
-  sinGrupo: 'Sin grupo',
-  sinConsentimiento: ' · no dio el consentimiento de uso',
-  buscando: 'Buscando…',
-  nadie: 'Nadie con ese nombre.',
-  notaPersona: (n: string) => `Ver el uso de ${n} queda registrado en la bitácora: quién lo vio, cuándo y por qué. ${n} lo puede ver en «Mis datos».`,
-  motivo: 'Motivo',
-  motivoMarca: 'Por ejemplo: revisar con la persona el uso de la app de pedidos',
-  motivoAyuda: 'Queda en la bitácora con tu nombre. Escribilo como se lo dirías a la persona.',
-  sinPersonaElegida: 'Elegí de quién querés ver el uso.',
-  motivoCorto: 'Escribí por qué necesitás ver este detalle: queda registrado y la persona lo ve.',
-  motivoLargo: 'El motivo admite hasta 300 letras.',
-  verDetalle: 'Ver el detalle',
-  abriendo: 'Abriendo…',
-  cancelar: 'Cancelar',
-  usoDe: (n: string) => `Uso de ${n}`,
-  volver: 'Volver al resumen',
-  quedo: (motivo: string, n: string) => `Esta consulta quedó en la bitácora con tu nombre y el motivo «${motivo}». ${n} la ve en «Mis datos».`,
-  // The export.
-  descargar: 'Descargar CSV',
-  bajando: 'Bajando…',
-  listoEn: (r: string) => `Listo: quedó en ${r}.`,
-  listoNavegador: 'Listo: el navegador la guardó en tu carpeta de descargas.',
-  aprobadaPor: (n: string, f: string) => `Aprobada por ${n}: se baja una vez, hasta el ${f}.`,
-  otraPersona: 'otra persona',
-  pedida: 'Exportación pedida',
-  verSiAprobaron: 'Ver si ya la aprobaron',
-  esperaHasta: (h: string) => `Espera la aprobación de otra persona hasta las ${h}.`,
-  pedir: 'Pedir exportación',
-  queExporta: (ambito: string, periodo: string) => `el uso de apps de ${ambito}, del ${periodo}, por persona y por día`,
-  puedeHaberseUsado: 'La descarga se cortó. Si la aprobación ya se usó, hace falta pedir otra; si no, podés volver a intentar.',
-};
 
 interface Detalle {
   empleado: { id: string; nombre: string };
@@ -136,7 +69,7 @@ export function Uso(_: PropsDePantalla) {
         <p role="status" class="us-registrado">
           {T.quedo(detalle.motivo, detalle.empleado.nombre)}
         </p>
-        <Cifras r={detalle.resumen} individual />
+        <CifrasDeUso r={detalle.resumen} individual />
       </div>
     );
   }
@@ -165,7 +98,7 @@ export function Uso(_: PropsDePantalla) {
         </div>
       )}
       {!r && resumen.error && <EstadoError error={resumen.error} alReintentar={resumen.recargar} />}
-      {r && <Cifras r={r} />}
+      {r && <CifrasDeUso r={r} />}
       {eligiendo && (
         <DialogoDetalle
           desde={desde}
@@ -180,83 +113,6 @@ export function Uso(_: PropsDePantalla) {
         />
       )}
     </div>
-  );
-}
-
-function Cifras({ r, individual = false }: { r: ResumenDeUso; individual?: boolean }) {
-  const T = TEXTOS_USO;
-  if (r.insuficiente) return <EstadoVacio titulo={T.insuficienteTitulo} texto={T.insuficienteTexto} />;
-  if (estaVacio(r)) return <EstadoVacio titulo={T.vacioTitulo} texto={T.vacioTexto} />;
-  const detalle = individual ? T.porDia : T.porPersonaDia;
-  const trabajo = r.apps.filter((a) => a.lista === 'trabajo').sort((a, b) => b.segundos - a.segundos);
-  const bloqueo = r.apps.filter((a) => a.lista === 'bloqueo').sort((a, b) => b.segundos - a.segundos);
-  return (
-    <>
-      <section aria-labelledby="us-promedios">
-        <h2 id="us-promedios" class="us-subtitulo">
-          {T.promedios}
-        </h2>
-        <div class="us-cifras">
-          <Cifra titulo={T.appsTrabajo} valor={duracion(promedioPorDia(r.porDia, 'trabajo'))} detalle={detalle} />
-          <Cifra titulo={T.listaBloqueo} valor={duracion(promedioPorDia(r.porDia, 'bloqueadas'))} detalle={detalle} />
-          <Cifra titulo={T.otrasApps} valor={duracion(promedioPorDia(r.porDia, 'otras'))} detalle={detalle} />
-          <Cifra
-            titulo={T.intentos}
-            valor={String(r.intentosBloqueados)}
-            detalle={r.intentosBloqueados === 1 ? T.vez : T.veces}
-            resaltada={r.intentosBloqueados > 0}
-          />
-        </div>
-      </section>
-      <section aria-labelledby="us-jornada" class="us-seccion">
-        <h2 id="us-jornada" class="us-subtitulo">
-          {T.porJornada}
-        </h2>
-        <Leyenda />
-        <PorJornada dias={r.porDia} titulo={T.porJornada} />
-      </section>
-      <section aria-labelledby="us-categoria" class="us-seccion">
-        <h2 id="us-categoria" class="us-subtitulo">
-          {T.porCategoria}
-        </h2>
-        <PorCategoria categorias={r.porCategoria} titulo={T.porCategoria} />
-      </section>
-      <div class="us-listas">
-        <ListaDeApps titulo={T.appsDeTrabajo} apps={trabajo} vacio={T.sinTiempoTrabajo} />
-        <ListaDeApps titulo={T.appsDeBloqueo} apps={bloqueo} vacio={T.sinTiempoBloqueo} />
-      </div>
-      <p class="us-pie">{T.pie}</p>
-    </>
-  );
-}
-
-function Cifra({ titulo, valor, detalle, resaltada = false }: { titulo: string; valor: string; detalle: string; resaltada?: boolean }) {
-  return (
-    <div class={`us-cifra${resaltada ? ' us-cifra--resaltada' : ''}`}>
-      <span class="us-cifra-titulo">{titulo}</span>
-      <strong class="us-cifra-valor">{valor}</strong>
-      <span class="us-cifra-detalle">{detalle}</span>
-    </div>
-  );
-}
-
-function ListaDeApps({ titulo, apps, vacio }: { titulo: string; apps: { paquete: string; nombre: string; segundos: number }[]; vacio: string }) {
-  return (
-    <section class="us-lista" aria-label={titulo}>
-      <h2 class="us-subtitulo">{titulo}</h2>
-      {apps.length ? (
-        <ul>
-          {apps.map((a) => (
-            <li key={a.paquete}>
-              <span>{a.nombre}</span>
-              <span class="us-lista-valor">{duracion(a.segundos)}</span>
-            </li>
-          ))}
-        </ul>
-      ) : (
-        <p>{vacio}</p>
-      )}
-    </section>
   );
 }
 

@@ -30,7 +30,20 @@ export function EstadoVacio({ titulo, texto, accion }: { titulo: ComponentChildr
 }
 
 // A load that failed: the error's message where the content would be, and a retry.
-export function EstadoError({ error, titulo, alReintentar, ocupado }: { error: ErrorApi; titulo?: ComponentChildren; alReintentar?: () => void; ocupado?: boolean }) {
+// `textoReintentar`: the retry button's caption where a screen words it its own way.
+export function EstadoError({
+  error,
+  titulo,
+  alReintentar,
+  ocupado,
+  textoReintentar = TEXTOS_DE_ESTADO.reintentar,
+}: {
+  error: ErrorApi;
+  titulo?: ComponentChildren;
+  alReintentar?: () => void;
+  ocupado?: boolean;
+  textoReintentar?: string;
+}) {
   return (
     <div class="estado estado--error" role="alert">
       {titulo && <div class="estado__titulo">{titulo}</div>}
@@ -38,7 +51,7 @@ export function EstadoError({ error, titulo, alReintentar, ocupado }: { error: E
       {alReintentar && (
         <div class="estado__accion">
           <Boton onClick={alReintentar} ocupado={ocupado} textoOcupado={TEXTOS_DE_ESTADO.reintentando}>
-            {TEXTOS_DE_ESTADO.reintentar}
+            {textoReintentar}
           </Boton>
         </div>
       )}

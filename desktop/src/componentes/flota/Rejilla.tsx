@@ -2,10 +2,10 @@
 // rows keep their objects while their device is unchanged so a refresh redraws only what
 // changed, arrow keys move between rows and Enter opens one.
 import { memo } from 'preact/compat';
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 
 import { fechaCorta, fechaYHora, tiempoRelativo } from '../../formato/fechas';
-import { type AccionMenu, type Contexto, type Nota, botonesDe, menuDe } from './lista';
+import { type AccionMenu, type Contexto, type Nota, botonesDe, menuDe, notaGuardada } from './lista';
 import type { Equipo } from './modelo';
 import { Avatar, ChipDeEstado, ChipsExtra, MenuDeAcciones } from './piezas';
 import { T } from './textos';
@@ -18,7 +18,8 @@ export type AccionDeFila = AccionMenu | 'localizar' | 'bloqueo' | 'nombre' | 'ab
 
 export interface PropsDeRejilla {
   equipos: Equipo[];
-  notas: Map<string, Nota | null>;
+  // Whether the business's rescue accounts are in use (the rows' notes depend on it).
+  cuentasEnUso: boolean;
   ctx: Contexto;
   zona: string | undefined;
   nuevos: ReadonlySet<string>;
@@ -27,21 +28,22 @@ export interface PropsDeRejilla {
   cargando: boolean;
 }
 
-export function Rejilla({ equipos, notas, ctx, zona, nuevos, alAccion, cargando }: PropsDeRejilla) {
+export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, cargando }: PropsDeRejilla) {
   const cuerpo = useRef<HTMLDivElement>(null);
   const [vista, setVista] = useState({ arriba: 0, alto: 720 });
   const [foco, setFoco] = useState(0);
   const enfocar = useRef(false);
 
-  useLayoutEffect(() => {
+  // The body's height comes from a ResizeObserver, which reports after the browser's own layout:
+  // reading it here would force a layout of the whole page inside the first paint's commit.
+  const ponerVista = useCallback((arriba: number, alto: number) => setVista((v) => (v.arriba === arriba && v.alto === alto ? v : { arriba, alto })), []);
+  useEffect(() => {
     const el = cuerpo.current;
-    if (!el) return;
-    const medir = () => setVista({ arriba: el.scrollTop, alto: el.clientHeight || 720 });
-    medir();
-    const ro = typeof ResizeObserver !== 'undefined' ? new ResizeObserver(medir) : null;
-    ro?.observe(el);
-    return () => ro?.disconnect();
-  }, [cargando]);
+    if (!el || typeof ResizeObserver === 'undefined') return;
+    const ro = new ResizeObserver(() => ponerVista(el.scrollTop, el.clientHeight || 720));
+    ro.observe(el);
+    return () => ro.disconnect();
+  }, [ponerVista]);
 
   const n = equipos.length;
   const indiceFoco = Math.min(foco, Math.max(0, n - 1));
@@ -62,12 +64,12 @@ export function Rejilla({ equipos, notas, ctx, zona, nuevos, alAccion, cargando 
         const top = j * ALTO_FILA;
         if (top < el.scrollTop) el.scrollTop = top;
         else if (top + ALTO_FILA > el.scrollTop + el.clientHeight) el.scrollTop = top + ALTO_FILA - el.clientHeight;
-        setVista({ arriba: el.scrollTop, alto: el.clientHeight || 720 });
+        ponerVista(el.scrollTop, el.clientHeight || 720);
       }
       enfocar.current = true;
       setFoco(j);
     },
-    [n],
+    [n, ponerVista],
   );
 
   const alTeclado = (e: KeyboardEvent) => {
@@ -107,7 +109,7 @@ export function Rejilla({ equipos, notas, ctx, zona, nuevos, alAccion, cargando 
   } else {
     for (let i = desde; i < hasta; i++) {
       const e = equipos[i]!;
-      filas.push(<Fila key={e.id} equipo={e} nota={notas.get(e.id) ?? null} indice={i} enfocable={i === indiceFoco} nuevo={nuevos.has(e.id)} ctx={ctx} zona={zona} alAccion={alAccion} alEnfocar={setFoco} />);
+      filas.push(<Fila key={e.id} equipo={e} nota={notaGuardada(e, cuentasEnUso)} indice={i} enfocable={i === indiceFoco} nuevo={nuevos.has(e.id)} ctx={ctx} zona={zona} alAccion={alAccion} alEnfocar={setFoco} />);
     }
   }
 
@@ -133,7 +135,7 @@ export function Rejilla({ equipos, notas, ctx, zona, nuevos, alAccion, cargando 
           <span class="solo-lectores">{T.columnas.acciones}</span>
         </div>
       </div>
-      <div ref={cuerpo} class="rejilla__cuerpo" onScroll={(e) => setVista({ arriba: e.currentTarget.scrollTop, alto: e.currentTarget.clientHeight || 720 })} onKeyDown={alTeclado}>
+      <div ref={cuerpo} class="rejilla__cuerpo" onScroll={(e) => ponerVista(e.currentTarget.scrollTop, e.currentTarget.clientHeight || 720)} onKeyDown={alTeclado}>
         <div class="rejilla__lienzo" role="rowgroup" style={{ height: `${(cargando ? 8 : n) * ALTO_FILA}px` }}>
           {filas}
         </div>

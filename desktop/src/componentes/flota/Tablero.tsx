@@ -13,7 +13,7 @@ import { SelectorDeGrupo } from '../personas/SelectorDeGrupo';
 import { DialogoDeFlota, type DialogoAbierto, type Hecho, type TipoDeDialogo } from './dialogos';
 import { ganchos } from './ganchos';
 import { type Contexto, type Filtro, type Promesa, type Seleccion as SeleccionDeLista, aplicarPromesas, bandaDeAgente, lineaDeCabecera, vacioDe, vistaDe } from './lista';
-import { type Equipo, LectorDeEquipos, type Referencia } from './modelo';
+import { type Equipo, LectorDeEquipos, type Referencia, buscableDe, conCambios } from './modelo';
 import { type AccionDeFila, Rejilla } from './Rejilla';
 import { D, T } from './textos';
 import { InvitacionADescargar } from './invitacion';
@@ -40,6 +40,22 @@ function usarEquiposDelRefresco(crudo: unknown) {
   }, [crudo]);
 }
 
+// The devices' search texts are worked out while the page is idle after a list arrives, so the
+// first keystroke does not build them for the whole business (each is kept per device object).
+function usarBusquedaPreparada(equipos: readonly Equipo[]) {
+  useEffect(() => {
+    if (typeof requestIdleCallback === 'undefined' || equipos.length === 0) return;
+    let i = 0;
+    let pedido = 0;
+    const paso = (d: IdleDeadline) => {
+      while (i < equipos.length && d.timeRemaining() > 1) buscableDe(equipos[i++]!);
+      if (i < equipos.length) pedido = requestIdleCallback(paso);
+    };
+    pedido = requestIdleCallback(paso);
+    return () => cancelIdleCallback(pedido);
+  }, [equipos]);
+}
+
 export function Tablero({ destino }: PropsDePantalla) {
   const prog = usarPrograma();
   const { sesion } = prog;
@@ -61,6 +77,7 @@ export function Tablero({ destino }: PropsDePantalla) {
   const cambiar = (c: Partial<SeleccionDeLista>) => setSel((s) => ({ ...s, ...c }));
 
   const refresco = usarEquiposDelRefresco(prog.equipos);
+  usarBusquedaPreparada(refresco.equipos);
   const [promesas, setPromesas] = useState<Map<string, Promesa>>(() => new Map());
   const [nombres, setNombres] = useState<Map<string, { desde: number; etiqueta: string | null }>>(() => new Map());
   const relojes = useRef<ReturnType<typeof setTimeout>[]>([]);
@@ -73,7 +90,7 @@ export function Tablero({ destino }: PropsDePantalla) {
         const n = nombres.get(e.id);
         if (!n || refresco.seq >= n.desde) return e;
         const propio = n.etiqueta;
-        return { ...e, nombre: propio ?? e.serial ?? e.id.slice(-6), nombrePropio: propio !== null };
+        return conCambios(e, { nombre: propio ?? e.serial ?? e.id.slice(-6), nombrePropio: propio !== null });
       });
     }
     return lista;
@@ -197,7 +214,7 @@ export function Tablero({ destino }: PropsDePantalla) {
         </div>
         <div class="tablero__controles">
           <SelectorDeGrupo grupos={grupos.datos ?? []} valor={sel.grupoId ?? ''} alCambiar={(g) => cambiar({ grupoId: g || null })} />
-          {(vista.personas.length > 1 || vista.empleadoId) && <SelectorDePersona personas={vista.personas} valor={vista.empleadoId} alCambiar={(p) => cambiar({ empleadoId: p })} />}
+          {(vista.variasPersonas || vista.empleadoId) && <SelectorDePersona personas={vista.personas} valor={vista.empleadoId} alCambiar={(p) => cambiar({ empleadoId: p })} />}
           <div class="campo tablero__busqueda">
             <label class="solo-lectores" for="flota-busqueda">
               {T.busqueda.etiqueta}
@@ -246,7 +263,7 @@ export function Tablero({ destino }: PropsDePantalla) {
             verTodosLosGrupos={() => cambiar({ grupoId: null, empleadoId: null })}
           />
         ) : (
-          <Rejilla equipos={vista.visibles} notas={vista.notas} ctx={ctx} zona={zona} nuevos={refresco.nuevos} alAccion={alAccion} cargando={cargando} />
+          <Rejilla equipos={vista.visibles} cuentasEnUso={vista.cuentasEnUso} ctx={ctx} zona={zona} nuevos={refresco.nuevos} alAccion={alAccion} cargando={cargando} />
         )}
       </div>
 
@@ -263,10 +280,10 @@ export function Tablero({ destino }: PropsDePantalla) {
 
 // The "Persona" select. A big business has thousands of people: their options are put in only
 // when the operator goes to the select, so the list's first paint does not lay them all out.
-function SelectorDePersona({ personas, valor, alCambiar }: { personas: Referencia[]; valor: string | null; alCambiar: (id: string | null) => void }) {
+function SelectorDePersona({ personas, valor, alCambiar }: { personas: () => Referencia[]; valor: string | null; alCambiar: (id: string | null) => void }) {
   const [completa, setCompleta] = useState(false);
-  const elegida = valor ? personas.find((p) => p.id === valor) : undefined;
-  const visibles = completa ? personas : elegida ? [elegida] : [];
+  const elegida = valor && !completa ? personas().find((p) => p.id === valor) : undefined;
+  const visibles = completa ? personas() : elegida ? [elegida] : [];
   const llenar = () => setCompleta(true);
   return (
     <Seleccion

@@ -1,6 +1,5 @@
 // Where other areas plug into the fleet screens without the fleet knowing them: the enrollment
-// entry point behind "Agregar equipo", the phone-detection dialog drawn over the device list,
-// and the individual usage summary.
+// entry point behind "Agregar equipo" and the phone-detection dialog drawn over the device list.
 // An area sets these once from its index.ts; anything left unset is simply not offered.
 import type { ComponentType } from 'preact';
 
@@ -11,8 +10,6 @@ export interface GanchosDeFlota {
   agregarEquipo?: (ir: (d: Destino) => void, desde: Destino) => void;
   // Drawn over the device list (the dialog that pops up when a phone is connected).
   sobreElTablero?: ComponentType<{ destino: Destino }>;
-  // The individual usage summary shown on the device page's usage tab.
-  resumenDeUso?: ComponentType<{ datos: unknown }>;
 }
 
 export const ganchos: GanchosDeFlota = {};

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { aplicarPromesas, bandaDeAgente, botonesDe, confirmacionDeBorrado, confirmacionValida, lineaDeCabecera, menuDe, notaDe, vacioDe, vistaDe, type Seleccion } from './lista';
+import { aplicarPromesas, bandaDeAgente, botonesDe, confirmacionDeBorrado, confirmacionValida, lineaDeCabecera, menuDe, notaDe, tieneAviso, vacioDe, vistaDe, type Seleccion } from './lista';
 import { type Equipo, LectorDeEquipos, equipoDesde, equiposDesde } from './modelo';
 
 const AHORA = Date.parse('2026-12-20T12:00:00Z');
@@ -38,7 +38,10 @@ describe('la nota de la fila', () => {
   it('sigue su orden de prioridad', () => {
     const quedan: Record<string, unknown> = { ...todas };
     for (const [campo, texto] of orden) {
-      expect(notaDe(eq(quedan), false)?.texto).toBe(texto);
+      const e = eq(quedan);
+      expect(notaDe(e, false)?.texto).toBe(texto);
+      // The attention filter's quick check agrees with the note's tone.
+      expect(tieneAviso(e)).toBe(notaDe(e, false)?.tono === 'aviso');
       delete quedan[campo];
     }
     expect(notaDe(eq(quedan), false)).toBeNull();
@@ -96,8 +99,8 @@ describe('filtros, búsqueda y cuentas', () => {
   });
 
   it('el selector de persona lista a los del grupo elegido y se limpia solo', () => {
-    expect(vistaDe(flota(), sel()).personas.map((p) => p.nombre)).toEqual(['Ana', 'Beto']);
-    expect(vistaDe(flota(), sel({ grupoId: 'g-depo' })).personas).toEqual([]);
+    expect(vistaDe(flota(), sel()).personas().map((p) => p.nombre)).toEqual(['Ana', 'Beto']);
+    expect(vistaDe(flota(), sel({ grupoId: 'g-depo' })).personas()).toEqual([]);
     const v = vistaDe(flota(), sel({ grupoId: 'g-depo', empleadoId: 'p-ana' }));
     expect(v.empleadoId).toBeNull();
     expect(vistaDe(flota(), sel({ grupoId: 'g-ventas', empleadoId: 'p-ana' })).visibles.map((e) => e.nombre)).toEqual(['Caja Ñandú']);
@@ -223,6 +226,20 @@ describe('el bloqueo prometido y la carga periódica', () => {
     const tarde = lector.leer([a, { ...b, etiqueta: 'B2' }], AHORA + 8 * 3600_000);
     expect(tarde[0].estado).toBe('sin-senal');
     expect(tarde[1]).toBe(despues[1]);
+  });
+
+  it('un equipo de la lista lee el resto de su registro al pedirlo, igual que el del detalle, y sus copias también', () => {
+    const crudo = {
+      id: 'equipo-c-000', serial: 'R58C', manufacturer: 'samsung', model: 'A15', batteryPct: 40, createdAt: reciente, releasePending: true,
+      almacenamiento: { libreMb: 10, totalMb: 64 }, consentimientos: { ubicacion: true }, perdidoHasta: reciente, empleado: ana, grupo: ventas,
+      enJornada: false, intentosBloqueadosHoy: 3, politica: { estado: 'fallo' }, desiredState: 'RESTRICTED', lastSeenAt: reciente,
+    };
+    const [deLista] = new LectorDeEquipos().leer([crudo], AHORA);
+    const plano = equipoDesde(crudo, AHORA)!;
+    for (const campo of Object.keys(plano) as (keyof Equipo)[]) expect([campo, deLista[campo]]).toEqual([campo, plano[campo]]);
+    const [promesa] = aplicarPromesas([deLista], new Map([[crudo.id, { desde: 9, estadoDeseado: 'activo' as const }]]), 1).equipos;
+    expect(promesa).toMatchObject({ estadoDeseado: 'activo', bateria: 40, liberacionEnCamino: true, almacenamiento: { totalMb: 64 } });
+    expect(deLista.estadoDeseado).toBe('restringido');
   });
 });
 

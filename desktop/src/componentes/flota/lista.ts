@@ -1,7 +1,7 @@
 // The device list's rules: the filter tabs and their counts, the search, the person select, the
 // header line, the row note, the empty states and which actions a row offers.
 import { T } from './textos';
-import { type Equipo, type Referencia, buscableDe, sinAcentos, ubicabilidad } from './modelo';
+import { type Equipo, type Referencia, buscableDe, conCambios, sinAcentos, ubicabilidad } from './modelo';
 
 export type Filtro = 'atencion' | 'agente-frenado' | 'todos' | 'activo' | 'restringido' | 'sin-senal' | 'sin-asignar' | 'liberados';
 
@@ -33,6 +33,11 @@ export function textoDeFrenada(e: Pick<Equipo, 'actualizacionFrenada'>): { titul
 // Whether the business's rescue accounts are in use: some device has protection active.
 export const cuentasEnUso = (equipos: readonly Equipo[]) => equipos.some((e) => e.protegidoAnteReset);
 
+// Whether one of the six warning notes applies (the first six checks of `notaDe`, same order):
+// what "Necesitan atención" counts, without building the note's texts.
+export const tieneAviso = (e: Equipo) =>
+  !e.liberado && (e.faltaExencionDeAhorro || !!e.segundoPlanoFrenado || e.desbloqueoOemActivo || e.muroFallo || e.actualizacionFrenada !== null || e.politica?.estado === 'fallo');
+
 export function notaDe(e: Equipo, cuentasDeRescateEnUso: boolean): Nota | null {
   if (e.liberado) return null;
   const n = T.notas;
@@ -54,26 +59,7 @@ export function notaDe(e: Equipo, cuentasDeRescateEnUso: boolean): Nota | null {
   return null;
 }
 
-export const necesitaAtencion = (e: Equipo, nota: Nota | null) => !e.liberado && (e.liberacionFallo || nota?.tono === 'aviso');
-
 // ---- Filters, search and counts ----
-
-export function enFiltro(f: Filtro, e: Equipo, nota: Nota | null): boolean {
-  if (f === 'liberados') return e.liberado;
-  if (e.liberado) return false;
-  switch (f) {
-    case 'atencion':
-      return necesitaAtencion(e, nota);
-    case 'agente-frenado':
-      return e.actualizacionFrenada !== null;
-    case 'todos':
-      return true;
-    case 'sin-asignar':
-      return e.empleado === null;
-    default:
-      return e.estado === f;
-  }
-}
 
 export const normalizarBusqueda = (q: string) => sinAcentos(q.trim());
 
@@ -90,16 +76,20 @@ export interface Seleccion {
 
 export interface Vista {
   // The devices of the chosen group and person (before filter and search).
-  delAlcance: Equipo[];
+  delAlcance: readonly Equipo[];
   filtros: { filtro: Filtro; cuenta: number }[];
   // The filter actually applied (a chosen one that disappeared falls back to "Todos").
   filtro: Filtro;
   visibles: Equipo[];
   // Released devices matching the search while another filter is shown (for the empty state).
   deBajaQueCoinciden: number;
-  personas: Referencia[];
+  // The persons with devices in the chosen group, sorted by name: gathered only when asked for,
+  // as a big business has thousands and the select fills its options only when opened.
+  variasPersonas: boolean;
+  personas: () => Referencia[];
   empleadoId: string | null;
-  notas: Map<string, Nota | null>;
+  // Whether rescue accounts are in use, which the rows' notes depend on (worked out per drawn row).
+  cuentasEnUso: boolean;
 }
 
 // Notes are worked out once per device object; objects are reused while the device is unchanged.
@@ -112,50 +102,75 @@ export function notaGuardada(e: Equipo, enUso: boolean): Nota | null {
   return nota;
 }
 
+// The filters a device belongs to, as bits in the order of FILTROS, once per device object.
+// "Necesitan atención" looks only at the warning notes, which come before any note that depends
+// on the rescue accounts being in use, so the set does not depend on it.
+const BIT = Object.fromEntries(FILTROS.map((f, i) => [f, 1 << i])) as Record<Filtro, number>;
+const filtrosGuardados = new WeakMap<Equipo, number>();
+function filtrosDe(e: Equipo): number {
+  let b = filtrosGuardados.get(e);
+  if (b === undefined) {
+    if (e.liberado) b = BIT.liberados;
+    else {
+      b = BIT.todos | BIT[e.estado];
+      if (e.liberacionFallo || tieneAviso(e)) b |= BIT.atencion;
+      if (e.actualizacionFrenada !== null) b |= BIT['agente-frenado'];
+      if (e.empleado === null) b |= BIT['sin-asignar'];
+    }
+    filtrosGuardados.set(e, b);
+  }
+  return b;
+}
+
 const orden = new Intl.Collator('es');
 
-export function personasDe(equipos: readonly Equipo[]): Referencia[] {
+function personasPorId(equipos: readonly Equipo[]): Map<string, Referencia> {
   const porId = new Map<string, Referencia>();
   for (const e of equipos) if (e.empleado && !porId.has(e.empleado.id)) porId.set(e.empleado.id, e.empleado);
-  return [...porId.values()].sort((a, b) => orden.compare(a.nombre, b.nombre));
+  return porId;
 }
+
+const ordenarPersonas = (porId: Map<string, Referencia>) => [...porId.values()].sort((a, b) => orden.compare(a.nombre, b.nombre));
 
 export function vistaDe(equipos: readonly Equipo[], s: Seleccion): Vista {
   const enUso = cuentasEnUso(equipos);
-  const delGrupo = s.grupoId ? equipos.filter((e) => e.grupo?.id === s.grupoId) : [...equipos];
-  const personas = personasDe(delGrupo);
+  const delGrupo = s.grupoId ? equipos.filter((e) => e.grupo?.id === s.grupoId) : equipos;
   // A chosen person who is no longer in the group's set clears itself.
-  const empleadoId = s.empleadoId && personas.some((p) => p.id === s.empleadoId) ? s.empleadoId : null;
+  const empleadoId = s.empleadoId && delGrupo.some((e) => e.empleado?.id === s.empleadoId) ? s.empleadoId : null;
+  const primera = delGrupo.find((e) => e.empleado)?.empleado?.id;
+  const variasPersonas = primera !== undefined && delGrupo.some((e) => e.empleado !== null && e.empleado.id !== primera);
   const delAlcance = empleadoId ? delGrupo.filter((e) => e.empleado?.id === empleadoId) : delGrupo;
   const consulta = normalizarBusqueda(s.busqueda);
-  const notas = new Map<string, Nota | null>();
-  const cuentas = new Map<Filtro, number>(FILTROS.map((f) => [f, 0]));
-  const presentes = new Set<Filtro>();
-  const porFiltro = new Map<Filtro, Equipo[]>(FILTROS.map((f) => [f, []]));
+  const cuentas = FILTROS.map(() => 0);
+  let presentes = 0;
+  // The devices of the chosen filter, gathered in the same pass; should it have disappeared, a
+  // second pass gathers those of "Todos".
+  const elegido = BIT[s.filtro] ?? 0;
+  const delElegido: Equipo[] = [];
+  const buscados: boolean[] = [];
   for (const e of delAlcance) {
-    const nota = notaGuardada(e, enUso);
-    notas.set(e.id, nota);
+    const b = filtrosDe(e);
+    presentes |= b;
     const busca = coincide(e, consulta);
-    for (const f of FILTROS) {
-      if (!enFiltro(f, e, nota)) continue;
-      presentes.add(f);
-      if (!busca) continue;
-      cuentas.set(f, cuentas.get(f)! + 1);
-      porFiltro.get(f)!.push(e);
-    }
+    buscados.push(busca);
+    if (!busca) continue;
+    for (let i = 0; i < FILTROS.length; i++) if (b & (1 << i)) cuentas[i]!++;
+    if (b & elegido) delElegido.push(e);
   }
-  const mostrados = FILTROS.filter((f) => !CONDICIONALES.includes(f) || presentes.has(f));
+  const mostrados = FILTROS.filter((f) => !CONDICIONALES.includes(f) || presentes & BIT[f]);
   const filtro = mostrados.includes(s.filtro) ? s.filtro : 'todos';
-  const visibles = porFiltro.get(filtro)!;
+  const visibles = filtro === s.filtro ? delElegido : delAlcance.filter((e, i) => buscados[i] && filtrosDe(e) & BIT.todos);
+  let ordenadas: Referencia[] | null = null;
   return {
     delAlcance,
-    filtros: mostrados.map((f) => ({ filtro: f, cuenta: cuentas.get(f)! })),
+    filtros: mostrados.map((f) => ({ filtro: f, cuenta: cuentas[FILTROS.indexOf(f)]! })),
     filtro,
     visibles,
-    deBajaQueCoinciden: consulta && filtro !== 'liberados' ? cuentas.get('liberados')! : 0,
-    personas,
+    deBajaQueCoinciden: consulta && filtro !== 'liberados' ? cuentas[FILTROS.indexOf('liberados')]! : 0,
+    variasPersonas,
+    personas: () => (ordenadas ??= ordenarPersonas(personasPorId(delGrupo))),
     empleadoId,
-    notas,
+    cuentasEnUso: enUso,
   };
 }
 
@@ -169,22 +184,22 @@ export interface EstadoCarga {
 export function lineaDeCabecera(todos: readonly Equipo[], v: Pick<Vista, 'delAlcance'>, s: Pick<Seleccion, 'grupoId'> & { empleadoId: string | null }, c: EstadoCarga): string {
   if (c.cargando) return T.cabecera.cargando;
   if (!c.conServidor && todos.length === 0) return T.cabecera.sinLista;
-  const administrados = v.delAlcance.filter((e) => !e.liberado);
-  if (administrados.length === 0) {
+  let a = 0;
+  let b = 0;
+  let c2 = 0;
+  for (const e of v.delAlcance) {
+    if (e.liberado) continue;
+    if (e.estado === 'activo') a++;
+    else if (e.estado === 'restringido') b++;
+    else c2++;
+  }
+  if (a + b + c2 === 0) {
     if (todos.length > 0 && s.empleadoId) return T.cabecera.ningunoDePersona;
     if (todos.length > 0 && s.grupoId) return T.cabecera.ningunoDeGrupo;
     if (v.delAlcance.length > 0) return T.cabecera.ningunoAdministrado;
     return T.cabecera.ningunoRegistrado;
   }
-  let a = 0;
-  let b = 0;
-  let c2 = 0;
-  for (const e of administrados) {
-    if (e.estado === 'activo') a++;
-    else if (e.estado === 'restringido') b++;
-    else c2++;
-  }
-  return T.cabecera.resumen(administrados.length, a, b, c2);
+  return T.cabecera.resumen(a + b + c2, a, b, c2);
 }
 
 // ---- Empty states ----
@@ -289,7 +304,7 @@ export interface Promesa {
 export function conPromesa(e: Equipo, p: Promesa): Equipo {
   const estado = e.estado === 'sin-senal' ? 'sin-senal' : p.estadoDeseado;
   if (e.estadoDeseado === p.estadoDeseado && e.estado === estado && e.enTransito === (p.estadoDeseado !== e.estadoReportado)) return e;
-  return { ...e, estadoDeseado: p.estadoDeseado, estado, enTransito: p.estadoDeseado !== e.estadoReportado };
+  return conCambios(e, { estadoDeseado: p.estadoDeseado, estado, enTransito: p.estadoDeseado !== e.estadoReportado });
 }
 
 // Applies the promises still ahead of the load numbered `seq`; returns the list and the promises left.

@@ -123,7 +123,10 @@ function referencia(v: unknown): Referencia | null {
 }
 
 // Lower case without accents: how searches and typed confirmations compare.
+// Plain ASCII text (most serials, IMEIs and models) skips the decomposition.
+const SOLO_ASCII = /^[\x00-\x7f]*$/;
 export function sinAcentos(t: string): string {
+  if (SOLO_ASCII.test(t)) return t.toLowerCase();
   return t.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
 }
 
@@ -132,9 +135,9 @@ const ESTADOS_POLITICA: readonly EstadoPolitica[] = ['aplicada', 'en-camino', 'f
 function politica(v: unknown): PoliticaDelEquipo | null {
   const o = objeto(v);
   if (!o) return null;
-  const estado = ESTADOS_POLITICA.find((e) => e === o.estado);
-  if (!estado) return null;
-  const noAplicadas = Array.isArray(o.noAplicadas) ? o.noAplicadas.filter((p): p is string => typeof p === 'string') : [];
+  const estado = o.estado as EstadoPolitica;
+  if (!ESTADOS_POLITICA.includes(estado)) return null;
+  const noAplicadas = Array.isArray(o.noAplicadas) && o.noAplicadas.length > 0 ? o.noAplicadas.filter((p): p is string => typeof p === 'string') : [];
   return { huella: texto(o.huella), estado, noAplicadas };
 }
 
@@ -164,67 +167,65 @@ export function sinSenal(ultimaSenal: string | null, stale: unknown, ahora: numb
   return !Number.isFinite(t) || ahora - t > HORAS_SIN_SENAL * 3600_000;
 }
 
-// One element of `GET /api/devices` (or `device` of the detail). Null when it has no id.
-export function equipoDesde(v: unknown, ahora: number = Date.now()): Equipo | null {
-  const c = objeto(v);
-  const id = c && texto(c.id);
-  if (!c || !id) return null;
+// What the device list looks at for every device (filters, counts, search, header, the notes'
+// warnings), read from the record at once.
+type Ligero = Omit<Equipo, keyof Resto>;
+// Fills `d` (a list device as it is built, or a plain record) field by field.
+function llenarLigero(d: Ligero, c: Crudo, id: string, ahora: number): void {
   const serial = texto(c.serial);
   const propio = texto(c.nombre) ?? texto(c.etiqueta);
   const fabricante = texto(c.manufacturer);
   const modeloCrudo = texto(c.model);
-  const modelo = [fabricante, modeloCrudo].filter(Boolean).join(' ') || 'Equipo sin identificar';
   const estadoDeseado = ordenado(c.desiredState);
   const estadoReportado = ordenado(c.reportedState);
   const ultimaSenal = texto(c.lastSeenAt);
-  const releasedAt = texto(c.releasedAt);
-  const almacen = objeto(c.almacenamiento);
   const sano = booleano(c.segundoPlanoSano);
-  const empleado = referencia(c.empleado);
-  const grupo = referencia(c.grupo);
-  const nombre = propio ?? serial ?? id.slice(-6);
-  const imei = texto(c.imei);
-  const e: Equipo = {
-    id,
-    serial,
-    imei,
-    nombre,
-    nombrePropio: propio !== null,
-    modelo,
-    fabricante,
+  d.id = id;
+  d.serial = serial;
+  d.imei = texto(c.imei);
+  d.nombre = propio ?? serial ?? id.slice(-6);
+  d.nombrePropio = propio !== null;
+  d.modelo = fabricante && modeloCrudo ? `${fabricante} ${modeloCrudo}` : (fabricante ?? modeloCrudo ?? 'Equipo sin identificar');
+  d.estado = sinSenal(ultimaSenal, c.stale, ahora) ? 'sin-senal' : estadoDeseado;
+  d.estadoDeseado = estadoDeseado;
+  d.estadoReportado = estadoReportado;
+  d.enTransito = estadoDeseado !== estadoReportado;
+  d.ultimaSenal = ultimaSenal;
+  d.liberado = texto(c.releasedAt) !== null;
+  d.liberacionFallo = si(c.borradoFallo ?? c.releaseFailed);
+  d.protegidoAnteReset = si(c.frpActive);
+  d.desbloqueoOemActivo = si(c.oemUnlockAllowed);
+  d.muroFallo = si(c.frpFallo);
+  d.segundoPlanoFrenado = sano === null ? null : !sano;
+  d.faltaExencionDeAhorro = c.exentoDeAhorro === false;
+  d.empleado = referencia(c.empleado);
+  d.grupo = referencia(c.grupo);
+  d.actualizacionFrenada = frenada(c.actualizacionFrenada);
+  d.politica = politica(c.politica);
+}
+
+// The rest of the record: what a drawn row, a dialog or the device page reads.
+function resto(c: Crudo) {
+  const almacen = objeto(c.almacenamiento);
+  return {
+    fabricante: texto(c.manufacturer),
     versionAndroid: texto(c.androidVersion),
-    estado: sinSenal(ultimaSenal, c.stale, ahora) ? 'sin-senal' : estadoDeseado,
-    estadoDeseado,
-    estadoReportado,
-    enTransito: estadoDeseado !== estadoReportado,
-    ultimaSenal,
     esDeviceOwner: si(c.isDeviceOwner),
-    liberado: releasedAt !== null,
-    liberadoEl: releasedAt,
+    liberadoEl: texto(c.releasedAt),
     fechaAlta: texto(c.createdAt),
     liberacionEnCamino: si(c.borradoEnCamino ?? c.releasePending),
-    liberacionFallo: si(c.borradoFallo ?? c.releaseFailed),
-    protegidoAnteReset: si(c.frpActive),
     puedeProteger: si(c.frpSupported),
-    desbloqueoOemActivo: si(c.oemUnlockAllowed),
     muroEnCamino: si(c.frpPendiente),
-    muroFallo: si(c.frpFallo),
-    segundoPlanoFrenado: sano === null ? null : !sano,
-    faltaExencionDeAhorro: c.exentoDeAhorro === false,
     contactoMs: numero(c.contactoMs),
     contactoEl: texto(c.contactoAt),
-    empleado,
-    grupo,
     bateria: numero(c.batteryPct),
     parcheSeguridad: texto(c.parcheSeguridad),
     almacenamiento: almacen ? { libreMb: numero(almacen.libreMb), totalMb: numero(almacen.totalMb) } : null,
     versionAgente: numero(c.agentVersion),
     nombreVersionAgente: texto(c.agentVersionName),
-    actualizacionFrenada: frenada(c.actualizacionFrenada),
     enJornada: booleano(c.enJornada),
     perdidoHasta: texto(c.perdidoHasta),
     intentosBloqueadosHoy: numero(c.intentosBloqueadosHoy) ?? 0,
-    politica: politica(c.politica),
     accesoUso: booleano(c.accesoUso),
     usoHasta: texto(c.usoHasta),
     avisoConfirmado: booleano(c.avisoConfirmado),
@@ -232,8 +233,55 @@ export function equipoDesde(v: unknown, ahora: number = Date.now()): Equipo | nu
     retiroFallo: si(c.retiroFallo),
     borradoNoCumplido: si(c.borradoNoCumplido),
     consentimientos: consentimientos(c.consentimientos),
-  };
-  return e;
+  } satisfies Partial<Equipo>;
+}
+type Resto = ReturnType<typeof resto>;
+
+// One element of `GET /api/devices` (or `device` of the detail). Null when it has no id.
+export function equipoDesde(v: unknown, ahora: number = Date.now()): Equipo | null {
+  const c = objeto(v);
+  const id = c && texto(c.id);
+  if (!c || !id) return null;
+  const e = {} as Equipo;
+  llenarLigero(e, c, id, ahora);
+  return Object.assign(e, resto(c));
+}
+
+// A device of the list reply. A business may have thousands, and the list needs of all of them
+// only the light part: the rest of the record is read from the reply the first time something
+// asks for one of its fields (a drawn row, a dialog), once for the device. The record travels
+// with copies made by `conCambios`, so a copy reads the same rest.
+const CRUDO = Symbol('crudo');
+interface Pendiente {
+  c: Crudo;
+  resto?: Resto;
+}
+class EquipoDeLaLista {
+  [CRUDO]: Pendiente;
+  constructor(c: Crudo, id: string, ahora: number) {
+    this[CRUDO] = { c };
+    llenarLigero(this as unknown as Ligero, c, id, ahora);
+  }
+}
+for (const campo of Object.keys(resto({}))) {
+  Object.defineProperty(EquipoDeLaLista.prototype, campo, {
+    get(this: EquipoDeLaLista) {
+      const p = this[CRUDO];
+      return (p.resto ??= resto(p.c))[campo as keyof Resto];
+    },
+    // Setting a field makes it the object's own, as on a plain record.
+    set(this: EquipoDeLaLista, valor: unknown) {
+      Object.defineProperty(this, campo, { value: valor, writable: true, enumerable: true, configurable: true });
+    },
+    enumerable: true,
+    configurable: true,
+  });
+}
+
+// A device with some fields changed; a list device keeps reading its own record for the rest
+// (a spread would copy only the light part).
+export function conCambios(e: Equipo, cambios: Partial<Equipo>): Equipo {
+  return Object.assign(Object.create(Object.getPrototypeOf(e)) as Equipo, e, cambios);
 }
 
 // Everything the list's search looks at, lower-cased and without accents; worked out once per
@@ -242,7 +290,9 @@ const buscables = new WeakMap<Equipo, string>();
 export function buscableDe(e: Equipo): string {
   let b = buscables.get(e);
   if (b === undefined) {
-    b = sinAcentos([e.nombre, e.empleado?.nombre, e.grupo?.nombre, e.modelo, e.serial, e.imei].filter(Boolean).join('\n'));
+    // Each part on its own: the accent-free pass is needed only by the parts that have accents.
+    b = sinAcentos(e.nombre);
+    for (const parte of [e.empleado?.nombre, e.grupo?.nombre, e.modelo, e.serial, e.imei]) if (parte) b += '\n' + sinAcentos(parte);
     buscables.set(e, b);
   }
   return b;
@@ -267,12 +317,12 @@ export function mismoJson(a: unknown, b: unknown): boolean {
 // Reads successive list replies, keeping the object of every device whose record did not
 // change, so a refresh that changes nothing builds nothing and draws nothing again.
 export class LectorDeEquipos {
-  private previos = new Map<string, { crudo: unknown; equipo: Equipo }>();
+  private previos = new Map<string, EquipoDeLaLista>();
   private lista: Equipo[] = [];
 
   leer(v: unknown, ahora: number = Date.now()): Equipo[] {
     const lista = Array.isArray(v) ? v : Array.isArray(objeto(v)?.devices) ? (objeto(v)!.devices as unknown[]) : [];
-    const nuevos = new Map<string, { crudo: unknown; equipo: Equipo }>();
+    const nuevos = new Map<string, EquipoDeLaLista>();
     const equipos: Equipo[] = [];
     let iguales = lista.length === this.lista.length;
     for (const crudo of lista) {
@@ -282,15 +332,14 @@ export class LectorDeEquipos {
         iguales = false;
         continue;
       }
-      const previo = this.previos.get(id);
-      let e: Equipo | null = null;
+      let e = this.previos.get(id);
+      const previo = e as unknown as Equipo | undefined;
       // Without the backend's `stale`, the state also depends on the time: check it is the same.
-      if (previo && mismoJson(previo.crudo, crudo) && (typeof c.stale === 'boolean' || sinSenal(previo.equipo.ultimaSenal, c.stale, ahora) === (previo.equipo.estado === 'sin-senal'))) e = previo.equipo;
-      else e = equipoDesde(crudo, ahora);
-      if (!e) continue;
-      if (e !== this.lista[equipos.length]) iguales = false;
-      nuevos.set(id, { crudo, equipo: e });
-      equipos.push(e);
+      if (!e || !previo || !mismoJson(e[CRUDO].c, c) || (typeof c.stale !== 'boolean' && sinSenal(previo.ultimaSenal, c.stale, ahora) !== (previo.estado === 'sin-senal')))
+        e = new EquipoDeLaLista(c, id, ahora);
+      if ((e as unknown) !== this.lista[equipos.length]) iguales = false;
+      nuevos.set(id, e);
+      equipos.push(e as unknown as Equipo);
     }
     this.previos = nuevos;
     if (!iguales) this.lista = equipos;
@@ -310,6 +359,14 @@ export function equiposDesde(v: unknown, ahora: number = Date.now()): Equipo[] {
     equipos.push(e);
   }
   return equipos;
+}
+
+// One device of the list reply, built alone (the device page and the location screen follow the
+// refresh without building the whole business's list each time).
+export function equipoDeLaLista(v: unknown, id: string, ahora: number = Date.now()): Equipo | null {
+  const lista = Array.isArray(v) ? v : Array.isArray(objeto(v)?.devices) ? (objeto(v)!.devices as unknown[]) : [];
+  const crudo = lista.find((c) => texto(objeto(c)?.id) === id);
+  return crudo === undefined ? null : equipoDesde(crudo, ahora);
 }
 
 export function detalleDesde(v: unknown, ahora: number = Date.now()): DetalleEquipo | null {

@@ -1,6 +1,7 @@
 // The frame's own bands above the screens: a version the server refuses, support access, the
 // business's verification and suspension, a failed business change.
 import { apiDelete } from '../../cliente/api';
+import { mensajeParaFormulario } from '../../cliente/errores';
 import { abrirEnlace } from '../../enlaces';
 import { fechaYHora } from '../../formato/fechas';
 import { pedirYo } from '../../sesion/llamadas';
@@ -18,6 +19,8 @@ export const TEXTOS_DE_BANDAS = {
   soporteTexto: 'Lo diste vos o alguien de tu empresa, para que te ayuden. Todo lo que hacen queda en la bitácora.',
   soporteBoton: 'Quitar el acceso ahora',
   soporteBotonOcupado: 'Quitando…',
+  soporteFalloTitulo: 'No se pudo quitar el acceso del soporte',
+  soporteFallo: 'No se pudo quitar el acceso. Revisá la conexión y volvé a intentar.',
   revisionTitulo: (negocio: string) => `Estamos revisando los datos de ${negocio}`,
   revisionTexto:
     'Mientras tanto podés cargar grupos, empleados y políticas. Dar de alta teléfonos se habilita cuando terminemos; te avisamos por correo.',
@@ -71,7 +74,13 @@ function BandaSoporte() {
       texto={
         <>
           {TEXTOS_DE_BANDAS.soporteTexto}
-          <LineaDeError>{quitar.error?.mensaje}</LineaDeError>
+          <LineaDeError>
+            {quitar.error && (
+              <>
+                <strong>{TEXTOS_DE_BANDAS.soporteFalloTitulo}</strong> {mensajeParaFormulario(quitar.error, TEXTOS_DE_BANDAS.soporteFallo)}
+              </>
+            )}
+          </LineaDeError>
         </>
       }
       acciones={

@@ -10,7 +10,7 @@ import type { PropsDePantalla } from '../../marco/tipos';
 import { PERMISOS } from '../../../sesion/tipos';
 import { DialogoDeFlota, type DialogoAbierto, type Hecho, type TipoDeDialogo } from '../dialogos';
 import { botonesDe, menuDe, textoDeFrenada } from '../lista';
-import { type DetalleEquipo, type Equipo, equiposDesde, estaPerdido } from '../modelo';
+import { type DetalleEquipo, type Equipo, equipoDeLaLista, estaPerdido } from '../modelo';
 import { esRechazo, leerDetalle, mandarOrden } from '../ordenes';
 import { ChipDeEstado, ChipsExtra, MenuDeAcciones } from '../piezas';
 import { RECARGA_TRAS_ORDEN_MS } from '../Tablero';
@@ -28,7 +28,7 @@ export function PaginaEquipo({ destino }: PropsDePantalla) {
   const conServidor = prog.conexion === 'conectado';
   const detalle = usarCarga(() => leerDetalle(equipoId), [equipoId]);
   // While it loads (or when it fails), the device as the list had it.
-  const deLaLista = useMemo(() => (destino.equipo as Equipo | undefined) ?? equiposDesde(prog.equipos).find((e) => e.id === equipoId) ?? null, [destino.equipo, prog.equipos, equipoId]);
+  const deLaLista = useMemo(() => (destino.equipo as Equipo | undefined) ?? equipoDeLaLista(prog.equipos, equipoId), [destino.equipo, prog.equipos, equipoId]);
   const equipo = detalle.datos?.equipo ?? deLaLista;
 
   const [dialogo, setDialogo] = useState<DialogoAbierto | null>(null);

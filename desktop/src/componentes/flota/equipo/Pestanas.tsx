@@ -7,7 +7,8 @@ import { usarAccion, usarCarga } from '../../../concurrencia';
 import { fechaCorta, fechaYHora, hoyDelNegocio } from '../../../formato/fechas';
 import { Boton, Campo, Cargando, EstadoError, LineaDeError } from '../../comun';
 import { usarPrograma } from '../../marco/contexto';
-import { ganchos } from '../ganchos';
+import { CifrasDeUso } from '../../bitacora/CifrasDeUso';
+import { leerResumenDeUso, type ResumenDeUso, textoDelPeriodo } from '../../bitacora/reglas';
 import { type DetalleEquipo, type Equipo, lineaDeDetalle, tituloDeEvento } from '../modelo';
 import { type Politica, leerPolitica, resumenBloqueo } from '../../reglas/politica';
 import { HistorialDePedidos } from '../ubicacion/Historial';
@@ -127,15 +128,20 @@ function Uso({ equipo }: PropsDePestana) {
   const u = TE.uso;
   const [motivo, setMotivo] = useState('');
   const [error, setError] = useState<string | null>(null);
-  const [datos, setDatos] = useState<unknown>(undefined);
+  const [resumen, setResumen] = useState<ResumenDeUso | null>(null);
   const { desde, hasta } = semana(hoyDelNegocio(prog.sesion?.negocio ?? null));
   const ver = usarAccion((m: string) => apiGet(`/api/uso${consulta({ equipo: equipo.id, desde, hasta, motivo: m })}`));
   if (!prog.puede('uso.detalle')) return <p class="secundario">{u.sinPermiso}</p>;
   if (!equipo.empleado) return <p class="secundario">{u.sinPersona}</p>;
   if (equipo.consentimientos && equipo.consentimientos.usoApps === false) return <p class="secundario">{u.sinConsentimiento(equipo.empleado.nombre)}</p>;
-  if (datos !== undefined) {
-    const Resumen = ganchos.resumenDeUso;
-    return Resumen ? <Resumen datos={datos} /> : <ResumenSencillo datos={datos} />;
+  if (resumen) {
+    return (
+      <div>
+        <h2>{u.titulo}</h2>
+        <p class="secundario">{textoDelPeriodo(desde, hasta)}</p>
+        <CifrasDeUso r={resumen} individual />
+      </div>
+    );
   }
   const pedir = async () => {
     const m = motivo.trim();
@@ -143,7 +149,7 @@ function Uso({ equipo }: PropsDePestana) {
     if (m.length > 300) return setError(u.largo);
     setError(null);
     const r = await ver.ejecutar(m);
-    if (r.ok) setDatos(r.valor ?? {});
+    if (r.ok) setResumen(leerResumenDeUso(r.valor));
   };
   return (
     <div>
@@ -168,26 +174,6 @@ function Uso({ equipo }: PropsDePestana) {
         {u.ver}
       </Boton>
       {ver.error && <LineaDeError>{ver.error.mensaje}</LineaDeError>}
-    </div>
-  );
-}
-
-// The week's usage when no richer summary is plugged in: time per app, and blocked attempts.
-function ResumenSencillo({ datos }: { datos: unknown }) {
-  const o = (datos && typeof datos === 'object' ? datos : {}) as { apps?: { paquete?: string; nombre?: string; segundos?: number }[]; intentosBloqueados?: number };
-  const apps = (o.apps ?? []).filter((a) => a && typeof a.segundos === 'number').sort((a, b) => b.segundos! - a.segundos!);
-  const horas = (s: number) => (s >= 3600 ? `${Math.floor(s / 3600)} h ${Math.round((s % 3600) / 60)} min` : `${Math.round(s / 60)} min`);
-  return (
-    <div>
-      <h2>{TE.uso.titulo}</h2>
-      <ul class="lista-simple">
-        {apps.map((a) => (
-          <li key={a.paquete}>
-            {a.nombre ?? a.paquete}: {horas(a.segundos!)}
-          </li>
-        ))}
-      </ul>
-      {typeof o.intentosBloqueados === 'number' && <p class="secundario">{TE.intentos.titulo}: {o.intentosBloqueados}</p>}
     </div>
   );
 }

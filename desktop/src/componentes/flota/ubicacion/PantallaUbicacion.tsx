@@ -12,7 +12,7 @@ import { Boton, Cargando, EstadoError, LineaDeError } from '../../comun';
 import { usarPrograma } from '../../marco/contexto';
 import type { PropsDePantalla } from '../../marco/tipos';
 import { DialogoDeclararPerdido, type Motivo, SelectorDeMotivo, errorDeMotivo, textoDeMotivo } from '../dialogos/Aprobacion';
-import { type Equipo, equiposDesde, ubicabilidad } from '../modelo';
+import { type Equipo, equipoDeLaLista, ubicabilidad } from '../modelo';
 import { esRechazo, leerDetalle, mandarOrden } from '../ordenes';
 import { ChipDeEstado } from '../piezas';
 import { HistorialDePedidos } from './Historial';
@@ -35,7 +35,7 @@ export function PantallaUbicacion({ destino }: PropsDePantalla) {
   const detalle = usarCarga(() => leerDetalle(equipoId), [equipoId]);
   // The newest copy of the device wins: the detail read on opening, or the list's refresh, which
   // brings a new lost-mode end a few seconds after an approval.
-  const deLaLista = useMemo(() => equiposDesde(prog.equipos).find((e) => e.id === equipoId) ?? null, [prog.equipos, equipoId]);
+  const deLaLista = useMemo(() => equipoDeLaLista(prog.equipos, equipoId), [prog.equipos, equipoId]);
   const llegadas = useRef({ lista: 0, detalle: 0, crudo: prog.equipos as unknown, datos: undefined as unknown });
   const ll = llegadas.current;
   if (ll.crudo !== prog.equipos) (ll.crudo = prog.equipos), (ll.lista = performance.now());
