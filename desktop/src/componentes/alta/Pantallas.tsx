@@ -10,10 +10,11 @@ import { borrarGuiaPendiente } from '../asistente/registros';
 import type { TelefonoCable } from '../asistente/reglas';
 import type { DatosAlta } from '../asistente/persona/formulario';
 import { Boton, LineaDeError, Seleccion } from '../comun';
+import { DialogoContacto } from '../flota/dialogos/Contacto';
+import { equipoDesde } from '../flota/modelo';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
 import './alta.css';
-import { DialogoContacto } from './Contacto';
 import { correrAlta, type Desenlace, type EquipoDeLista, nombreDeEquipo, type Progreso } from './corrida';
 import { sumarAltaEnCamino } from './enCamino';
 import { CORRIDA, EXPLICACIONES, FALLIDA, LISTA, RECHAZADA } from './textos';
@@ -102,13 +103,14 @@ function Tarjeta({ equipo, telefono, etiqueta }: { equipo: EquipoDeLista | null;
 function CajaDeReintento({ tipo, serial }: { tipo: 'ahorro' | 'uso'; serial: string }) {
   const [estado, ponerEstado] = useState<'inicial' | 'resuelto' | 'rechazado' | 'error'>('inicial');
   const [error, ponerError] = useState('');
-  const accion = usarAccion(() => invocar<boolean>(tipo === 'ahorro' ? 'reintentar_exencion_de_ahorro' : 'reintentar_permiso_de_uso', { serial }));
+  const accion = usarAccion(() => invocarConTexto<boolean>(tipo === 'ahorro' ? 'reintentar_exencion_de_ahorro' : 'reintentar_permiso_de_uso', { serial }));
   const probar = async () => {
     const r = await accion.ejecutar();
     if (r.ok) ponerEstado(r.valor === true ? 'resuelto' : 'rechazado');
-    else {
+    else if (r.error) {
+      // The phone gone and the like: the core's own text.
       ponerEstado('error');
-      ponerError(mensajeParaFormulario(accion.error, LISTA.usoRechazo));
+      ponerError(mensajeParaFormulario(r.error, LISTA.usoRechazo));
     }
   };
   if (estado === 'resuelto')
@@ -133,9 +135,16 @@ function CajaDeReintento({ tipo, serial }: { tipo: 'ahorro' | 'uso'; serial: str
 }
 
 export function AltaLista({ destino }: PropsDePantalla) {
-  const { ir, conexion, refrescar } = usarPrograma();
+  const { ir, conexion, refrescar, equipos } = usarPrograma();
   const d = destino as unknown as Extract<Desenlace, { en: 'alta-lista' }> & { telefono?: TelefonoCable; etiqueta: string; nombre?: string };
   const [contacto, ponerContacto] = useState(false);
+  // The contact test shows the device as the list has it now (its state chip), else as the run found it.
+  const equipoDelContacto = () => {
+    const lista = Array.isArray(equipos) ? equipos : ((equipos as { items?: unknown[] } | null)?.items ?? []);
+    const crudo = Array.isArray(lista) ? lista.find((e) => (e as { id?: unknown })?.id === d.equipo?.id) : undefined;
+    return equipoDesde(crudo ?? d.equipo);
+  };
+  const paraContacto = contacto ? equipoDelContacto() : null;
   if (!d.resultado) return null;
   const etiqueta = d.nombre || d.etiqueta;
   const fabricante = (d.equipo?.manufacturer ?? d.telefono?.fabricante ?? '').toLowerCase();
@@ -182,7 +191,7 @@ export function AltaLista({ destino }: PropsDePantalla) {
         </Boton>
         <Boton onClick={() => ir({ en: 'tablero' })}>{LISTA.volver}</Boton>
       </div>
-      {contacto && d.equipo && <DialogoContacto equipo={d.equipo} alCerrar={() => ponerContacto(false)} />}
+      {paraContacto && <DialogoContacto equipo={paraContacto} cerrar={() => ponerContacto(false)} alHecho={() => refrescar()} />}
     </div>
   );
 }

@@ -2,13 +2,15 @@
 // the cable diagnostic, the outdated agent with the agent-update strip, the connection lost, and
 // the enrollments still on their way.
 import { Fragment } from 'preact';
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
 import { apiGet, ruta } from '../../cliente/api';
-import { invocar, invocarConTexto } from '../../cliente/comandos';
+import { invocarConTexto } from '../../cliente/comandos';
+import { mensajeParaFormulario } from '../../cliente/errores';
 import { usarAccion } from '../../concurrencia';
 import { registrar } from '../../diario';
-import type { TelefonoCable } from '../asistente/reglas';
+import { usarRegistros } from '../asistente/consultas';
+import { leerTelefonos, nombreDelTelefono, type Registro, type TelefonoCable } from '../asistente/reglas';
 import { Banda, Boton } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import { type Area, ORDEN_DE_BANDAS, type PropsDePantalla } from '../marco/tipos';
@@ -20,7 +22,7 @@ export const QUITAR_LISTA_MS = 8_000;
 
 function BandaCable({ destino }: PropsDePantalla) {
   const { diagnosticoDeCable } = usarPrograma();
-  const reintentar = usarAccion(() => invocar('reintentar_adb'));
+  const reintentar = usarAccion(() => invocarConTexto('reintentar_adb'));
   const abrir = usarAccion(() => invocarConTexto('abrir_bitacora'));
   if (destino.en !== 'tablero' || !diagnosticoDeCable) return null;
   const d = diagnosticoDeCable;
@@ -37,7 +39,7 @@ function BandaCable({ destino }: PropsDePantalla) {
             textoOcupado={T.reintentando}
             onClick={async () => {
               const r = await reintentar.ejecutar();
-              if (!r.ok) registrar('warn', 'cable.reintento_fallido', { motivo: r.error?.mensaje ?? '' });
+              if (!r.ok && r.error) registrar('warn', 'cable.reintento_fallido', { motivo: r.error.mensaje });
             }}
           >
             {T.reintentar}
@@ -47,11 +49,6 @@ function BandaCable({ destino }: PropsDePantalla) {
       }
     />
   );
-}
-
-function nombreDelTelefono(t: Pick<TelefonoCable, 'fabricante' | 'modelo'> | undefined): string {
-  const n = [t?.fabricante, t?.modelo].filter(Boolean).join(' ');
-  return n;
 }
 
 interface EventoDeAgente {
@@ -67,11 +64,29 @@ function leerEvento(v: unknown): EventoDeAgente | null {
   return { serial: e.serial, estado: e.estado as EventoDeAgente['estado'], mensaje: typeof e.mensaje === 'string' ? e.mensaje : '' };
 }
 
+// The phone the outdated-agent band offers to update: the first one ready, configured, not
+// duplicated and with an agent older than the shipped one, unless it answered that it holds no
+// registration (that phone is the enrollment's to resume, not an update's).
+function telefonoConAgenteViejo(telefonos: readonly TelefonoCable[], registros: ReadonlyMap<string, Registro>): TelefonoCable | undefined {
+  return telefonos.find(
+    (t) =>
+      t.situacion === 'listo' &&
+      t.yaConfigurado &&
+      !t.duplicado &&
+      t.versionAgente !== null &&
+      t.versionAgenteIncluida !== null &&
+      t.versionAgente < t.versionAgenteIncluida &&
+      registros.get(t.serial)?.estado !== 'sin-registro',
+  );
+}
+
 function BandaAgente({ destino }: PropsDePantalla) {
-  const { telefonos, actualizacionDeAgente, limpiarActualizacionDeAgente, puede } = usarPrograma();
+  const { telefonos, actualizacionDeAgente, limpiarActualizacionDeAgente, puede, enPrograma } = usarPrograma();
+  const cable = useMemo(() => leerTelefonos(telefonos), [telefonos]);
+  const registros = usarRegistros(cable, enPrograma);
   const evento = leerEvento(actualizacionDeAgente);
   const [fallo, ponerFallo] = useState<string | null>(null);
-  const actualizar = usarAccion((serial: string) => invocar('actualizar_agente_por_cable', { serial }));
+  const actualizar = usarAccion((serial: string) => invocarConTexto('actualizar_agente_por_cable', { serial }));
   // A finished update is taken away after 8 seconds.
   useEffect(() => {
     if (evento?.estado !== 'lista') return;
@@ -79,15 +94,7 @@ function BandaAgente({ destino }: PropsDePantalla) {
     return () => clearTimeout(t);
   }, [evento?.estado, evento?.serial]);
   if (destino.en !== 'tablero') return null;
-  const viejo = (telefonos as TelefonoCable[]).find(
-    (t) =>
-      t.situacion === 'listo' &&
-      t.yaConfigurado &&
-      !t.duplicado &&
-      t.versionAgente !== null &&
-      t.versionAgenteIncluida !== null &&
-      t.versionAgente < t.versionAgenteIncluida,
-  );
+  const viejo = telefonoConAgenteViejo(cable, registros);
   const nombreViejo = viejo ? nombreDelTelefono(viejo) : '';
   const delMismo = evento && viejo && evento.serial === viejo.serial ? evento : null;
   const tiras: preact.JSX.Element[] = [];
@@ -117,7 +124,7 @@ function BandaAgente({ destino }: PropsDePantalla) {
               onClick={async () => {
                 ponerFallo(null);
                 const r = await actualizar.ejecutar(viejo.serial);
-                if (!r.ok) ponerFallo(actualizar.error?.mensaje || T.falloAgente);
+                if (!r.ok && r.error) ponerFallo(mensajeParaFormulario(r.error, T.falloAgente));
               }}
             >
               {T.actualizarPorCable}

@@ -118,22 +118,6 @@ export const FALLIDA = {
   reintentar: 'Reintentar',
 };
 
-export const CONTACTO = {
-  titulo: 'Prueba de contacto',
-  motivo: 'prueba de contacto desde la aplicación',
-  esperando: 'Le estamos preguntando al teléfono si está ahí. Si contesta por el camino rápido tarda unos segundos.',
-  rapido: 'El teléfono está escuchando. Una orden de bloqueo le va a llegar en el momento.',
-  lento:
-    'El teléfono contestó, pero tardó de más: la respuesta no vino por el aviso instantáneo sino por la consulta que el equipo hace de a ratos. Se puede bloquear igual, pero puede tardar horas en aplicarse. Cuando tengas el equipo en la mano, conectalo por cable y volvé a darlo de alta.',
-  sinRespuesta: 'El teléfono no contestó dentro del minuto. Puede estar apagado, sin datos, o con nuestra aplicación frenada por el ahorro de energía.',
-  queSignifica: 'Qué significa',
-  noSePerdio: 'La orden no se perdió: queda esperando y se aplica sola en cuanto el equipo aparezca. Lo que no se puede prometer es que sea ahora.',
-  // The order itself did not go out: nothing waits on the phone.
-  noSalio: 'La orden no llegó a salir hacia el teléfono, así que no queda nada esperando. Revisá la conexión y volvé a probar.',
-  cerrar: 'Cerrar',
-  otraVez: 'Probar otra vez',
-};
-
 export const BANDAS = {
   reintentar: 'Reintentar',
   reintentando: 'Reintentando…',

@@ -7,6 +7,7 @@ import { instalarPuente, sesionDePrueba } from '../../pruebas/puente-simulado';
 import { normalizarSesion } from '../../sesion/normalizar';
 import { ContextoPrograma, type ContextoDelPrograma } from '../marco/contexto';
 import type { Destino } from '../marco/tipos';
+import { olvidarRegistros } from './consultas';
 import { DeteccionDeTelefonos, pedirAlta } from './Deteccion';
 
 let raiz: HTMLElement;
@@ -64,6 +65,7 @@ beforeEach(() => {
   // The phone picture's drawings are not served here.
   vi.stubGlobal('fetch', () => new Promise(() => {}));
   localStorage.clear();
+  olvidarRegistros();
   ir = vi.fn();
   raiz = document.createElement('div');
   document.body.appendChild(raiz);

@@ -2,9 +2,8 @@
 // which phone is offered, the detection dialog that opens by itself over the device list, the
 // dialog for starting without a phone, and, for a resumed enrollment, the checks before the run.
 // It lives as a band (always mounted with the program), so dismissals and checks outlive screens.
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useMemo, useState } from 'preact/hooks';
 
-import { invocar } from '../../cliente/comandos';
 // Straight from their modules: the brand guides' steps stay out of the page's first load.
 import { capaDeFabricante, marcoDeModelo } from '../guias/capas';
 import { DibujoTelefono } from '../guias/DibujoTelefono';
@@ -12,6 +11,7 @@ import { Aviso, Boton, CampoDeTexto, Dialogo, Seleccion } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
 import { AntesDelAlta } from './AntesDelAlta';
+import { olvidarRegistro, usarRegistros } from './consultas';
 import { FormularioPersona, type ResultadoDelFormulario } from './persona';
 import type { DatosAlta } from './persona/formulario';
 import { altaEnCamino, guardarGuiaPendiente, guiaPendiente, olvidarAltaEnCamino } from './registros';
@@ -28,13 +28,11 @@ import {
   faltaParaEmpezar,
   impedimentoDe,
   leerEquipos,
-  leerRegistro,
   leerTelefonos,
   modoDe,
   nombreDeEquipo,
   nombreDelTelefono,
   pideMarca,
-  porConsultar,
   telefonoSinConectar,
   textoDelBoton,
   type EquipoDeLaLista,
@@ -78,8 +76,8 @@ export function DeteccionDeTelefonos({ destino }: PropsDePantalla) {
   const negocioId = sesion?.negocio.id;
   const telefonos = useMemo(() => leerTelefonos(programa.telefonos), [programa.telefonos]);
   const [descartados, setDescartados] = useState<Set<string>>(() => new Set());
-  const [registros, setRegistros] = useState<Map<string, Registro>>(() => new Map());
-  const pedidos = useRef(new Set<string>());
+  // One registration check per configured phone, shared with the outdated-agent band.
+  const registros = usarRegistros(telefonos, enPrograma);
   const [abierto, setAbierto] = useState<Abierto>({ en: 'nada' });
   const [, setVuelta] = useState(0);
 
@@ -103,30 +101,10 @@ export function DeteccionDeTelefonos({ destino }: PropsDePantalla) {
     });
   }, [telefonos]);
 
-  // One registration check per configured phone; a failed one counts as no agent.
-  useEffect(() => {
-    if (!enPrograma) return;
-    for (const serial of porConsultar(telefonos, registros, pedidos.current)) {
-      pedidos.current.add(serial);
-      invocar('consultar_alta', { serial })
-        .then(leerRegistro, () => leerRegistro(null))
-        .then((r) => {
-          if (pedidos.current.delete(serial)) setRegistros((m) => new Map(m).set(serial, r));
-        });
-    }
-  }, [telefonos, registros, enPrograma]);
-
   // A phone enrolled again is checked afresh afterwards.
   const serialInstalando = destino.en === 'instalando' ? (destino.telefono as TelefonoCable | undefined)?.serial : undefined;
   useEffect(() => {
-    if (!serialInstalando) return;
-    pedidos.current.delete(serialInstalando);
-    setRegistros((m) => {
-      if (!m.has(serialInstalando)) return m;
-      const n = new Map(m);
-      n.delete(serialInstalando);
-      return n;
-    });
+    if (serialInstalando) olvidarRegistro(serialInstalando);
   }, [serialInstalando]);
 
   const ofrecido = candidato(telefonos, descartados, registros);

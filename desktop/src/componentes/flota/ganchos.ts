@@ -1,19 +1,15 @@
 // Where other areas plug into the fleet screens without the fleet knowing them: the enrollment
-// entry point behind "Agregar equipo", the phone-detection dialog drawn over the device list,
-// and the contact test opened from a device's menu.
+// entry point behind "Agregar equipo" and the phone-detection dialog drawn over the device list.
 // An area sets these once from its index.ts; anything left unset is simply not offered.
 import type { ComponentType } from 'preact';
 
 import type { Destino } from '../marco/tipos';
-import type { PropsDeDialogo } from './dialogos/tipos';
 
 export interface GanchosDeFlota {
   // "Agregar equipo" inside the program; unset: it opens the assistant screen.
   agregarEquipo?: (ir: (d: Destino) => void, desde: Destino) => void;
   // Drawn over the device list (the dialog that pops up when a phone is connected).
   sobreElTablero?: ComponentType<{ destino: Destino }>;
-  // The contact test; unset: the fleet's own.
-  pruebaDeContacto?: ComponentType<PropsDeDialogo>;
 }
 
 export const ganchos: GanchosDeFlota = {};

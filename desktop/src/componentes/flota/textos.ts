@@ -416,5 +416,6 @@ export const D = {
     queSignifica: 'Qué significa',
     queSignificaTexto: 'La orden no se perdió: queda esperando y se aplica sola en cuanto el equipo aparezca. Lo que no se puede prometer es que sea ahora.',
     noSalio: 'No se pudo mandar la prueba. Revisá la conexión y volvé a intentar.',
+    otraVez: 'Probar otra vez',
   },
 };

@@ -165,4 +165,21 @@ describe('el lazo de refresco y la barra de estado', () => {
     expect(oidos).toEqual(expect.arrayContaining(['telefonos-cambiaron', 'adb-fallo', 'adb-ok', 'agente-actualizacion', 'sesion-vencida']));
     expect(p.llamadas('listar_telefonos')).toHaveLength(1);
   });
+
+  it.each([
+    ['adb roto: la banda del cable aparece aunque el aviso del vigilante haya pasado antes', { ok: false, causa: 'colgado', titulo: 'El cable dejó de responder', texto: 't', queHacer: 'q' }, false, 'El cable dejó de responder'],
+    ['adb sano: no hay banda', { ok: true, causa: 'listo', titulo: '', texto: '', queHacer: '' }, false, null],
+    ['un adb-ok que llega antes de la respuesta manda sobre ella', { ok: false, causa: 'colgado', titulo: 'El cable dejó de responder', texto: 't', queHacer: 'q' }, true, null],
+  ])('al montar se pregunta una vez por adb: %s', async (_caso, estado, okAntes, titulo) => {
+    let responder: (v: unknown) => void = () => {};
+    const p = instalarPuente({ sesion_actual: activa(), estado_adb: () => new Promise((r) => (responder = r)) }, { 'GET /api/devices': [] });
+    await montar();
+    if (okAntes) await act(async () => p.emitir('adb-ok', null));
+    await act(async () => responder(estado));
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(10);
+    });
+    expect(p.llamadas('estado_adb')).toHaveLength(1);
+    expect(raiz.querySelector('[data-banda="cable"] .banda__titulo')?.textContent ?? null).toBe(titulo);
+  });
 });

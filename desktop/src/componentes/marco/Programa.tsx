@@ -113,25 +113,41 @@ function ProgramaDeUnNegocio({ control, sesion, cambiarNegocio, cambioFallido, c
     ir(d.volverA ?? pantallaInicial(sesionActual.current), { forzar: true });
   }, [ir]);
 
-  // Phones on the cable: the four cable events, then one listing.
+  // Phones on the cable: the four cable events, then one listing and one look at adb.
   const [telefonos, setTelefonos] = useState<unknown[]>([]);
   const [diagnostico, setDiagnostico] = useState<DiagnosticoDeCable | null>(null);
   const [agente, setAgente] = useState<unknown | null>(null);
   useEffect(() => {
     if (!enPrograma()) return;
+    // The watcher reports a broken adb once, and a page (re)loaded after that did not hear it: adb
+    // is asked once, and its answer counts only if no cable event came meanwhile.
+    let eventoDeAdb = false;
+    const diagnosticar = (d: unknown) => {
+      const o = (d ?? {}) as Record<string, unknown>;
+      if (o.ok === true) setDiagnostico(null);
+      else setDiagnostico({ ...o, titulo: String(o.titulo ?? ''), texto: String(o.texto ?? ''), queHacer: String(o.queHacer ?? '') });
+    };
     const dejar = [
       escuchar('telefonos-cambiaron', (d) => Array.isArray(d) && setTelefonos(d)),
       escuchar('adb-fallo', (d) => {
-        const o = (d ?? {}) as Record<string, unknown>;
-        if (o.ok === true) setDiagnostico(null);
-        else setDiagnostico({ ...o, titulo: String(o.titulo ?? ''), texto: String(o.texto ?? ''), queHacer: String(o.queHacer ?? '') });
+        eventoDeAdb = true;
+        diagnosticar(d);
       }),
-      escuchar('adb-ok', () => setDiagnostico(null)),
+      escuchar('adb-ok', () => {
+        eventoDeAdb = true;
+        setDiagnostico(null);
+      }),
       escuchar('agente-actualizacion', (d) => setAgente(d)),
     ];
     let vivo = true;
     invocar<unknown>('listar_telefonos')
       .then((l) => vivo && Array.isArray(l) && setTelefonos(l))
+      .catch(() => {});
+    invocar<unknown>('estado_adb')
+      .then((e) => {
+        const o = e && typeof e === 'object' ? (e as Record<string, unknown>) : null;
+        if (vivo && !eventoDeAdb && o && o.ok === false) diagnosticar(o);
+      })
       .catch(() => {});
     return () => {
       vivo = false;

@@ -1,5 +1,6 @@
-// The contact test from a device's menu: a PING, then the device read every 2 seconds for up to a
-// minute until the order has an outcome. An order that could not even be sent says so.
+// The contact test, from a device's menu and from the enrollment's outcome: a PING, then the
+// device read every 2 seconds for up to a minute until the order has an outcome. An order that
+// could not even be sent says so, instead of promising that it waits on the phone.
 import { useEffect, useState } from 'preact/hooks';
 
 import { usarMontado } from '../../../concurrencia';
@@ -21,11 +22,14 @@ type Estado = { tipo: 'esperando' } | { tipo: 'contesto'; ms: number } | { tipo:
 
 export function DialogoContacto({ equipo, cerrar, alHecho }: PropsDeDialogo) {
   const [estado, setEstado] = useState<Estado>({ tipo: 'esperando' });
+  // "Probar otra vez" sends a new PING.
+  const [vuelta, setVuelta] = useState(0);
   const montado = usarMontado();
   useEffect(() => {
     let vivo = true;
     let reloj: ReturnType<typeof setTimeout> | undefined;
     const inicio = Date.now();
+    setEstado({ tipo: 'esperando' });
     (async () => {
       let id: string | null;
       try {
@@ -45,7 +49,8 @@ export function DialogoContacto({ equipo, cerrar, alHecho }: PropsDeDialogo) {
             alHecho({ tipo: 'cambio', equipoId: equipo.id });
             return setEstado({ tipo: 'contesto', ms: d.equipo.contactoMs ?? Date.now() - inicio });
           }
-          // Not yet in the recent log counts as still on its way: it is asked again.
+          // Not yet in the recent log counts as still on its way: it is asked again, and only a
+          // minute without an outcome says the phone did not answer.
           if (r.estado !== 'en-camino' && r.estado !== 'sin-rastro') return setEstado({ tipo: 'sin-respuesta' });
         } catch {
           // A failed read is skipped.
@@ -60,10 +65,21 @@ export function DialogoContacto({ equipo, cerrar, alHecho }: PropsDeDialogo) {
       if (reloj) clearTimeout(reloj);
     };
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+  }, [vuelta]);
   const c = D.contacto;
+  const fallo = estado.tipo === 'sin-respuesta' || estado.tipo === 'no-salio';
   return (
-    <Dialogo titulo={c.titulo} alCerrar={cerrar} alerta={estado.tipo === 'sin-respuesta' || estado.tipo === 'no-salio'} acciones={<Boton onClick={cerrar}>{D.cerrar}</Boton>}>
+    <Dialogo
+      titulo={c.titulo}
+      alCerrar={cerrar}
+      alerta={fallo}
+      acciones={
+        <>
+          {fallo && <Boton onClick={() => setVuelta((v) => v + 1)}>{c.otraVez}</Boton>}
+          <Boton onClick={cerrar}>{D.cerrar}</Boton>
+        </>
+      }
+    >
       <TarjetaDeEquipo equipo={equipo} />
       {estado.tipo === 'esperando' && (
         <p role="status">

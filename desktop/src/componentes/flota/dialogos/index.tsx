@@ -1,5 +1,4 @@
 // The fleet's command dialogs, opened one at a time from the list or the device page.
-import { ganchos } from '../ganchos';
 import type { Equipo } from '../modelo';
 import { DialogoAsignar } from './Asignar';
 import { DialogoBloqueo } from './Bloqueo';
@@ -24,11 +23,12 @@ const DIALOGOS = {
   retirar: DialogoRetirar,
   baja: DialogoBaja,
   asignar: DialogoAsignar,
+  contacto: DialogoContacto,
 };
 
 export function DialogoDeFlota({ abierto, cerrar, alHecho }: { abierto: DialogoAbierto | null; cerrar: () => void; alHecho: (h: Hecho) => void }) {
   if (!abierto) return null;
-  const C = abierto.tipo === 'contacto' ? (ganchos.pruebaDeContacto ?? DialogoContacto) : DIALOGOS[abierto.tipo];
+  const C = DIALOGOS[abierto.tipo];
   if (!C) return null;
   // A new dialog for another device starts from scratch.
   return <C key={`${abierto.tipo}:${abierto.equipo.id}`} equipo={abierto.equipo} cerrar={cerrar} alHecho={alHecho} />;
