@@ -173,15 +173,17 @@ export class Sesion {
 
   // Types into a field with real key presses, after clearing it. Key events injected into a
   // virtual display now and then lose one while the page is still settling: the field is read
-  // back and typed again when it does not hold the text.
+  // back and typed again when it does not hold the text; a field that never does fails here, not
+  // later as a puzzling answer to what was sent.
   async escribir(selector, texto) {
     for (let intento = 0; ; intento++) {
       const id = await this.elemento(selector);
       await this.orden('POST', `/element/${id}/clear`, {});
       await this.orden('POST', `/element/${id}/value`, { text: texto });
       const escrito = await this.ejecutar('return document.querySelector(arguments[0]).value', selector);
-      if (escrito === texto || intento === 2) return escrito;
-      await dormir(200);
+      if (escrito === texto) return escrito;
+      if (intento === 4) throw new Error(`${selector} no quedó con lo escrito (tiene ${escrito.length} caracteres de ${texto.length})`);
+      await dormir(300);
     }
   }
 
