@@ -2,7 +2,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 
 #include "plataforma/actualizacion.h"
 #include "plataforma/archivos.h"
+#include "plataforma/biblioteca.h"
 #include "plataforma/plataforma.h"
 
 namespace vantel::actualizacion {
@@ -41,10 +41,7 @@ struct Libarchive {
   bool completa = false;
 };
 
-template <class F>
-void cargar(void* biblioteca, F& destino, const char* nombre) {
-  destino = reinterpret_cast<F>(dlsym(biblioteca, nombre));
-}
+using plataforma::cargar;
 
 // Loaded once, thread-safely, and kept for the rest of the process; all or nothing.
 const Libarchive& libarchive() {

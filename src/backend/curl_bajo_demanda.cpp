@@ -6,9 +6,10 @@
 // reports a failed set-up (no handle, CURLE_FAILED_INIT), so callers' own error paths apply.
 #define CURL_DISABLE_TYPECHECK  // the header's checking macros would rename the functions below
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <cstdarg>
+
+#include "plataforma/biblioteca.h"
 
 namespace {
 
@@ -30,10 +31,7 @@ struct Libcurl {
   decltype(&curl_url_set) url_set = nullptr;
 };
 
-template <class F>
-void cargar(void* biblioteca, F& destino, const char* nombre) {
-  destino = reinterpret_cast<F>(dlsym(biblioteca, nombre));
-}
+using vantel::plataforma::cargar;
 
 // Loaded once, thread-safely, and kept for the rest of the process.
 const Libcurl& libcurl() {

@@ -1,11 +1,11 @@
 // The error box. GTK is loaded here, when a box is to be shown, rather than linked: a program
 // that never shows a window (headless) never loads it. The header gives the types only.
-#include <dlfcn.h>
 #include <gtk/gtk.h>
 
 #include <cstdio>
 #include <string>
 
+#include "plataforma/biblioteca.h"
 #include "plataforma/plataforma.h"
 
 namespace vantel::plataforma {
@@ -22,11 +22,6 @@ struct Gtk {
   decltype(&gtk_main_iteration) iterar = nullptr;
   bool completa() const { return iniciar && nuevo_mensaje && titular && correr && destruir && hay_eventos && iterar; }
 };
-
-template <class F>
-void cargar(void* biblioteca, F& destino, const char* nombre) {
-  destino = reinterpret_cast<F>(dlsym(biblioteca, nombre));
-}
 
 const Gtk& gtk() {
   static const Gtk g = [] {
