@@ -7,6 +7,7 @@ import { spawn } from 'node:child_process';
 import { createHmac } from 'node:crypto';
 import { appendFileSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { once } from 'node:events';
+import { afterEach, beforeEach } from 'node:test';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
@@ -16,6 +17,20 @@ import AxeBuilder from '@axe-core/playwright';
 import { chromium } from 'playwright-core';
 
 import { archivoParaElBarrido, secreto } from '../../tests/apoyo/secretos.mjs';
+
+// A test's tabs close when it ends: left open, each keeps refreshing and redrawing for the rest
+// of the file, and on a small machine a file's later tests ran slow enough to time out. Tabs a
+// file opens in its `before` (outside any test) stay open for every test of the file.
+let pestanasDeLaPrueba = null;
+let cerrarPestanas = async () => {};
+beforeEach(() => {
+  pestanasDeLaPrueba = new Set();
+});
+afterEach(async () => {
+  const pestanas = pestanasDeLaPrueba;
+  pestanasDeLaPrueba = null;
+  if (pestanas) await cerrarPestanas(pestanas);
+});
 
 const aqui = path.dirname(fileURLToPath(import.meta.url));
 export const RAIZ = path.resolve(aqui, '../..');
@@ -115,6 +130,12 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
   // How far /simulado/reloj moved the stand-in's clock (its codes follow it).
   let adelantoMs = 0;
 
+  cerrarPestanas = async (pestanas) => {
+    // The sweep's copies of their downloads first: closing a tab's context deletes them.
+    await Promise.race([Promise.all(copias), new Promise((r) => setTimeout(r, 10_000))]);
+    for (const p of pestanas) await p.context().close().catch(() => {});
+  };
+
   const banco = {
     url,
     carpeta,
@@ -146,6 +167,7 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
         );
       }
       paginas.set(p, { pedidos, fallos });
+      pestanasDeLaPrueba?.add(p);
       if (abrir) await p.goto('/');
       return p;
     },

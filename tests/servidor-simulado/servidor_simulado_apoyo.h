@@ -32,9 +32,7 @@ extern char** environ;
 
 namespace vantel::prueba {
 
-inline std::string ruta_servidor_simulado() {
-  return std::string(VANTEL_CARPETA_BUILD) + "/tools/servidor-simulado/servidor-simulado";
-}
+inline std::string ruta_servidor_simulado() { return VANTEL_SERVIDOR_SIMULADO; }
 
 struct RespuestaHttp {
   int estado = 0;
