@@ -16,7 +16,7 @@ after(() => banco?.cerrar());
 // Runs in the page before its scripts: the bridge, with the cable under the test's control.
 function puenteDePrueba() {
   const oyentes = new Map();
-  const estado = { telefonos: [], asistente: null, revision: { oemDesbloqueado: false, bateria: 80 }, llamadas: [] };
+  const estado = { telefonos: [], asistente: null, revision: { oemDesbloqueado: false, bateria: 80 }, llamadas: [], impresiones: 0 };
   window.__cable = {
     estado,
     emitir(evento, datos) {
@@ -47,8 +47,14 @@ function puenteDePrueba() {
     return () => oyentes.get(evento)?.delete(oyente);
   };
   const nada = () => {};
+  // The window prints the frame the page hands it and says when it is done; here the test says
+  // when (headless Chromium's own print machinery is not what an operator meets).
+  const imprimir = () => {
+    estado.impresiones += 1;
+  };
+  window.__cable.terminarImpresion = () => window.dispatchEvent(new Event('vantel-impresion-terminada'));
   Object.defineProperty(window, '__vantel', {
-    value: Object.freeze({ invoke, listen, ventana: { minimizar: nada, maximizar: nada, cerrar: nada, arrastrar: nada, maximizada: async () => false } }),
+    value: Object.freeze({ invoke, listen, ventana: { minimizar: nada, maximizar: nada, cerrar: nada, arrastrar: nada, maximizada: async () => false, imprimir } }),
   });
 }
 
@@ -120,6 +126,9 @@ describe('el diálogo de detección y el formulario de la persona', () => {
     assert.match(texto, /Documento de identidad: 0801-/);
     assert.match(texto, /Equipo \(marca, modelo y serie\): motorola moto g54 5G, serie AA1/);
     assert.match(texto, /LA EMPRESA: Distribuidora Los Pinos/);
+    await p.waitForFunction(() => window.__cable.estado.impresiones === 1);
+    await p.evaluate(() => window.__cable.terminarImpresion());
+    await p.locator('iframe[data-vantel-impresion]').waitFor({ state: 'detached' });
 
     await empezar.click();
     await p.locator('main[data-pantalla="asistente"]').waitFor();
