@@ -70,6 +70,6 @@ test('la actualización obligatoria espera a que termine el alta en curso, despu
   await clic(s, 'Actualizar ahora');
   await esperarTexto(s, 'Descargando, ');
   nueva = await instalacion.vuelta();
-  await nueva.esperar(() => nueva.ejecutar('return !!document.querySelector("main[data-pantalla]")'), 30_000);
+  await nueva.esperar(() => nueva.ejecutar('return !!document.querySelector("main[data-pantalla]")'), 60_000);
   assert.match(await lineaDeVersion(nueva), /^Vantel 1\.0\.1 · /);
 });

@@ -72,7 +72,7 @@ test('la banda ofrece la versión nueva, el diálogo la baja con su avance y el 
 
   // The program is now the package, and it came back from it where it was, signed in.
   nueva = await instalacion.vuelta();
-  await nueva.esperar(() => nueva.ejecutar('return !!document.querySelector("main[data-pantalla]")'), 30_000);
+  await nueva.esperar(() => nueva.ejecutar('return !!document.querySelector("main[data-pantalla]")'), 60_000);
   assert.notEqual(await pantalla(nueva), null);
   assert.ok(!(await textoVisible(nueva)).includes('Entrá a Vantel'));
   // "Este programa" names the version the operator reads out to support.

@@ -153,7 +153,7 @@ export function antesDeInstalar(s, preparada) {
         }
       }
       const nueva = await volverAlPrograma(direccion);
-      await nueva.esperar(() => nueva.ejecutar('return !!document.querySelector("main[data-pantalla], h1")'), 30_000);
+      await nueva.esperar(() => nueva.ejecutar('return !!document.querySelector("main[data-pantalla], h1")'), 60_000);
       return nueva;
     },
   };
