@@ -8,12 +8,18 @@
 //
 // Usage: node bench/flota.mjs   (needs the stand-in built and the page built: desktop/dist or
 // build/pagina; VANTEL_PAGINA / VANTEL_SERVIDOR_SIMULADO override where they are)
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+
 import { abrirBanco } from '../desktop/navegador/banco.mjs';
 
 const EQUIPOS = Number(process.env.VANTEL_BENCH_EQUIPOS || 5000);
 const VUELTAS = 100;
 const CARGAS = Number(process.env.VANTEL_BENCH_CARGAS || 5);
 const PRESUPUESTO_MS = 50;
+// A folder: one more load is recorded there (a Chromium trace and a CPU profile, both readable in
+// DevTools) and where the first paint's time went is printed.
+const PERFIL = process.env.VANTEL_BENCH_PERFIL;
 
 // A business of `n` devices, always the same: a few per person, 40 groups, some notes.
 function flota(n, cambiados = new Set()) {
@@ -71,7 +77,7 @@ try {
   let respuesta = JSON.stringify(flota(EQUIPOS));
   // A tab whose device list is the synthetic business; `reloj`: the page's timers are driven by
   // hand (20 s refreshes on demand), which also fakes its animation frames.
-  const abrir = async (reloj) => {
+  const abrir = async (reloj, antes) => {
     const p = await banco.nuevaPagina({ abrir: false });
     // The first reply comes a second late, as over a network: the program is already on screen
     // (placeholder rows) when the list arrives.
@@ -104,6 +110,7 @@ try {
           r.text = async () => {
             const t = await texto();
             w.__bench.respuestas.push(performance.now());
+            performance.mark('bench:respuesta');
             return t;
           };
         }
@@ -115,15 +122,20 @@ try {
       new MutationObserver(() => {
         if (visto === null && document.querySelector('.fila[data-equipo]')) {
           visto = performance.now();
+          performance.mark('bench:visto');
           requestAnimationFrame(() => {
             const canal = new MessageChannel();
-            canal.port1.onmessage = () => w.__bench.filas.push({ visto, pintado: performance.now() });
+            canal.port1.onmessage = () => {
+              w.__bench.filas.push({ visto, pintado: performance.now() });
+              performance.mark('bench:pintado');
+            };
             canal.port2.postMessage(0);
           });
         }
       }).observe(document, { childList: true, subtree: true });
     });
     if (reloj) await p.clock.install();
+    if (antes) await antes(p);
     await banco.entrarComo('DUENO', { pagina: p });
     await p.locator('.fila[data-equipo]').first().waitFor();
     return p;
@@ -145,83 +157,144 @@ try {
   informe(`  y la pantalla, de la lista analizada a la fila dibujada`, de((x) => x.visto - x.analizada), PRESUPUESTO_MS);
   informe(`  hasta el cuadro pintado (con el diseño y la pintura)`, de((x) => x.pintado - x.respuesta), PRESUPUESTO_MS);
 
-  // A filter click and a search keystroke: from the event to the next frame after the update.
-  const medirEvento = (accion) =>
-    p.evaluate(async (accion) => {
-      const t0 = performance.now();
-      if (accion.tipo === 'clic') document.getElementById(accion.id).click();
-      else {
-        const el = document.getElementById('flota-busqueda');
-        el.value = accion.valor;
-        el.dispatchEvent(new Event('input', { bubbles: true }));
-      }
-      await Promise.resolve();
-      await new Promise((r) => requestAnimationFrame(() => r()));
-      return performance.now() - t0;
-    }, accion);
-  const filtros = [];
-  for (const id of ['flota-filtro-activo', 'flota-filtro-restringido', 'flota-filtro-sin-asignar', 'flota-filtro-todos']) for (let k = 0; k < 3; k++) filtros.push(await medirEvento({ tipo: 'clic', id }));
-  informe('cambio de filtro (mediana)', mediana(filtros), PRESUPUESTO_MS);
-  const teclas = [];
-  for (const q of ['p', 'pe', 'per', 'pere', 'perez', 'perez 1', 'perez 12', 'caja', 'cajá 3', 'r10', '']) teclas.push(await medirEvento({ tipo: 'tecla', valor: q }));
-  informe('tecla en la búsqueda (mediana)', mediana(teclas), PRESUPUESTO_MS);
-  informe('tecla en la búsqueda (peor)', Math.max(...teclas), PRESUPUESTO_MS);
-
-  // DOM work of a refresh, counted by a MutationObserver on the grid, in a tab whose clock is
-  // moved by hand.
-  await p.close();
-  p = await abrir(true);
-  const contar = async (cambiados) => {
-    respuesta = JSON.stringify(flota(EQUIPOS, cambiados));
-    await p.evaluate(() => {
-      const w = window;
-      w.__mutaciones = [];
-      w.__observador?.disconnect();
-      w.__observador = new MutationObserver((ms) => w.__mutaciones.push(...ms));
-      w.__observador.observe(document.querySelector('.rejilla'), { childList: true, subtree: true, characterData: true, attributes: true });
+  // Where the first paint's time goes, in one more load: the renderer's main-thread work between
+  // the reply and the painted frame (own time per trace event) and the script's own time per
+  // function (CPU profile samples in the same interval).
+  if (PERFIL) {
+    mkdirSync(PERFIL, { recursive: true });
+    await p.close();
+    let cdp;
+    p = await abrir(false, async (q) => {
+      await banco.navegador.startTracing(q, { categories: ['devtools.timeline', 'blink.user_timing', 'v8', 'disabled-by-default-devtools.timeline'] });
+      cdp = await q.context().newCDPSession(q);
+      await cdp.send('Profiler.enable');
+      await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+      await cdp.send('Profiler.start');
     });
-    const antes = await p.evaluate(() => window.__bench.respuestas.length);
-    await p.clock.runFor(20_000);
-    await esperarRespuesta(p, antes);
-    await p.waitForTimeout(200);
-    return p.evaluate(() => {
-      const filas = new Set();
-      for (const m of window.__mutaciones) {
-        const el = m.target.nodeType === 1 ? m.target : m.target.parentElement;
-        filas.add(el?.closest('[data-equipo]')?.getAttribute('data-equipo') ?? '(fuera de las filas)');
+    await p.waitForFunction(() => window.__bench.filas.length > 0);
+    const { profile } = await cdp.send('Profiler.stop');
+    const traza = JSON.parse(String(await banco.navegador.stopTracing()));
+    writeFileSync(path.join(PERFIL, 'flota.cpuprofile'), JSON.stringify(profile));
+    writeFileSync(path.join(PERFIL, 'flota.trace.json'), JSON.stringify(traza));
+    const eventos = traza.traceEvents ?? traza;
+    const marca = (nombre) => eventos.find((e) => e.name === nombre);
+    const [m0, m1] = [marca('bench:respuesta'), marca('bench:pintado')];
+    if (!m0 || !m1) console.log('perfil: faltan las marcas en la traza');
+    else {
+      const t0 = m0.ts;
+      const t1 = m1.ts;
+      const principal = eventos.filter((e) => e.pid === m0.pid && e.tid === m0.tid && e.ph === 'X' && e.ts + (e.dur ?? 0) >= t0 && e.ts <= t1).sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+      // Own time per event name: each event's time minus that of the events nested in it.
+      const propio = new Map();
+      const pila = [];
+      for (const e of principal) {
+        const ini = Math.max(e.ts, t0);
+        const fin = Math.min(e.ts + (e.dur ?? 0), t1);
+        while (pila.length && pila.at(-1).fin <= ini) pila.pop();
+        if (pila.length) pila.at(-1).hijos += fin - ini;
+        pila.push({ e, fin, hijos: 0, dur: fin - ini });
+        e.__nodo = pila.at(-1);
       }
-      return { mutaciones: window.__mutaciones.length, filas: [...filas] };
-    });
-  };
-  const igual = await contar(new Set());
-  informe('refresco sin cambios: mutaciones del DOM en la grilla', igual.mutaciones, 0, 'cambios');
-  // Three visible rows change their battery.
-  const visibles = await p.evaluate(() => [...document.querySelectorAll('.fila[data-equipo]')].slice(0, 3).map((f) => Number(f.getAttribute('data-equipo').slice(7))));
-  const tres = await contar(new Set(visibles));
-  informe('refresco con 3 filas cambiadas: filas tocadas', tres.filas.length, 3, 'filas');
-
-  // The heap over 100 refreshes, after a collection each time it is read (the bench's own
-  // mutation log is dropped first, so it does not count).
-  await p.evaluate(() => {
-    window.__observador?.disconnect();
-    window.__mutaciones = [];
-  });
-  const cdp = await p.context().newCDPSession(p);
-  const heap = async () => {
-    await cdp.send('HeapProfiler.collectGarbage');
-    return (await cdp.send('Runtime.getHeapUsage')).usedSize / 1048576;
-  };
-  const muestras = [];
-  for (let v = 1; v <= VUELTAS; v++) {
-    respuesta = JSON.stringify(flota(EQUIPOS, new Set([v % EQUIPOS])));
-    const antes = await p.evaluate(() => window.__bench.respuestas.length);
-    await p.clock.runFor(20_000);
-    await esperarRespuesta(p, antes);
-    if (v === 10 || v === 55 || v === VUELTAS) muestras.push(await heap());
+      for (const e of principal) propio.set(e.name, (propio.get(e.name) ?? 0) + e.__nodo.dur - e.__nodo.hijos);
+      console.log(`perfil: de la respuesta al cuadro pintado ${((t1 - t0) / 1000).toFixed(1)} ms; hilo principal, tiempo propio por evento:`);
+      for (const [n, us] of [...propio].sort((a, b) => b[1] - a[1]).slice(0, 14)) console.log(`  ${n.padEnd(40)} ${(us / 1000).toFixed(1).padStart(7)} ms`);
+      // Script time per function in the same interval.
+      const nodos = new Map(profile.nodes.map((n) => [n.id, n]));
+      const porFuncion = new Map();
+      let t = profile.startTime;
+      profile.samples.forEach((id, i) => {
+        t += profile.timeDeltas[i];
+        if (t < t0 || t > t1) return;
+        const f = nodos.get(id).callFrame;
+        const clave = `${f.functionName || '(anónima)'} ${f.url.split('/').pop()}:${f.lineNumber + 1}:${f.columnNumber + 1}`;
+        porFuncion.set(clave, (porFuncion.get(clave) ?? 0) + profile.timeDeltas[i]);
+      });
+      console.log('perfil: guion, tiempo propio por función:');
+      for (const [n, us] of [...porFuncion].sort((a, b) => b[1] - a[1]).slice(0, 25)) console.log(`  ${n.slice(0, 70).padEnd(70)} ${(us / 1000).toFixed(1).padStart(7)} ms`);
+      console.log(`perfil: traza y perfil en ${PERFIL}`);
+    }
   }
-  console.log(
-    `${'memoria de la página tras 10, 55 y 100 refrescos'.padEnd(58)} ${muestras.map((m) => `${m.toFixed(1)} MB`).join(' → ')} (crecimiento ${(muestras[1] - muestras[0]).toFixed(1)} y ${(muestras[2] - muestras[1]).toFixed(1)} MB)`,
-  );
+
+  // VANTEL_BENCH_SOLO_PRIMER_DIBUJO=1: only the first paint (and its profile), for quick rounds.
+  if (!process.env.VANTEL_BENCH_SOLO_PRIMER_DIBUJO) {
+    // A filter click and a search keystroke: from the event to the next frame after the update.
+    const medirEvento = (accion) =>
+      p.evaluate(async (accion) => {
+        const t0 = performance.now();
+        if (accion.tipo === 'clic') document.getElementById(accion.id).click();
+        else {
+          const el = document.getElementById('flota-busqueda');
+          el.value = accion.valor;
+          el.dispatchEvent(new Event('input', { bubbles: true }));
+        }
+        await Promise.resolve();
+        await new Promise((r) => requestAnimationFrame(() => r()));
+        return performance.now() - t0;
+      }, accion);
+    const filtros = [];
+    for (const id of ['flota-filtro-activo', 'flota-filtro-restringido', 'flota-filtro-sin-asignar', 'flota-filtro-todos']) for (let k = 0; k < 3; k++) filtros.push(await medirEvento({ tipo: 'clic', id }));
+    informe('cambio de filtro (mediana)', mediana(filtros), PRESUPUESTO_MS);
+    const teclas = [];
+    for (const q of ['p', 'pe', 'per', 'pere', 'perez', 'perez 1', 'perez 12', 'caja', 'cajá 3', 'r10', '']) teclas.push(await medirEvento({ tipo: 'tecla', valor: q }));
+    informe('tecla en la búsqueda (mediana)', mediana(teclas), PRESUPUESTO_MS);
+    informe('tecla en la búsqueda (peor)', Math.max(...teclas), PRESUPUESTO_MS);
+
+    // DOM work of a refresh, counted by a MutationObserver on the grid, in a tab whose clock is
+    // moved by hand.
+    await p.close();
+    p = await abrir(true);
+    const contar = async (cambiados) => {
+      respuesta = JSON.stringify(flota(EQUIPOS, cambiados));
+      await p.evaluate(() => {
+        const w = window;
+        w.__mutaciones = [];
+        w.__observador?.disconnect();
+        w.__observador = new MutationObserver((ms) => w.__mutaciones.push(...ms));
+        w.__observador.observe(document.querySelector('.rejilla'), { childList: true, subtree: true, characterData: true, attributes: true });
+      });
+      const antes = await p.evaluate(() => window.__bench.respuestas.length);
+      await p.clock.runFor(20_000);
+      await esperarRespuesta(p, antes);
+      await p.waitForTimeout(200);
+      return p.evaluate(() => {
+        const filas = new Set();
+        for (const m of window.__mutaciones) {
+          const el = m.target.nodeType === 1 ? m.target : m.target.parentElement;
+          filas.add(el?.closest('[data-equipo]')?.getAttribute('data-equipo') ?? '(fuera de las filas)');
+        }
+        return { mutaciones: window.__mutaciones.length, filas: [...filas] };
+      });
+    };
+    const igual = await contar(new Set());
+    informe('refresco sin cambios: mutaciones del DOM en la grilla', igual.mutaciones, 0, 'cambios');
+    // Three visible rows change their battery.
+    const visibles = await p.evaluate(() => [...document.querySelectorAll('.fila[data-equipo]')].slice(0, 3).map((f) => Number(f.getAttribute('data-equipo').slice(7))));
+    const tres = await contar(new Set(visibles));
+    informe('refresco con 3 filas cambiadas: filas tocadas', tres.filas.length, 3, 'filas');
+
+    // The heap over 100 refreshes, after a collection each time it is read (the bench's own
+    // mutation log is dropped first, so it does not count).
+    await p.evaluate(() => {
+      window.__observador?.disconnect();
+      window.__mutaciones = [];
+    });
+    const cdp = await p.context().newCDPSession(p);
+    const heap = async () => {
+      await cdp.send('HeapProfiler.collectGarbage');
+      return (await cdp.send('Runtime.getHeapUsage')).usedSize / 1048576;
+    };
+    const muestras = [];
+    for (let v = 1; v <= VUELTAS; v++) {
+      respuesta = JSON.stringify(flota(EQUIPOS, new Set([v % EQUIPOS])));
+      const antes = await p.evaluate(() => window.__bench.respuestas.length);
+      await p.clock.runFor(20_000);
+      await esperarRespuesta(p, antes);
+      if (v === 10 || v === 55 || v === VUELTAS) muestras.push(await heap());
+    }
+    console.log(
+      `${'memoria de la página tras 10, 55 y 100 refrescos'.padEnd(58)} ${muestras.map((m) => `${m.toFixed(1)} MB`).join(' → ')} (crecimiento ${(muestras[1] - muestras[0]).toFixed(1)} y ${(muestras[2] - muestras[1]).toFixed(1)} MB)`,
+    );
+  }
   const fallos = banco.fallosDeLaPagina(p);
   if (fallos.length) console.log('errores de la página:', fallos.map(String).join('\n'));
 } finally {

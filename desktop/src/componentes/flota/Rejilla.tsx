@@ -13,6 +13,8 @@ import { T } from './textos';
 export const ALTO_FILA = 56;
 // Rows drawn beyond the visible ones, above and below, so a scroll shows no gap.
 const DE_MAS = 5;
+// The rows a freshly opened grid draws at most (scrolled to the top, and no taller than the window).
+export const filasDelPrimerCuadro = () => Math.ceil((typeof innerHeight === 'number' && innerHeight > 0 ? innerHeight : 720) / ALTO_FILA) + DE_MAS;
 
 export type AccionDeFila = AccionMenu | 'localizar' | 'bloqueo' | 'nombre' | 'abrir';
 
@@ -24,11 +26,13 @@ export interface PropsDeRejilla {
   zona: string | undefined;
   nuevos: ReadonlySet<string>;
   alAccion: (accion: AccionDeFila, e: Equipo) => void;
-  // Null: the first load, placeholder rows.
+  // The first load: placeholder rows.
   cargando: boolean;
+  // Only the first screenful of the rows (the rest of the list is still being worked out).
+  parcial?: boolean;
 }
 
-export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, cargando }: PropsDeRejilla) {
+export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, cargando, parcial = false }: PropsDeRejilla) {
   const cuerpo = useRef<HTMLDivElement>(null);
   const [vista, setVista] = useState({ arriba: 0, alto: 720 });
   const [foco, setFoco] = useState(0);
@@ -114,7 +118,7 @@ export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, ca
   }
 
   return (
-    <div class="rejilla" role="grid" aria-label={T.columnas.etiqueta} aria-rowcount={(cargando ? 8 : n) + 1} aria-busy={cargando || undefined}>
+    <div class="rejilla" role="grid" aria-label={T.columnas.etiqueta} aria-rowcount={parcial ? -1 : (cargando ? 8 : n) + 1} aria-busy={cargando || parcial || undefined}>
       <div class="fila fila--cabecera" role="row" aria-rowindex={1}>
         <div role="columnheader" class="celda celda--equipo">
           {T.columnas.equipo}
