@@ -13,8 +13,10 @@ import { T } from './textos';
 export const ALTO_FILA = 56;
 // Rows drawn beyond the visible ones, above and below, so a scroll shows no gap.
 const DE_MAS = 5;
-// The rows a freshly opened grid draws at most (scrolled to the top, and no taller than the window).
-export const filasDelPrimerCuadro = () => Math.ceil((typeof innerHeight === 'number' && innerHeight > 0 ? innerHeight : 720) / ALTO_FILA) + DE_MAS;
+// The rows a freshly opened grid shows at most (scrolled to the top, no taller than the window);
+// a first screenful drawn ahead of the rest of the list draws only those, and the rows beyond
+// come with the rest.
+export const filasDelPrimerCuadro = () => Math.ceil((typeof innerHeight === 'number' && innerHeight > 0 ? innerHeight : 720) / ALTO_FILA);
 
 export type AccionDeFila = AccionMenu | 'localizar' | 'bloqueo' | 'nombre' | 'abrir';
 
@@ -51,8 +53,9 @@ export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, ca
 
   const n = equipos.length;
   const indiceFoco = Math.min(foco, Math.max(0, n - 1));
-  const desde = Math.max(0, Math.floor(vista.arriba / ALTO_FILA) - DE_MAS);
-  const hasta = Math.min(n, Math.ceil((vista.arriba + vista.alto) / ALTO_FILA) + DE_MAS);
+  const deMas = parcial ? 0 : DE_MAS;
+  const desde = Math.max(0, Math.floor(vista.arriba / ALTO_FILA) - deMas);
+  const hasta = Math.min(n, Math.ceil((vista.arriba + vista.alto) / ALTO_FILA) + deMas);
 
   useEffect(() => {
     if (!enfocar.current) return;
@@ -98,6 +101,7 @@ export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, ca
         <div key={i} class="fila fila--marcador" role="row" aria-rowindex={i + 2} style={{ transform: `translateY(${i * ALTO_FILA}px)` }}>
           <div role="gridcell" class="celda celda--equipo">
             <span class="marcador marcador--ancho" />
+            {i === 0 && <MuestraDeLetras zona={zona} />}
           </div>
           <div role="gridcell" class="celda">
             <span class="marcador" />
@@ -145,6 +149,32 @@ export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, ca
         </div>
       </div>
     </div>
+  );
+}
+
+// The text styles and symbols a row uses, unseen, in the first placeholder row: the fonts the rows
+// need (weights, sizes, the fallback for the symbols) and the date formats are looked up while the
+// list is on its way, not in the frame that first draws it.
+function MuestraDeLetras({ zona }: { zona: string | undefined }) {
+  return (
+    <span class="fila__muestra" aria-hidden="true">
+      <span class="avatar">Aa</span>
+      <button type="button" class="enlace enlace--fuerte" tabIndex={-1} disabled>
+        Aa
+      </button>
+      <button type="button" class="boton-lapiz" tabIndex={-1} disabled>
+        ✎
+      </button>
+      <span class="celda-equipo__detalle">{fechaYHora(Date.now(), zona)}</span>
+      <span class="nota--aviso">Aa</span>
+      <span class="chip">Aa</span>
+      <button type="button" class="boton boton--chico" tabIndex={-1} disabled>
+        Aa
+      </button>
+      <button type="button" class="boton boton--texto boton--icono" tabIndex={-1} disabled>
+        ⋯
+      </button>
+    </span>
   );
 }
 

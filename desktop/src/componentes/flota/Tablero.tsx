@@ -12,7 +12,7 @@ import { leerGrupos } from '../personas/modelo';
 import { SelectorDeGrupo } from '../personas/SelectorDeGrupo';
 import { DialogoDeFlota, type DialogoAbierto, type Hecho, type TipoDeDialogo } from './dialogos';
 import { ganchos } from './ganchos';
-import { type Contexto, type Filtro, type Promesa, type Seleccion as SeleccionDeLista, aplicarPromesas, bandaDeAgente, filtrosSinCuentas, lineaDeCabecera, primerasFilas, vacioDe, vistaDe } from './lista';
+import { type Contexto, type Filtro, type Promesa, type Seleccion as SeleccionDeLista, aplicarPromesas, bandaDeAgente, filtrosSinCuentas, lineaDeCabecera, notaSegunCuentas, primerasFilas, vacioDe, vistaDe } from './lista';
 import { type Equipo, LectorDeEquipos, type LecturaDeEquipos, type Referencia, algunoProtegido, buscableDe, conCambios } from './modelo';
 import { type AccionDeFila, Rejilla, filasDelPrimerCuadro } from './Rejilla';
 import { D, T } from './textos';
@@ -56,7 +56,9 @@ function usarEquiposDelRefresco(crudo: unknown, sel: SeleccionDeLista, sinPromes
   return useMemo(() => {
     const p = previo.current;
     if (!lectura || lectura === p.lectura) return p;
-    if (primeras) return { ...p, parcial: { filas: primeras, cuentasEnUso: algunoProtegido(crudo) } };
+    // The whole reply is asked whether rescue accounts are in use only when a drawn row's note
+    // depends on it.
+    if (primeras) return { ...p, parcial: { filas: primeras, cuentasEnUso: primeras.some(notaSegunCuentas) && algunoProtegido(crudo) } };
     const equipos = lectura.todos();
     const antes = new Set(p.equipos.map((e) => e.id));
     const nuevos = p.seq === 0 ? new Set<string>() : new Set(equipos.filter((e) => !antes.has(e.id)).map((e) => e.id));

@@ -32,6 +32,9 @@ export function textoDeFrenada(e: Pick<Equipo, 'actualizacionFrenada'>): { titul
 
 // Whether the business's rescue accounts are in use: some device has protection active.
 export const cuentasEnUso = (equipos: readonly Equipo[]) => equipos.some((e) => e.protegidoAnteReset);
+// Whether a device's note depends on the rescue accounts being in use (it supports the protection
+// and lacks it).
+export const notaSegunCuentas = (e: Equipo) => e.puedeProteger && !e.protegidoAnteReset;
 
 // Whether one of the six warning notes applies (the first six checks of `notaDe`, same order):
 // what "Necesitan atención" counts, without building the note's texts.
@@ -53,7 +56,7 @@ export function notaDe(e: Equipo, cuentasDeRescateEnUso: boolean): Nota | null {
     return { clave: 'intentos', texto: n.intentos.texto(e.intentosBloqueadosHoy), ayuda: n.intentos.ayuda, tono: 'ambar' };
   const gris = (clave: string, t: { texto: string; ayuda: string }): Nota => ({ clave, ...t, tono: 'gris' });
   if (e.muroEnCamino) return gris('muro-en-camino', n.muroEnCamino);
-  if (cuentasDeRescateEnUso && e.puedeProteger && !e.protegidoAnteReset) return gris('sin-proteccion', n.sinProteccion);
+  if (cuentasDeRescateEnUso && notaSegunCuentas(e)) return gris('sin-proteccion', n.sinProteccion);
   if (e.empleado && e.accesoUso === false && e.consentimientos?.usoApps === true) return gris('sin-uso', n.sinUso);
   if (e.empleado && e.avisoConfirmado === false) return gris('aviso-privacidad', n.avisoPrivacidad);
   return null;

@@ -387,13 +387,15 @@ export class LecturaDeEquipos {
 }
 
 // Whether some device of a list reply has factory-reset protection active (what the rows' notes
-// ask of the whole business), from the records alone: the first record of each id counts.
+// ask of the whole business), from the records alone (as `protegido` reads them): the first
+// record of each id counts. It may look at every record, so it stays a plain loop.
 export function algunoProtegido(v: unknown): boolean {
   const registros = registrosDe(v);
   for (let i = 0; i < registros.length; i++) {
-    const c = objeto(registros[i]);
-    const id = c && texto(c.id);
-    if (!c || !id || !protegido(c)) continue;
+    const c = registros[i] as Crudo | null;
+    if (c === null || typeof c !== 'object' || c.frpActive !== true) continue;
+    const id = texto(c.id);
+    if (!id) continue;
     let primero = true;
     for (let j = 0; j < i && primero; j++) primero = texto(objeto(registros[j])?.id) !== id;
     if (primero) return true;
