@@ -152,7 +152,7 @@ try {
   const de = (f) => mediana(primeras.map(f));
   const rango = (f) => { const xs = primeras.map(f); return `(de ${Math.min(...xs).toFixed(0)} a ${Math.max(...xs).toFixed(0)} en ${CARGAS} cargas)`; };
   informe(`primer dibujo tras la respuesta leída (${EQUIPOS} equipos, mediana)`, de((x) => x.visto - x.respuesta), PRESUPUESTO_MS);
-  console.log(`  ${rango((x) => x.visto - x.respuesta)}`);
+  console.log(`  ${rango((x) => x.visto - x.respuesta)}; cada carga: ${primeras.map((x) => (x.visto - x.respuesta).toFixed(0)).join(' ')} ms; pintado: ${primeras.map((x) => (x.pintado - x.respuesta).toFixed(0)).join(' ')} ms`);
   informe(`  de eso, JSON.parse del cliente`, de((x) => x.analizada - x.respuesta), PRESUPUESTO_MS);
   informe(`  y la pantalla, de la lista analizada a la fila dibujada`, de((x) => x.visto - x.analizada), PRESUPUESTO_MS);
   informe(`  hasta el cuadro pintado (con el diseño y la pintura)`, de((x) => x.pintado - x.respuesta), PRESUPUESTO_MS);

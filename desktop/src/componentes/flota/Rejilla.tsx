@@ -6,7 +6,7 @@ import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 
 import { fechaCorta, fechaYHora, tiempoRelativo } from '../../formato/fechas';
 import { type AccionMenu, type Contexto, type Nota, botonesDe, menuDe, notaGuardada } from './lista';
-import type { Equipo } from './modelo';
+import { type Equipo, equipoDesde } from './modelo';
 import { Avatar, ChipDeEstado, ChipsExtra, MenuDeAcciones } from './piezas';
 import { T } from './textos';
 
@@ -101,7 +101,6 @@ export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, ca
         <div key={i} class="fila fila--marcador" role="row" aria-rowindex={i + 2} style={{ transform: `translateY(${i * ALTO_FILA}px)` }}>
           <div role="gridcell" class="celda celda--equipo">
             <span class="marcador marcador--ancho" />
-            {i === 0 && <MuestraDeLetras zona={zona} />}
           </div>
           <div role="gridcell" class="celda">
             <span class="marcador" />
@@ -114,6 +113,8 @@ export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, ca
           <div role="gridcell" class="celda" />
         </div>,
       );
+    const e = MUESTRA();
+    filas.push(<Fila key="muestra" muestra equipo={e} nota={notaGuardada(e, false)} indice={0} enfocable={false} nuevo={false} ctx={ctx} zona={zona} alAccion={nada} alEnfocar={nada} />);
   } else {
     for (let i = desde; i < hasta; i++) {
       const e = equipos[i]!;
@@ -152,31 +153,26 @@ export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, ca
   );
 }
 
-// The text styles and symbols a row uses, unseen, in the first placeholder row: the fonts the rows
-// need (weights, sizes, the fallback for the symbols) and the date formats are looked up while the
-// list is on its way, not in the frame that first draws it.
-function MuestraDeLetras({ zona }: { zona: string | undefined }) {
-  return (
-    <span class="fila__muestra" aria-hidden="true">
-      <span class="avatar">Aa</span>
-      <button type="button" class="enlace enlace--fuerte" tabIndex={-1} disabled>
-        Aa
-      </button>
-      <button type="button" class="boton-lapiz" tabIndex={-1} disabled>
-        ✎
-      </button>
-      <span class="celda-equipo__detalle">{fechaYHora(Date.now(), zona)}</span>
-      <span class="nota--aviso">Aa</span>
-      <span class="chip">Aa</span>
-      <button type="button" class="boton boton--chico" tabIndex={-1} disabled>
-        Aa
-      </button>
-      <button type="button" class="boton boton--texto boton--icono" tabIndex={-1} disabled>
-        ⋯
-      </button>
-    </span>
-  );
-}
+// A row of a made-up device, drawn unseen beside the placeholder rows: the code, the fonts (weights,
+// sizes, the fallback for the symbols) and the date formats the rows need are all ready while the
+// list is on its way, not worked out in the frame that first draws it.
+let muestra: Equipo | null = null;
+const MUESTRA = () =>
+  (muestra ??= equipoDesde({
+    id: 'muestra-de-fila',
+    etiqueta: 'Aa',
+    serial: 'R0',
+    imei: '0',
+    manufacturer: 'Aa',
+    model: 'Aa',
+    lastSeenAt: new Date().toISOString(),
+    createdAt: new Date().toISOString(),
+    batteryPct: 50,
+    exentoDeAhorro: false,
+    empleado: { id: 'muestra', nombre: 'Aa' },
+    grupo: { id: 'muestra', nombre: 'Aa' },
+  })!);
+const nada = () => {};
 
 interface PropsDeFila {
   equipo: Equipo;
@@ -188,9 +184,11 @@ interface PropsDeFila {
   zona: string | undefined;
   alAccion: (accion: AccionDeFila, e: Equipo) => void;
   alEnfocar: (i: number) => void;
+  // The unseen row of a made-up device (see MUESTRA): out of the grid's rows, hidden and inert.
+  muestra?: boolean;
 }
 
-const Fila = memo(function Fila({ equipo: e, nota, indice, enfocable, nuevo, ctx, zona, alAccion, alEnfocar }: PropsDeFila) {
+const Fila = memo(function Fila({ equipo: e, nota, indice, enfocable, nuevo, ctx, zona, alAccion, alEnfocar, muestra = false }: PropsDeFila) {
   const b = botonesDe(e, ctx);
   const menu = menuDe(e, ctx);
   const puedeRenombrar = ctx.permisos.has('equipos.renombrar');
@@ -206,11 +204,8 @@ const Fila = memo(function Fila({ equipo: e, nota, indice, enfocable, nuevo, ctx
   const aviso = e.liberado ? (e.borradoNoCumplido ? f.resetFallo : null) : e.liberacionFallo ? f.borradoFallo : null;
   return (
     <div
-      class={`fila${nuevo ? ' fila--nueva' : ''}${e.liberado ? ' fila--baja' : ''}`}
-      role="row"
-      aria-rowindex={indice + 2}
-      data-fila={indice}
-      data-equipo={e.id}
+      class={`fila${nuevo ? ' fila--nueva' : ''}${e.liberado ? ' fila--baja' : ''}${muestra ? ' fila--marcador fila--muestra' : ''}`}
+      {...(muestra ? { 'aria-hidden': 'true', inert: true } : { role: 'row', 'aria-rowindex': indice + 2, 'data-fila': indice, 'data-equipo': e.id })}
       tabIndex={enfocable ? 0 : -1}
       style={{ transform: `translateY(${indice * ALTO_FILA}px)` }}
       onFocus={(ev) => ev.target === ev.currentTarget && alEnfocar(indice)}
