@@ -138,6 +138,9 @@ try {
     if (antes) await antes(p);
     await banco.entrarComo('DUENO', { pagina: p });
     await p.locator('.fila[data-equipo]').first().waitFor();
+    // The first screenful may be drawn ahead of the rest of the list: what is measured next
+    // starts once the list is whole (the header has its counts).
+    await p.locator('.tablero__resumen').filter({ hasNotText: 'Actualizando…' }).waitFor();
     return p;
   };
   // The first paint, in several fresh tabs (the machine may be busy): medians.
