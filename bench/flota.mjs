@@ -4,7 +4,22 @@
 // over 100 refreshes. Each figure is printed with its budget (50 ms for the timings; no DOM
 // work beyond the changed rows; a flat heap) and the ratio to it.
 //
-// The first paint is taken in several fresh tabs and reported as the median, with its range.
+// The first paint is taken in several fresh tabs and reported as the median, with its range:
+// from the moment the list reply has been read to the first row in the document, and to the end
+// of the frame that paints it. The screen draws its first screenful of rows ahead of the rest of
+// a big list (header and tabs as while loading), so the time until the whole list is worked out
+// (the header has its counts) is printed too.
+//
+// Figures on the shared 15-core machine, `taskset -c 6,7`, 20 loads each (4 rounds of 5, the
+// page before and after interleaved, VANTEL_BENCH_SOLO_PRIMER_DIBUJO=1), medians and ranges:
+//   before (main at dd4657ae): first row 76 ms (53–128), painted frame 114 ms (81–178)
+//   after:                     first row 37 ms (23–49),  painted frame 60 ms (40–73)
+// of which the client's JSON.parse of the 3.4 MB reply is ~22 ms both times; the whole list
+// (counts in the header) ~100 ms after. Filter 10 ms, keystroke 10 ms, an unchanged refresh 0 DOM
+// changes, 3 changed rows touch 3 rows, heap 11.8 → 14.3 → 14.5 MB over 100 refreshes.
+//
+// VANTEL_BENCH_PERFIL=<folder> records one more load (Chromium trace + CPU profile) and prints
+// where the first paint's time went; VANTEL_BENCH_SOLO_PRIMER_DIBUJO=1 measures only that.
 //
 // Usage: node bench/flota.mjs   (needs the stand-in built and the page built: desktop/dist or
 // build/pagina; VANTEL_PAGINA / VANTEL_SERVIDOR_SIMULADO override where they are)
@@ -93,7 +108,7 @@ try {
     // Times the page itself notes: when the list reply was read, and when its first row showed.
     await p.addInitScript(() => {
       const w = window;
-      w.__bench = { respuestas: [], filas: [], analizadas: [] };
+      w.__bench = { respuestas: [], filas: [], analizadas: [], enteras: [] };
       // When the big list reply has been parsed (the frame's part), to tell it from the screen's.
       const analizar = JSON.parse;
       JSON.parse = function (texto, ...resto) {
@@ -118,8 +133,15 @@ try {
       };
       // When the first row is in the document, and when the frame that shows it has been painted
       // (a message posted from that frame's animation callback arrives after its layout and paint).
+      // And when the whole list is worked out: the header has its counts (the first screenful
+      // may be drawn ahead of it).
       let visto = null;
+      let entera = null;
       new MutationObserver(() => {
+        if (visto !== null && entera === null) {
+          const resumen = document.querySelector('.tablero__resumen');
+          if (resumen && resumen.textContent !== 'Actualizando…') w.__bench.enteras.push((entera = performance.now()));
+        }
         if (visto === null && document.querySelector('.fila[data-equipo]')) {
           visto = performance.now();
           performance.mark('bench:visto');
@@ -132,7 +154,7 @@ try {
             canal.port2.postMessage(0);
           });
         }
-      }).observe(document, { childList: true, subtree: true });
+      }).observe(document, { childList: true, subtree: true, characterData: true });
     });
     if (reloj) await p.clock.install();
     if (antes) await antes(p);
@@ -149,8 +171,8 @@ try {
   for (let i = 0; i < CARGAS; i++) {
     if (p) await p.close();
     p = await abrir(false);
-    await p.waitForFunction(() => window.__bench.filas.length > 0);
-    primeras.push(await p.evaluate(() => ({ respuesta: window.__bench.respuestas[0], analizada: window.__bench.analizadas[0], ...window.__bench.filas[0] })));
+    await p.waitForFunction(() => window.__bench.filas.length > 0 && window.__bench.enteras.length > 0);
+    primeras.push(await p.evaluate(() => ({ respuesta: window.__bench.respuestas[0], analizada: window.__bench.analizadas[0], entera: window.__bench.enteras[0], ...window.__bench.filas[0] })));
   }
   const de = (f) => mediana(primeras.map(f));
   const rango = (f) => { const xs = primeras.map(f); return `(de ${Math.min(...xs).toFixed(0)} a ${Math.max(...xs).toFixed(0)} en ${CARGAS} cargas)`; };
@@ -159,6 +181,7 @@ try {
   informe(`  de eso, JSON.parse del cliente`, de((x) => x.analizada - x.respuesta), PRESUPUESTO_MS);
   informe(`  y la pantalla, de la lista analizada a la fila dibujada`, de((x) => x.visto - x.analizada), PRESUPUESTO_MS);
   informe(`  hasta el cuadro pintado (con el diseño y la pintura)`, de((x) => x.pintado - x.respuesta), PRESUPUESTO_MS);
+  console.log(`${'  la lista entera, con las cuentas de la cabecera (mediana)'.padEnd(58)} ${de((x) => x.entera - x.respuesta).toFixed(1).padStart(9)} ms`);
 
   // Where the first paint's time goes, in one more load: the renderer's main-thread work between
   // the reply and the painted frame (own time per trace event) and the script's own time per
