@@ -6,13 +6,17 @@ import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 
 import { fechaCorta, fechaYHora, tiempoRelativo } from '../../formato/fechas';
 import { type AccionMenu, type Contexto, type Nota, botonesDe, menuDe, notaGuardada } from './lista';
-import type { Equipo } from './modelo';
+import { type Equipo, equipoDesde } from './modelo';
 import { Avatar, ChipDeEstado, ChipsExtra, MenuDeAcciones } from './piezas';
 import { T } from './textos';
 
 export const ALTO_FILA = 56;
 // Rows drawn beyond the visible ones, above and below, so a scroll shows no gap.
 const DE_MAS = 5;
+// The rows a freshly opened grid shows at most (scrolled to the top, no taller than the window);
+// a first screenful drawn ahead of the rest of the list draws only those, and the rows beyond
+// come with the rest.
+export const filasDelPrimerCuadro = () => Math.ceil((typeof innerHeight === 'number' && innerHeight > 0 ? innerHeight : 720) / ALTO_FILA);
 
 export type AccionDeFila = AccionMenu | 'localizar' | 'bloqueo' | 'nombre' | 'abrir';
 
@@ -24,11 +28,13 @@ export interface PropsDeRejilla {
   zona: string | undefined;
   nuevos: ReadonlySet<string>;
   alAccion: (accion: AccionDeFila, e: Equipo) => void;
-  // Null: the first load, placeholder rows.
+  // The first load: placeholder rows.
   cargando: boolean;
+  // Only the first screenful of the rows (the rest of the list is still being worked out).
+  parcial?: boolean;
 }
 
-export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, cargando }: PropsDeRejilla) {
+export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, cargando, parcial = false }: PropsDeRejilla) {
   const cuerpo = useRef<HTMLDivElement>(null);
   const [vista, setVista] = useState({ arriba: 0, alto: 720 });
   const [foco, setFoco] = useState(0);
@@ -47,8 +53,9 @@ export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, ca
 
   const n = equipos.length;
   const indiceFoco = Math.min(foco, Math.max(0, n - 1));
-  const desde = Math.max(0, Math.floor(vista.arriba / ALTO_FILA) - DE_MAS);
-  const hasta = Math.min(n, Math.ceil((vista.arriba + vista.alto) / ALTO_FILA) + DE_MAS);
+  const deMas = parcial ? 0 : DE_MAS;
+  const desde = Math.max(0, Math.floor(vista.arriba / ALTO_FILA) - deMas);
+  const hasta = Math.min(n, Math.ceil((vista.arriba + vista.alto) / ALTO_FILA) + deMas);
 
   useEffect(() => {
     if (!enfocar.current) return;
@@ -106,6 +113,8 @@ export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, ca
           <div role="gridcell" class="celda" />
         </div>,
       );
+    const e = MUESTRA();
+    filas.push(<Fila key="muestra" muestra equipo={e} nota={notaGuardada(e, false)} indice={0} enfocable={false} nuevo={false} ctx={ctx} zona={zona} alAccion={nada} alEnfocar={nada} />);
   } else {
     for (let i = desde; i < hasta; i++) {
       const e = equipos[i]!;
@@ -114,7 +123,7 @@ export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, ca
   }
 
   return (
-    <div class="rejilla" role="grid" aria-label={T.columnas.etiqueta} aria-rowcount={(cargando ? 8 : n) + 1} aria-busy={cargando || undefined}>
+    <div class="rejilla" role="grid" aria-label={T.columnas.etiqueta} aria-rowcount={parcial ? -1 : (cargando ? 8 : n) + 1} aria-busy={cargando || parcial || undefined}>
       <div class="fila fila--cabecera" role="row" aria-rowindex={1}>
         <div role="columnheader" class="celda celda--equipo">
           {T.columnas.equipo}
@@ -144,6 +153,27 @@ export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, ca
   );
 }
 
+// A row of a made-up device, drawn unseen beside the placeholder rows: the code, the fonts (weights,
+// sizes, the fallback for the symbols) and the date formats the rows need are all ready while the
+// list is on its way, not worked out in the frame that first draws it.
+let muestra: Equipo | null = null;
+const MUESTRA = () =>
+  (muestra ??= equipoDesde({
+    id: 'muestra-de-fila',
+    etiqueta: 'Aa',
+    serial: 'R0',
+    imei: '0',
+    manufacturer: 'Aa',
+    model: 'Aa',
+    lastSeenAt: new Date().toISOString(),
+    createdAt: new Date().toISOString(),
+    batteryPct: 50,
+    exentoDeAhorro: false,
+    empleado: { id: 'muestra', nombre: 'Aa' },
+    grupo: { id: 'muestra', nombre: 'Aa' },
+  })!);
+const nada = () => {};
+
 interface PropsDeFila {
   equipo: Equipo;
   nota: Nota | null;
@@ -154,9 +184,11 @@ interface PropsDeFila {
   zona: string | undefined;
   alAccion: (accion: AccionDeFila, e: Equipo) => void;
   alEnfocar: (i: number) => void;
+  // The unseen row of a made-up device (see MUESTRA): out of the grid's rows, hidden and inert.
+  muestra?: boolean;
 }
 
-const Fila = memo(function Fila({ equipo: e, nota, indice, enfocable, nuevo, ctx, zona, alAccion, alEnfocar }: PropsDeFila) {
+const Fila = memo(function Fila({ equipo: e, nota, indice, enfocable, nuevo, ctx, zona, alAccion, alEnfocar, muestra = false }: PropsDeFila) {
   const b = botonesDe(e, ctx);
   const menu = menuDe(e, ctx);
   const puedeRenombrar = ctx.permisos.has('equipos.renombrar');
@@ -172,11 +204,8 @@ const Fila = memo(function Fila({ equipo: e, nota, indice, enfocable, nuevo, ctx
   const aviso = e.liberado ? (e.borradoNoCumplido ? f.resetFallo : null) : e.liberacionFallo ? f.borradoFallo : null;
   return (
     <div
-      class={`fila${nuevo ? ' fila--nueva' : ''}${e.liberado ? ' fila--baja' : ''}`}
-      role="row"
-      aria-rowindex={indice + 2}
-      data-fila={indice}
-      data-equipo={e.id}
+      class={`fila${nuevo ? ' fila--nueva' : ''}${e.liberado ? ' fila--baja' : ''}${muestra ? ' fila--marcador fila--muestra' : ''}`}
+      {...(muestra ? { 'aria-hidden': 'true', inert: true } : { role: 'row', 'aria-rowindex': indice + 2, 'data-fila': indice, 'data-equipo': e.id })}
       tabIndex={enfocable ? 0 : -1}
       style={{ transform: `translateY(${indice * ALTO_FILA}px)` }}
       onFocus={(ev) => ev.target === ev.currentTarget && alEnfocar(indice)}

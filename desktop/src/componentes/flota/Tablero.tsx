@@ -12,9 +12,9 @@ import { leerGrupos } from '../personas/modelo';
 import { SelectorDeGrupo } from '../personas/SelectorDeGrupo';
 import { DialogoDeFlota, type DialogoAbierto, type Hecho, type TipoDeDialogo } from './dialogos';
 import { ganchos } from './ganchos';
-import { type Contexto, type Filtro, type Promesa, type Seleccion as SeleccionDeLista, aplicarPromesas, bandaDeAgente, lineaDeCabecera, vacioDe, vistaDe } from './lista';
-import { type Equipo, LectorDeEquipos, type Referencia, buscableDe, conCambios } from './modelo';
-import { type AccionDeFila, Rejilla } from './Rejilla';
+import { type Contexto, type Filtro, type Promesa, type Seleccion as SeleccionDeLista, aplicarPromesas, bandaDeAgente, filtrosSinCuentas, lineaDeCabecera, notaSegunCuentas, primerasFilas, vacioDe, vistaDe } from './lista';
+import { type Equipo, LectorDeEquipos, type LecturaDeEquipos, type Referencia, algunoProtegido, buscableDe, conCambios } from './modelo';
+import { type AccionDeFila, Rejilla, filasDelPrimerCuadro } from './Rejilla';
 import { D, T } from './textos';
 import { InvitacionADescargar } from './invitacion';
 import { Vacio } from './Vacios';
@@ -26,18 +26,46 @@ const RELOJ_MS = 30_000;
 
 // The refresh loop's replies as device lists: each reply is numbered, rows of unchanged devices
 // keep their objects, and the ids that were not in the previous reply are noted (animated in).
-function usarEquiposDelRefresco(crudo: unknown) {
-  const previo = useRef<{ crudo: unknown; equipos: Equipo[]; seq: number; nuevos: Set<string> }>({ crudo: undefined, equipos: [], seq: 0, nuevos: new Set() });
+// The screen's first list is drawn first only as far as its first screenful (`parcial`, with
+// what those rows' notes need of the whole business), and read whole just after that frame is
+// painted; the rows keep their objects across both.
+interface Refresco {
+  crudo: unknown;
+  equipos: Equipo[];
+  seq: number;
+  nuevos: Set<string>;
+  parcial?: { filas: Equipo[]; cuentasEnUso: boolean };
+  lectura?: LecturaDeEquipos;
+}
+function usarEquiposDelRefresco(crudo: unknown, sel: SeleccionDeLista, sinPromesas: boolean): Refresco {
+  const previo = useRef<Refresco>({ crudo: undefined, equipos: [], seq: 0, nuevos: new Set() });
   const lector = useRef(new LectorDeEquipos());
+  const lectura = useMemo(() => (crudo === undefined || crudo === previo.current.crudo ? null : lector.current.empezar(crudo)), [crudo]);
+  const [entera, setEntera] = useState<LecturaDeEquipos | null>(null);
+  const primeras = useMemo(
+    () => (lectura && lectura !== entera && previo.current.seq === 0 && sinPromesas ? primerasFilas(lectura, sel, filasDelPrimerCuadro()) : null),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [lectura, entera, sel],
+  );
+  useEffect(() => {
+    if (!primeras || !lectura) return;
+    // A task after the painted frame (effects run just after it; this goes behind what it queued).
+    const t = setTimeout(() => setEntera(lectura), 0);
+    return () => clearTimeout(t);
+  }, [primeras, lectura]);
   return useMemo(() => {
     const p = previo.current;
-    if (crudo === p.crudo || crudo === undefined) return p;
-    const equipos = lector.current.leer(crudo);
+    if (!lectura || lectura === p.lectura) return p;
+    // The whole reply is asked whether rescue accounts are in use only when a drawn row's note
+    // depends on it.
+    if (primeras) return { ...p, parcial: { filas: primeras, cuentasEnUso: primeras.some(notaSegunCuentas) && algunoProtegido(crudo) } };
+    const equipos = lectura.todos();
     const antes = new Set(p.equipos.map((e) => e.id));
     const nuevos = p.seq === 0 ? new Set<string>() : new Set(equipos.filter((e) => !antes.has(e.id)).map((e) => e.id));
-    previo.current = { crudo, equipos, seq: p.seq + 1, nuevos };
+    previo.current = { crudo, equipos, seq: p.seq + 1, nuevos, lectura };
     return previo.current;
-  }, [crudo]);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [lectura, primeras]);
 }
 
 // The devices' search texts are worked out while the page is idle after a list arrives, so the
@@ -76,10 +104,11 @@ export function Tablero({ destino }: PropsDePantalla) {
   }));
   const cambiar = (c: Partial<SeleccionDeLista>) => setSel((s) => ({ ...s, ...c }));
 
-  const refresco = usarEquiposDelRefresco(prog.equipos);
-  usarBusquedaPreparada(refresco.equipos);
   const [promesas, setPromesas] = useState<Map<string, Promesa>>(() => new Map());
   const [nombres, setNombres] = useState<Map<string, { desde: number; etiqueta: string | null }>>(() => new Map());
+  const refresco = usarEquiposDelRefresco(prog.equipos, sel, promesas.size === 0 && nombres.size === 0);
+  const parcial = refresco.parcial;
+  usarBusquedaPreparada(refresco.equipos);
   const relojes = useRef<ReturnType<typeof setTimeout>[]>([]);
   useEffect(() => () => relojes.current.forEach(clearTimeout), []);
 
@@ -142,8 +171,10 @@ export function Tablero({ destino }: PropsDePantalla) {
   const filtro = vista.filtro;
   const cargando = prog.equipos === undefined && prog.conexion === 'comprobando';
   const carga = { cargando, conServidor: prog.conexion !== 'reintentando' || prog.equipos !== undefined };
-  const cabecera = lineaDeCabecera(equipos, vista, { grupoId: sel.grupoId, empleadoId: vista.empleadoId }, carga);
-  const vacio = cargando ? null : vacioDe(equipos, vista, { ...sel, filtro }, { ...carga, cargoAlgunaVez: prog.equipos !== undefined });
+  // Until the whole list is worked out, the header and the tabs stay as while loading.
+  const cabecera = lineaDeCabecera(equipos, vista, { grupoId: sel.grupoId, empleadoId: vista.empleadoId }, parcial ? { ...carga, cargando: true } : carga);
+  const pestanas = cargando ? filtrosSinCuentas(filtro) : parcial ? filtrosSinCuentas(sel.filtro) : vista.filtros;
+  const vacio = cargando || parcial ? null : vacioDe(equipos, vista, { ...sel, filtro }, { ...carga, cargoAlgunaVez: prog.equipos !== undefined });
   const banda = useMemo(() => bandaDeAgente(equipos), [equipos]);
 
   // The business's groups for whole-business users (scoped users see their own in the selector).
@@ -249,9 +280,9 @@ export function Tablero({ destino }: PropsDePantalla) {
         />
       )}
 
-      <Pestanas filtros={vista.filtros} activo={filtro} alElegir={(f) => cambiar({ filtro: f })} />
+      <Pestanas filtros={pestanas} activo={parcial ? sel.filtro : filtro} alElegir={(f) => cambiar({ filtro: f })} />
 
-      <div class="tablero__lista" role="tabpanel" id="flota-panel" aria-labelledby={`flota-filtro-${filtro}`}>
+      <div class="tablero__lista" role="tabpanel" id="flota-panel" aria-labelledby={`flota-filtro-${parcial ? sel.filtro : filtro}`}>
         {vacio ? (
           <Vacio
             vacio={vacio}
@@ -262,6 +293,8 @@ export function Tablero({ destino }: PropsDePantalla) {
             verTodos={() => cambiar({ filtro: 'todos' })}
             verTodosLosGrupos={() => cambiar({ grupoId: null, empleadoId: null })}
           />
+        ) : parcial ? (
+          <Rejilla equipos={parcial.filas} cuentasEnUso={parcial.cuentasEnUso} ctx={ctx} zona={zona} nuevos={refresco.nuevos} alAccion={alAccion} cargando={false} parcial />
         ) : (
           <Rejilla equipos={vista.visibles} cuentasEnUso={vista.cuentasEnUso} ctx={ctx} zona={zona} nuevos={refresco.nuevos} alAccion={alAccion} cargando={cargando} />
         )}
@@ -298,7 +331,7 @@ function SelectorDePersona({ personas, valor, alCambiar }: { personas: () => Ref
   );
 }
 
-function Pestanas({ filtros, activo, alElegir }: { filtros: { filtro: Filtro; cuenta: number }[]; activo: Filtro; alElegir: (f: Filtro) => void }) {
+function Pestanas({ filtros, activo, alElegir }: { filtros: { filtro: Filtro; cuenta: number | null }[]; activo: Filtro; alElegir: (f: Filtro) => void }) {
   const lista = useRef<HTMLDivElement>(null);
   const teclas = (e: KeyboardEvent) => {
     const i = filtros.findIndex((f) => f.filtro === activo);
@@ -323,7 +356,13 @@ function Pestanas({ filtros, activo, alElegir }: { filtros: { filtro: Filtro; cu
           tabIndex={filtro === activo ? 0 : -1}
           onClick={() => alElegir(filtro)}
         >
-          {T.filtros[filtro]} <span class="pestana__cuenta">{cuenta}</span>
+          {T.filtros[filtro]}
+          {cuenta !== null && (
+            <>
+              {' '}
+              <span class="pestana__cuenta">{cuenta}</span>
+            </>
+          )}
         </button>
       ))}
     </div>

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
-import { aplicarPromesas, bandaDeAgente, botonesDe, confirmacionDeBorrado, confirmacionValida, lineaDeCabecera, menuDe, notaDe, tieneAviso, vacioDe, vistaDe, type Seleccion } from './lista';
-import { type Equipo, LectorDeEquipos, equipoDesde, equiposDesde } from './modelo';
+import { aplicarPromesas, bandaDeAgente, botonesDe, confirmacionDeBorrado, confirmacionValida, cuentasEnUso, lineaDeCabecera, menuDe, notaDe, primerasFilas, tieneAviso, vacioDe, vistaDe, type Seleccion } from './lista';
+import { type Equipo, LectorDeEquipos, algunoProtegido, equipoDesde, equiposDesde } from './modelo';
 
 const AHORA = Date.parse('2026-12-20T12:00:00Z');
 const reciente = new Date(AHORA - 60_000).toISOString();
@@ -240,6 +240,83 @@ describe('el bloqueo prometido y la carga periódica', () => {
     const [promesa] = aplicarPromesas([deLista], new Map([[crudo.id, { desde: 9, estadoDeseado: 'activo' as const }]]), 1).equipos;
     expect(promesa).toMatchObject({ estadoDeseado: 'activo', bateria: 40, liberacionEnCamino: true, almacenamiento: { totalMb: 64 } });
     expect(deLista.estadoDeseado).toBe('restringido');
+  });
+});
+
+describe('la primera pantalla de una lista grande', () => {
+  // A business of 60 records: people, groups, locked, released and warned devices mixed, one
+  // record without an id and one repeated id (the first one counts).
+  const registros = () => {
+    const r: Record<string, unknown>[] = [];
+    for (let i = 0; i < 60; i++)
+      r.push({
+        id: `equipo-p-${String(i).padStart(3, '0')}`,
+        etiqueta: i % 4 === 0 ? `Caja ${i}` : null,
+        serial: `R58P${i}`,
+        lastSeenAt: reciente,
+        stale: i % 13 === 0,
+        desiredState: i % 5 === 0 ? 'RESTRICTED' : 'ACTIVE',
+        releasedAt: i % 9 === 0 ? reciente : null,
+        exentoDeAhorro: i % 7 !== 3,
+        empleado: i % 3 === 0 ? null : i % 2 ? { id: 'p-ana', nombre: 'Ana Núñez' } : { id: 'p-beto', nombre: 'Beto' },
+        grupo: i % 2 ? ventas : depo,
+      });
+    r.splice(10, 0, { nada: 1 }, { id: 'equipo-p-002', etiqueta: 'Repetido' });
+    return r;
+  };
+  // Whether a first screenful of 4 rows is drawn ahead: not when the choice has fewer rows, or
+  // falls back (a person who is not in the chosen group).
+  const selecciones: [string, Partial<Seleccion>, boolean][] = [
+    ['todo', {}, true],
+    ['bloqueados', { filtro: 'restringido' }, true],
+    ['de baja', { filtro: 'liberados' }, true],
+    ['atención', { filtro: 'atencion' }, true],
+    ['sin asignar de un grupo', { filtro: 'sin-asignar', grupoId: 'g-depo' }, true],
+    ['una persona', { empleadoId: 'p-ana' }, true],
+    ['una persona de otro grupo (se suelta)', { empleadoId: 'p-beto', grupoId: 'g-ventas' }, false],
+    ['búsqueda sin acentos', { busqueda: 'NUNEZ' }, true],
+    ['búsqueda que no encuentra', { busqueda: 'zzz' }, false],
+  ];
+  it.each(selecciones)('son las primeras filas de la vista entera: %s', (_caso, s, adelanta) => {
+    const entera = vistaDe(new LectorDeEquipos().leer(registros(), AHORA), sel(s)).visibles;
+    for (const cuantas of [1, 4, 12]) {
+      const lectura = new LectorDeEquipos().empezar(registros(), AHORA);
+      const filas = primerasFilas(lectura, sel(s), cuantas);
+      if (cuantas === 4) expect(filas !== null).toBe(adelanta);
+      if (!filas) continue;
+      expect(filas.map((e) => e.id)).toEqual(entera.slice(0, cuantas).map((e) => e.id));
+      // The rest of the reading keeps the objects of the rows already drawn.
+      const visibles = vistaDe(lectura.todos(), sel(s)).visibles;
+      filas.forEach((e, i) => expect(visibles[i]).toBe(e));
+    }
+  });
+
+  it('una lectura a medias no cuenta como la última: la siguiente compara contra la entera anterior', () => {
+    const lector = new LectorDeEquipos();
+    const antes = lector.leer(registros(), AHORA);
+    const a_medias = lector.empezar(registros().slice(0, 5), AHORA);
+    expect(a_medias.en(0)).toBe(antes[0]);
+    // Dropped half-read: the next whole reading of the same reply changes nothing.
+    expect(lector.leer(registros(), AHORA)).toBe(antes);
+    // Read whole, it is the last one, and asking again gives the same list.
+    const otra = lector.empezar(registros().slice(0, 5), AHORA);
+    expect(otra.en(99)).toBeUndefined();
+    const cinco = otra.todos();
+    expect(cinco.map((e) => e.id)).toEqual(antes.slice(0, 5).map((e) => e.id));
+    expect(otra.todos()).toBe(cinco);
+    expect(lector.leer(registros().slice(0, 5), AHORA)).toBe(cinco);
+  });
+
+  it.each([
+    ['nadie protegido', [{ id: 'a1' }, { id: 'b2', frpActive: 'true' }], false],
+    ['uno protegido', [{ id: 'a1' }, { id: 'b2', frpActive: true }], true],
+    ['protegido solo en un id repetido', [{ id: 'a1' }, { id: 'a1', frpActive: true }], false],
+    ['protegido sin id', [{ frpActive: true }, { id: '  ', frpActive: true }], false],
+    ['el primero de un id repetido', [{ id: 'a1', frpActive: true }, { id: 'a1' }], true],
+  ])('las cuentas de rescate en uso, desde los registros: %s', (_caso, crudo, enUso) => {
+    expect(algunoProtegido(crudo)).toBe(enUso);
+    expect(algunoProtegido({ devices: crudo })).toBe(enUso);
+    expect(cuentasEnUso(new LectorDeEquipos().leer(crudo, AHORA))).toBe(enUso);
   });
 });
 

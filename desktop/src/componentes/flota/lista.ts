@@ -1,7 +1,7 @@
 // The device list's rules: the filter tabs and their counts, the search, the person select, the
 // header line, the row note, the empty states and which actions a row offers.
 import { T } from './textos';
-import { type Equipo, type Referencia, buscableDe, conCambios, sinAcentos, ubicabilidad } from './modelo';
+import { type Equipo, type LecturaDeEquipos, type Referencia, buscableDe, conCambios, sinAcentos, ubicabilidad } from './modelo';
 
 export type Filtro = 'atencion' | 'agente-frenado' | 'todos' | 'activo' | 'restringido' | 'sin-senal' | 'sin-asignar' | 'liberados';
 
@@ -32,6 +32,9 @@ export function textoDeFrenada(e: Pick<Equipo, 'actualizacionFrenada'>): { titul
 
 // Whether the business's rescue accounts are in use: some device has protection active.
 export const cuentasEnUso = (equipos: readonly Equipo[]) => equipos.some((e) => e.protegidoAnteReset);
+// Whether a device's note depends on the rescue accounts being in use (it supports the protection
+// and lacks it).
+export const notaSegunCuentas = (e: Equipo) => e.puedeProteger && !e.protegidoAnteReset;
 
 // Whether one of the six warning notes applies (the first six checks of `notaDe`, same order):
 // what "Necesitan atención" counts, without building the note's texts.
@@ -53,7 +56,7 @@ export function notaDe(e: Equipo, cuentasDeRescateEnUso: boolean): Nota | null {
     return { clave: 'intentos', texto: n.intentos.texto(e.intentosBloqueadosHoy), ayuda: n.intentos.ayuda, tono: 'ambar' };
   const gris = (clave: string, t: { texto: string; ayuda: string }): Nota => ({ clave, ...t, tono: 'gris' });
   if (e.muroEnCamino) return gris('muro-en-camino', n.muroEnCamino);
-  if (cuentasDeRescateEnUso && e.puedeProteger && !e.protegidoAnteReset) return gris('sin-proteccion', n.sinProteccion);
+  if (cuentasDeRescateEnUso && notaSegunCuentas(e)) return gris('sin-proteccion', n.sinProteccion);
   if (e.empleado && e.accesoUso === false && e.consentimientos?.usoApps === true) return gris('sin-uso', n.sinUso);
   if (e.empleado && e.avisoConfirmado === false) return gris('aviso-privacidad', n.avisoPrivacidad);
   return null;
@@ -172,6 +175,30 @@ export function vistaDe(equipos: readonly Equipo[], s: Seleccion): Vista {
     empleadoId,
     cuentasEnUso: enUso,
   };
+}
+
+// The first `cuantas` rows of the view `vistaDe` would give for `s`, reading the reply only as
+// far as they need, so a big business's first screenful is drawn before its whole list is worked
+// out. Null when fewer rows came up (the reading then got to the end, and the whole view costs
+// no more). They are exactly the view's first rows: a device shown has the chosen filter, so the
+// filter is offered, and belongs to the chosen person, so the person is in the group's set.
+export function primerasFilas(lectura: LecturaDeEquipos, s: Seleccion, cuantas: number): Equipo[] | null {
+  const consulta = normalizarBusqueda(s.busqueda);
+  const elegido = BIT[s.filtro] ?? 0;
+  const filas: Equipo[] = [];
+  for (let k = 0, e = lectura.en(0); e; e = lectura.en(++k)) {
+    if ((s.grupoId && e.grupo?.id !== s.grupoId) || (s.empleadoId && e.empleado?.id !== s.empleadoId)) continue;
+    if (!(filtrosDe(e) & elegido) || !coincide(e, consulta)) continue;
+    filas.push(e);
+    if (filas.length === cuantas) return filas;
+  }
+  return null;
+}
+
+// The tabs while the counts are not worked out yet (first load, or a first screenful drawn ahead
+// of the rest): those always offered, and the chosen one; no counts.
+export function filtrosSinCuentas(elegido: Filtro): { filtro: Filtro; cuenta: null }[] {
+  return FILTROS.filter((f) => !CONDICIONALES.includes(f) || f === elegido).map((filtro) => ({ filtro, cuenta: null }));
 }
 
 // ---- Header line ----

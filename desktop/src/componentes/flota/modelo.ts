@@ -167,6 +167,8 @@ export function sinSenal(ultimaSenal: string | null, stale: unknown, ahora: numb
   return !Number.isFinite(t) || ahora - t > HORAS_SIN_SENAL * 3600_000;
 }
 
+const protegido = (c: Crudo) => si(c.frpActive);
+
 // What the device list looks at for every device (filters, counts, search, header, the notes'
 // warnings), read from the record at once.
 type Ligero = Omit<Equipo, keyof Resto>;
@@ -193,7 +195,7 @@ function llenarLigero(d: Ligero, c: Crudo, id: string, ahora: number): void {
   d.ultimaSenal = ultimaSenal;
   d.liberado = texto(c.releasedAt) !== null;
   d.liberacionFallo = si(c.borradoFallo ?? c.releaseFailed);
-  d.protegidoAnteReset = si(c.frpActive);
+  d.protegidoAnteReset = protegido(c);
   d.desbloqueoOemActivo = si(c.oemUnlockAllowed);
   d.muroFallo = si(c.frpFallo);
   d.segundoPlanoFrenado = sano === null ? null : !sano;
@@ -314,42 +316,96 @@ export function mismoJson(a: unknown, b: unknown): boolean {
   return true;
 }
 
+// The devices of a list reply: a bare list or an object with `devices`.
+function registrosDe(v: unknown): unknown[] {
+  return Array.isArray(v) ? v : Array.isArray(objeto(v)?.devices) ? (objeto(v)!.devices as unknown[]) : [];
+}
+
 // Reads successive list replies, keeping the object of every device whose record did not
 // change, so a refresh that changes nothing builds nothing and draws nothing again.
 export class LectorDeEquipos {
-  private previos = new Map<string, EquipoDeLaLista>();
-  private lista: Equipo[] = [];
+  // The last reading read whole: its devices by id, and its list.
+  previos = new Map<string, EquipoDeLaLista>();
+  lista: Equipo[] = [];
+
+  // Starts reading a reply: its devices are read as far as asked, and the reading counts as this
+  // reader's last one only once it is read whole (`todos`).
+  empezar(v: unknown, ahora: number = Date.now()): LecturaDeEquipos {
+    return new LecturaDeEquipos(this, registrosDe(v), ahora);
+  }
 
   leer(v: unknown, ahora: number = Date.now()): Equipo[] {
-    const lista = Array.isArray(v) ? v : Array.isArray(objeto(v)?.devices) ? (objeto(v)!.devices as unknown[]) : [];
-    const nuevos = new Map<string, EquipoDeLaLista>();
-    const equipos: Equipo[] = [];
-    let iguales = lista.length === this.lista.length;
-    for (const crudo of lista) {
-      const c = objeto(crudo);
-      const id = c && texto(c.id);
-      if (!c || !id || nuevos.has(id)) {
-        iguales = false;
-        continue;
-      }
-      let e = this.previos.get(id);
-      const previo = e as unknown as Equipo | undefined;
-      // Without the backend's `stale`, the state also depends on the time: check it is the same.
-      if (!e || !previo || !mismoJson(e[CRUDO].c, c) || (typeof c.stale !== 'boolean' && sinSenal(previo.ultimaSenal, c.stale, ahora) !== (previo.estado === 'sin-senal')))
-        e = new EquipoDeLaLista(c, id, ahora);
-      if ((e as unknown) !== this.lista[equipos.length]) iguales = false;
-      nuevos.set(id, e);
-      equipos.push(e as unknown as Equipo);
-    }
-    this.previos = nuevos;
-    if (!iguales) this.lista = equipos;
-    return this.lista;
+    return this.empezar(v, ahora).todos();
   }
+}
+
+export class LecturaDeEquipos {
+  private i = 0;
+  private readonly nuevos = new Map<string, EquipoDeLaLista>();
+  private readonly equipos: Equipo[] = [];
+  // Every device so far is the previous list's at the same place.
+  private iguales = true;
+  private final: Equipo[] | null = null;
+
+  constructor(
+    private readonly lector: LectorDeEquipos,
+    private readonly registros: unknown[],
+    private readonly ahora: number,
+  ) {}
+
+  // The k-th device of the reply (records without an id and repeated ids left out), reading as
+  // far as needed; undefined past the last one.
+  en(k: number): Equipo | undefined {
+    while (this.equipos.length <= k && this.i < this.registros.length) this.uno(this.registros[this.i++]);
+    return this.equipos[k];
+  }
+
+  // The whole list, the same array as the previous reading's when nothing changed.
+  todos(): Equipo[] {
+    if (this.final) return this.final;
+    while (this.i < this.registros.length) this.uno(this.registros[this.i++]);
+    const l = this.lector;
+    l.previos = this.nuevos;
+    if (!this.iguales || this.equipos.length !== l.lista.length) l.lista = this.equipos;
+    return (this.final = l.lista);
+  }
+
+  private uno(crudo: unknown): void {
+    const c = objeto(crudo);
+    const id = c && texto(c.id);
+    if (!c || !id || this.nuevos.has(id)) return;
+    const ahora = this.ahora;
+    let e = this.lector.previos.get(id);
+    const previo = e as unknown as Equipo | undefined;
+    // Without the backend's `stale`, the state also depends on the time: check it is the same.
+    if (!e || !previo || !mismoJson(e[CRUDO].c, c) || (typeof c.stale !== 'boolean' && sinSenal(previo.ultimaSenal, c.stale, ahora) !== (previo.estado === 'sin-senal')))
+      e = new EquipoDeLaLista(c, id, ahora);
+    if ((e as unknown) !== this.lector.lista[this.equipos.length]) this.iguales = false;
+    this.nuevos.set(id, e);
+    this.equipos.push(e as unknown as Equipo);
+  }
+}
+
+// Whether some device of a list reply has factory-reset protection active (what the rows' notes
+// ask of the whole business), from the records alone (as `protegido` reads them): the first
+// record of each id counts. It may look at every record, so it stays a plain loop.
+export function algunoProtegido(v: unknown): boolean {
+  const registros = registrosDe(v);
+  for (let i = 0; i < registros.length; i++) {
+    const c = registros[i] as Crudo | null;
+    if (c === null || typeof c !== 'object' || c.frpActive !== true) continue;
+    const id = texto(c.id);
+    if (!id) continue;
+    let primero = true;
+    for (let j = 0; j < i && primero; j++) primero = texto(objeto(registros[j])?.id) !== id;
+    if (primero) return true;
+  }
+  return false;
 }
 
 // The list reply: a bare list or an object with `devices`.
 export function equiposDesde(v: unknown, ahora: number = Date.now()): Equipo[] {
-  const lista = Array.isArray(v) ? v : Array.isArray(objeto(v)?.devices) ? (objeto(v)!.devices as unknown[]) : [];
+  const lista = registrosDe(v);
   const vistos = new Set<string>();
   const equipos: Equipo[] = [];
   for (const crudo of lista) {
@@ -364,7 +420,7 @@ export function equiposDesde(v: unknown, ahora: number = Date.now()): Equipo[] {
 // One device of the list reply, built alone (the device page and the location screen follow the
 // refresh without building the whole business's list each time).
 export function equipoDeLaLista(v: unknown, id: string, ahora: number = Date.now()): Equipo | null {
-  const lista = Array.isArray(v) ? v : Array.isArray(objeto(v)?.devices) ? (objeto(v)!.devices as unknown[]) : [];
+  const lista = registrosDe(v);
   const crudo = lista.find((c) => texto(objeto(c)?.id) === id);
   return crudo === undefined ? null : equipoDesde(crudo, ahora);
 }
