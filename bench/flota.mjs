@@ -5,8 +5,8 @@
 // work beyond the changed rows; a flat heap) and the ratio to it.
 //
 // The first paint is taken in several fresh tabs and reported as the median, with its range:
-// from the moment the list reply has been read to the first row in the document, and to the end
-// of the frame that paints it. The screen draws its first screenful of rows ahead of the rest of
+// from the moment the list reply has been read to the first row in the document, and to the
+// paint of the frame that shows it (Chromium's element timing of the row's text). The screen draws its first screenful of rows ahead of the rest of
 // a big list (header and tabs as while loading), so the time until the whole list is worked out
 // (the header has its counts) is printed too.
 //
@@ -142,17 +142,21 @@ try {
           const resumen = document.querySelector('.tablero__resumen');
           if (resumen && resumen.textContent !== 'Actualizando…') w.__bench.enteras.push((entera = performance.now()));
         }
-        if (visto === null && document.querySelector('.fila[data-equipo]')) {
+        const fila = visto === null && document.querySelector('.fila[data-equipo]');
+        if (fila) {
           visto = performance.now();
           performance.mark('bench:visto');
-          requestAnimationFrame(() => {
-            const canal = new MessageChannel();
-            canal.port1.onmessage = () => {
-              w.__bench.filas.push({ visto, pintado: performance.now() });
-              performance.mark('bench:pintado');
-            };
-            canal.port2.postMessage(0);
-          });
+          // The paint itself, as Chromium's element timing reports it for the row's text: a task
+          // queued after that frame may run behind other work the page queued (the rest of a list).
+          for (const e of [fila, ...fila.querySelectorAll('*')]) if ([...e.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim())) e.setAttribute('elementtiming', 'bench-fila');
+          const hasta = visto;
+          new PerformanceObserver((l, o) => {
+            const pintura = l.getEntries().filter((x) => x.identifier === 'bench-fila' && x.renderTime >= hasta);
+            if (!pintura.length) return;
+            o.disconnect();
+            w.__bench.filas.push({ visto, pintado: Math.min(...pintura.map((x) => x.renderTime)) });
+            performance.mark('bench:pintado');
+          }).observe({ type: 'element', buffered: true });
         }
       }).observe(document, { childList: true, subtree: true, characterData: true });
     });

@@ -91,6 +91,18 @@ export interface OpcionesApi {
 // Calls a backend route. Resolves with the parsed reply (undefined for an empty 2xx body);
 // rejects with an ErrorApi, after announcing dead sessions and refused versions to the gate.
 export async function api<T = unknown>(r: string, opciones: OpcionesApi = {}): Promise<T> {
+  return leer<T>(await pedir(r, opciones));
+}
+
+// A GET whose reply the caller parses when it suits it: its text, and `leer` to parse it whole
+// (the same result or ErrorApi as `api`). The same errors as `api` before that.
+export async function apiGetSinLeer(r: string): Promise<{ texto: string; leer: <T = unknown>() => T }> {
+  const respuesta = await pedir(r, {});
+  return { texto: respuesta.cuerpo, leer: <T>() => leer<T>(respuesta) };
+}
+
+// A 2xx reply, or the ErrorApi the route's failure is (announced to the gate).
+async function pedir(r: string, opciones: OpcionesApi): Promise<Respuesta> {
   const metodo = opciones.metodo ?? 'GET';
   const cuerpo = opciones.cuerpo === undefined ? null : JSON.stringify(opciones.cuerpo);
   const limite = limiteDe(r);
@@ -108,6 +120,10 @@ export async function api<T = unknown>(r: string, opciones: OpcionesApi = {}): P
     throw avisar(e);
   }
   if (respuesta.estado < 200 || respuesta.estado > 299) throw avisar(errorDeHttp(respuesta.estado, respuesta.cuerpo));
+  return respuesta;
+}
+
+function leer<T>(respuesta: Respuesta): T {
   if (respuesta.cuerpo.trim() === '') return undefined as T;
   try {
     return JSON.parse(respuesta.cuerpo) as T;

@@ -28,7 +28,9 @@ const RELOJ_MS = 30_000;
 // keep their objects, and the ids that were not in the previous reply are noted (animated in).
 // The screen's first list is drawn first only as far as its first screenful (`parcial`, with
 // what those rows' notes need of the whole business), and read whole just after that frame is
-// painted; the rows keep their objects across both.
+// painted; the rows keep their objects across both. A big business's first reply may come ahead
+// as its first elements alone (`adelanto`, while the rest is parsed): only a first screenful is
+// drawn from them, and only when none of its notes needs the whole business.
 interface Refresco {
   crudo: unknown;
   equipos: Equipo[];
@@ -37,18 +39,21 @@ interface Refresco {
   parcial?: { filas: Equipo[]; cuentasEnUso: boolean };
   lectura?: LecturaDeEquipos;
 }
-function usarEquiposDelRefresco(crudo: unknown, sel: SeleccionDeLista, sinPromesas: boolean): Refresco {
+function usarEquiposDelRefresco(completo: unknown, adelanto: readonly unknown[] | null | undefined, sel: SeleccionDeLista, sinPromesas: boolean): Refresco {
   const previo = useRef<Refresco>({ crudo: undefined, equipos: [], seq: 0, nuevos: new Set() });
   const lector = useRef(new LectorDeEquipos());
+  const esAdelanto = completo === undefined && !!adelanto && previo.current.seq === 0;
+  const crudo = esAdelanto ? adelanto : completo;
   const lectura = useMemo(() => (crudo === undefined || crudo === previo.current.crudo ? null : lector.current.empezar(crudo)), [crudo]);
   const [entera, setEntera] = useState<LecturaDeEquipos | null>(null);
-  const primeras = useMemo(
-    () => (lectura && lectura !== entera && previo.current.seq === 0 && sinPromesas ? primerasFilas(lectura, sel, filasDelPrimerCuadro()) : null),
+  const primeras = useMemo(() => {
+    if (!lectura || lectura === entera || previo.current.seq !== 0 || !sinPromesas) return null;
+    const filas = primerasFilas(lectura, sel, filasDelPrimerCuadro());
+    return esAdelanto && filas?.some(notaSegunCuentas) ? null : filas;
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [lectura, entera, sel],
-  );
+  }, [lectura, entera, sel]);
   useEffect(() => {
-    if (!primeras || !lectura) return;
+    if (!primeras || !lectura || esAdelanto) return;
     // A task after the painted frame (effects run just after it; this goes behind what it queued).
     const t = setTimeout(() => setEntera(lectura), 0);
     return () => clearTimeout(t);
@@ -56,6 +61,8 @@ function usarEquiposDelRefresco(crudo: unknown, sel: SeleccionDeLista, sinPromes
   return useMemo(() => {
     const p = previo.current;
     if (!lectura || lectura === p.lectura) return p;
+    // Never taken for the list: a first screenful of it, or nothing yet.
+    if (esAdelanto) return primeras ? { ...p, parcial: { filas: primeras, cuentasEnUso: false } } : p;
     // The whole reply is asked whether rescue accounts are in use only when a drawn row's note
     // depends on it.
     if (primeras) return { ...p, parcial: { filas: primeras, cuentasEnUso: primeras.some(notaSegunCuentas) && algunoProtegido(crudo) } };
@@ -106,7 +113,7 @@ export function Tablero({ destino }: PropsDePantalla) {
 
   const [promesas, setPromesas] = useState<Map<string, Promesa>>(() => new Map());
   const [nombres, setNombres] = useState<Map<string, { desde: number; etiqueta: string | null }>>(() => new Map());
-  const refresco = usarEquiposDelRefresco(prog.equipos, sel, promesas.size === 0 && nombres.size === 0);
+  const refresco = usarEquiposDelRefresco(prog.equipos, prog.equiposAdelanto, sel, promesas.size === 0 && nombres.size === 0);
   const parcial = refresco.parcial;
   usarBusquedaPreparada(refresco.equipos);
   const relojes = useRef<ReturnType<typeof setTimeout>[]>([]);

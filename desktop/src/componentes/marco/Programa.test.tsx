@@ -182,4 +182,38 @@ describe('el lazo de refresco y la barra de estado', () => {
     expect(p.llamadas('estado_adb')).toHaveLength(1);
     expect(raiz.querySelector('[data-banda="cable"] .banda__titulo')?.textContent ?? null).toBe(titulo);
   });
+
+  it.each([
+    ['una empresa grande: sus primeros equipos van adelante y la lista, entera después', 100, [[undefined, 80], [100, null]]],
+    ['una chica: la lista entera de una vez', 79, [[79, null]]],
+  ])('la primera lista de equipos: %s', async (_caso, cuantos, esperado) => {
+    await cargarTodas();
+    const original = PANTALLAS.get('tablero')!;
+    const vistos: [number | undefined, number | null][] = [];
+    PANTALLAS.set('tablero', {
+      ...original,
+      componente: () => {
+        const p = usarPrograma();
+        const visto: [number | undefined, number | null] = [p.equipos === undefined ? undefined : (p.equipos as unknown[]).length, p.equiposAdelanto ? p.equiposAdelanto.length : null];
+        const ultimo = vistos.at(-1);
+        if (!ultimo || ultimo[0] !== visto[0] || ultimo[1] !== visto[1]) vistos.push(visto);
+        return null;
+      },
+    });
+    const lista = Array.from({ length: cuantos }, (_, i) => ({ id: `eq${i}`, etiqueta: `Caja {${i}}` }));
+    try {
+      instalarPuente({ sesion_actual: activa() }, { 'GET /api/devices': lista });
+      await montar();
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(200);
+      });
+      // The next refreshes read the whole reply at once.
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(20_000);
+      });
+    } finally {
+      PANTALLAS.set('tablero', original);
+    }
+    expect(vistos.filter(([e, a]) => e !== undefined || a !== null)).toEqual(esperado);
+  });
 });

@@ -3,7 +3,8 @@
 // change rebuilds all of it from scratch.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
-import { apiGet } from '../../cliente/api';
+import { primerosDeUnaLista } from '../../cliente/adelanto';
+import { apiGet, apiGetSinLeer } from '../../cliente/api';
 import { escuchar, invocar } from '../../cliente/comandos';
 import { mensajeParaFormulario } from '../../cliente/errores';
 import { enPrograma } from '../../puente';
@@ -29,6 +30,20 @@ export const TEXTOS_DEL_PROGRAMA = {
 
 export const REFRESCO_OK_MS = 20_000;
 export const REFRESCO_FALLANDO_MS = 15_000;
+// The device list's first elements handed ahead of the whole parse on the first load: enough
+// for a screenful whatever the chosen tab, group or search leaves out of them.
+export const ADELANTO_DE_LA_LISTA = 80;
+
+// After the frame that shows what was just drawn (a hidden page draws no frames: a moment).
+function trasElCuadro(): Promise<void> {
+  return new Promise((listo) => {
+    const reloj = setTimeout(listo, 100);
+    requestAnimationFrame(() => {
+      clearTimeout(reloj);
+      setTimeout(listo, 0);
+    });
+  });
+}
 
 interface Props {
   control: ControlDeLaPuerta;
@@ -157,6 +172,9 @@ function ProgramaDeUnNegocio({ control, sesion, cambiarNegocio, cambioFallido, c
 
   // The refresh loop.
   const [equipos, setEquipos] = useState<unknown>(undefined);
+  // A big business's first list: its first elements drawn while the rest is parsed.
+  const [equiposAdelanto, setEquiposAdelanto] = useState<readonly unknown[] | null>(null);
+  const hayLista = useRef(false);
   const [conexion, setConexion] = useState<EstadoDeConexion>('comprobando');
   const [ultimoContacto, setUltimoContacto] = useState<number | null>(null);
   const [pendientes, setPendientes] = useState(0);
@@ -169,8 +187,23 @@ function ProgramaDeUnNegocio({ control, sesion, cambiarNegocio, cambioFallido, c
       let ok = false;
       try {
         if (puede(s, 'equipos.ver')) {
-          const r = await apiGet('/api/devices');
-          if (vivo) setEquipos(r);
+          let r: unknown;
+          if (hayLista.current) {
+            r = await apiGet('/api/devices');
+          } else {
+            const respuesta = await apiGetSinLeer('/api/devices');
+            const primeros = vivo ? primerosDeUnaLista(respuesta.texto, ADELANTO_DE_LA_LISTA) : null;
+            if (primeros && primeros.length === ADELANTO_DE_LA_LISTA) {
+              setEquiposAdelanto(primeros);
+              await trasElCuadro();
+            }
+            r = respuesta.leer();
+          }
+          if (vivo) {
+            hayLista.current = true;
+            setEquipos(r);
+            setEquiposAdelanto(null);
+          }
         } else {
           await apiGet('/api/auth/yo');
         }
@@ -188,7 +221,10 @@ function ProgramaDeUnNegocio({ control, sesion, cambiarNegocio, cambioFallido, c
             .catch(() => {});
         }
       } catch {
-        if (vivo) setConexion('reintentando');
+        if (vivo) {
+          setConexion('reintentando');
+          setEquiposAdelanto(null);
+        }
       }
       if (vivo) reloj = setTimeout(una, ok ? REFRESCO_OK_MS : REFRESCO_FALLANDO_MS);
     };
@@ -217,6 +253,7 @@ function ProgramaDeUnNegocio({ control, sesion, cambiarNegocio, cambioFallido, c
       actualizacionDeAgente: agente,
       limpiarActualizacionDeAgente: () => setAgente(null),
       equipos,
+      equiposAdelanto,
       conexion,
       ultimoContacto,
       refrescar: () => setVueltaDeRefresco((v) => v + 1),
@@ -225,7 +262,7 @@ function ProgramaDeUnNegocio({ control, sesion, cambiarNegocio, cambioFallido, c
       urlDescarga: control.urlDescarga,
       enPrograma: enPrograma(),
     }),
-    [sesion, destino, telefonos, diagnostico, agente, equipos, conexion, ultimoContacto, pendientes, control.versionRechazada, control.urlDescarga],
+    [sesion, destino, telefonos, diagnostico, agente, equipos, equiposAdelanto, conexion, ultimoContacto, pendientes, control.versionRechazada, control.urlDescarga],
   );
 
   const def = PANTALLAS.get(destino.en);

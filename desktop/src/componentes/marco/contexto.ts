@@ -43,6 +43,9 @@ export interface ContextoDelPrograma {
   limpiarActualizacionDeAgente: () => void;
   // The refresh loop: `GET /api/devices` as it last answered (raw), and the connection state.
   equipos: unknown;
+  // While a big business's first list is parsed (`equipos` still undefined): its first elements,
+  // for the device list's first screenful alone; no other screen may take them for the list.
+  equiposAdelanto?: readonly unknown[] | null;
   conexion: EstadoDeConexion;
   ultimoContacto: number | null;
   refrescar: () => void;
