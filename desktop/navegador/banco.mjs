@@ -259,6 +259,19 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
 
     // axe on what is shown now (a screen, or a dialog over it): serious and critical findings fail.
     async revisarAccesibilidad(p, nombre = '') {
+      // What is still moving (a dialog fading in, a button changing colour) ends first: axe reads
+      // the colours as they are at that moment, and a loaded machine catches them half-way.
+      await p.evaluate(() =>
+        Promise.race([
+          Promise.all(
+            document
+              .getAnimations()
+              .filter((a) => a.effect?.getComputedTiming().endTime !== Infinity)
+              .map((a) => a.finished.catch(() => {})),
+          ),
+          new Promise((r) => setTimeout(r, 5000)),
+        ]),
+      );
       const r = await new AxeBuilder({ page: p }).analyze();
       const graves = r.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
       if (graves.length) {
