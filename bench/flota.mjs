@@ -10,13 +10,18 @@
 // a big list (header and tabs as while loading), so the time until the whole list is worked out
 // (the header has its counts) is printed too.
 //
-// Figures on the shared 15-core machine, `taskset -c 6,7`, 20 loads each (4 rounds of 5, the
-// page before and after interleaved, VANTEL_BENCH_SOLO_PRIMER_DIBUJO=1), medians and ranges:
-//   before (main at dd4657ae): first row 76 ms (53–128), painted frame 114 ms (81–178)
-//   after:                     first row 37 ms (23–49),  painted frame 60 ms (40–73)
-// of which the client's JSON.parse of the 3.4 MB reply is ~22 ms both times; the whole list
-// (counts in the header) ~100 ms after. Filter 10 ms, keystroke 10 ms, an unchanged refresh 0 DOM
-// changes, 3 changed rows touch 3 rows, heap 11.8 → 14.3 → 14.5 MB over 100 refreshes.
+// Figures on the shared 15-core machine, `taskset -c 6,7`, rounds of 5 loads alternating the page
+// before and after a change (VANTEL_BENCH_SOLO_PRIMER_DIBUJO=1), medians:
+//   main at dd4657ae:                      first row 76 ms, painted frame 114 ms
+//   first screenful drawn ahead:           first row 32–44 ms, painted frame 67–77 ms
+//   and the reply's first elements ahead
+//   of the whole parse (the painted frame
+//   now from element timing):              first row 19–22 ms, painted frame 50–59 ms
+// The machine's speed swings: in a later, slower hour the last two read 54–108 / 113–178 ms and
+// 21–59 / 67–131 ms. The whole reply's parse (~22 ms for 3.4 MB) now ends after the first paint;
+// the whole list (counts in the header) ~105–130 ms after the reply. Filter 15 ms, keystroke
+// 12 ms (worst 29), an unchanged refresh 0 DOM changes, 3 changed rows touch 3 rows, heap
+// 11.9 → 14.3 → 14.4 MB over 100 refreshes.
 //
 // VANTEL_BENCH_PERFIL=<folder> records one more load (Chromium trace + CPU profile) and prints
 // where the first paint's time went; VANTEL_BENCH_SOLO_PRIMER_DIBUJO=1 measures only that.
@@ -182,9 +187,9 @@ try {
   const rango = (f) => { const xs = primeras.map(f); return `(de ${Math.min(...xs).toFixed(0)} a ${Math.max(...xs).toFixed(0)} en ${CARGAS} cargas)`; };
   informe(`primer dibujo tras la respuesta leída (${EQUIPOS} equipos, mediana)`, de((x) => x.visto - x.respuesta), PRESUPUESTO_MS);
   console.log(`  ${rango((x) => x.visto - x.respuesta)}; cada carga: ${primeras.map((x) => (x.visto - x.respuesta).toFixed(0)).join(' ')} ms; pintado: ${primeras.map((x) => (x.pintado - x.respuesta).toFixed(0)).join(' ')} ms`);
-  informe(`  de eso, JSON.parse del cliente`, de((x) => x.analizada - x.respuesta), PRESUPUESTO_MS);
-  informe(`  y la pantalla, de la lista analizada a la fila dibujada`, de((x) => x.visto - x.analizada), PRESUPUESTO_MS);
   informe(`  hasta el cuadro pintado (con el diseño y la pintura)`, de((x) => x.pintado - x.respuesta), PRESUPUESTO_MS);
+  // The whole reply's parse goes after the first screenful's paint when the screen draws it ahead.
+  console.log(`${'  el JSON.parse de la respuesta entera termina (mediana)'.padEnd(58)} ${de((x) => x.analizada - x.respuesta).toFixed(1).padStart(9)} ms`);
   console.log(`${'  la lista entera, con las cuentas de la cabecera (mediana)'.padEnd(58)} ${de((x) => x.entera - x.respuesta).toFixed(1).padStart(9)} ms`);
 
   // Where the first paint's time goes, in one more load: the renderer's main-thread work between
