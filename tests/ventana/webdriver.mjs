@@ -102,20 +102,24 @@ export class Sesion {
         await dormir(100);
       }
     }
-    const r = await s.pedir('POST', '/session', {
-      capabilities: {
-        alwaysMatch: {
-          'webkitgtk:browserOptions': { binary: programa, args: ['--automatizacion', ...(vigilante ? [] : ['--sin-vigilante']), ...args] },
+    // A session that does not open takes its driver with it: a driver left running keeps the
+    // test file from ending after it failed.
+    try {
+      const r = await s.pedir('POST', '/session', {
+        capabilities: {
+          alwaysMatch: {
+            'webkitgtk:browserOptions': { binary: programa, args: ['--automatizacion', ...(vigilante ? [] : ['--sin-vigilante']), ...args] },
+          },
         },
-      },
-    });
-    if (!r.sessionId) {
+      });
+      if (!r.sessionId) throw new Error(`no se abrió la sesión: ${JSON.stringify(r)}`);
+      s.id = r.sessionId;
+      await s.esperar(() => s.ejecutar('return document.readyState === "complete" && !!document.querySelector("h1")'));
+      return s;
+    } catch (e) {
       s.matar();
-      throw new Error(`no se abrió la sesión: ${JSON.stringify(r)}`);
+      throw e;
     }
-    s.id = r.sessionId;
-    await s.esperar(() => s.ejecutar('return document.readyState === "complete" && !!document.querySelector("h1")'));
-    return s;
   }
 
   constructor(driver, base) {
