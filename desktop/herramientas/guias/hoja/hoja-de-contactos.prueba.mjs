@@ -63,7 +63,8 @@ after(async () => {
 async function abrir(consulta, telefonos) {
   const contexto = await navegador.newContext({ viewport: { width: 1440, height: 900 }, reducedMotion: 'reduce' });
   const pagina = await contexto.newPage();
-  pagina.on('close', () => contexto.close());
+  // Its context goes with it; when the browser itself is closing, there is nothing left to close.
+  pagina.on('close', () => contexto.close().catch(() => {}));
   const errores = [];
   pagina.on('pageerror', (e) => errores.push(String(e)));
   await pagina.goto(`${base}/herramientas/guias/hoja/index.html?${consulta}`);
