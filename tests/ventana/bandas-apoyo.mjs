@@ -53,3 +53,24 @@ export async function esperarBandas(s, nombre, comprobar, ms = 60_000) {
     });
   return vistas;
 }
+
+// Records in the page every change of the bands named in `nombres`, so that a state shown for a
+// few seconds is seen even when the machine is too busy for a test to poll that often.
+export const grabarBandas = (s, nombres) =>
+  s.ejecutar(
+    `const nombres = arguments[0];
+     const leer = () => Object.fromEntries(nombres.map((n) => [n, [...document.querySelectorAll('[data-banda="' + n + '"]')].map((b) => ({
+       titulo: b.querySelector('.banda__titulo')?.textContent ?? '',
+       texto: b.querySelector('.banda__texto')?.textContent ?? '',
+     }))]));
+     const grabadas = (window.__bandasGrabadas = [leer()]);
+     new MutationObserver(() => {
+       const ahora = leer();
+       if (JSON.stringify(ahora) !== JSON.stringify(grabadas[grabadas.length - 1])) grabadas.push(ahora);
+     }).observe(document.body, { childList: true, subtree: true, characterData: true });
+     return true;`,
+    nombres,
+  );
+
+// The states recorded since `grabarBandas`, oldest first, each {nombre: bandas}.
+export const bandasGrabadas = (s) => s.ejecutar('return window.__bandasGrabadas ?? null');
