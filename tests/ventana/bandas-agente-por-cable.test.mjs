@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import { banco, listo } from './alta-apoyo.mjs';
-import { bandas, esperarBandas, telefonoDelCable, VERSION_INCLUIDA as INCLUIDA } from './bandas-apoyo.mjs';
+import { bandas, bandasGrabadas, esperarBandas, grabarBandas, telefonoDelCable, VERSION_INCLUIDA as INCLUIDA } from './bandas-apoyo.mjs';
 import { clic } from './cable.mjs';
 
 const SERIAL = 'V13J0CAB';
@@ -44,14 +44,19 @@ describe('la banda del agente anterior y su actualización por cable', () => {
     // The failure is told inside the band, not in a strip of its own.
     assert.deepEqual(await bandas(b.s, 'agente-actualizacion'), []);
 
+    // The running state lasts the install's few seconds: the page records it, so that a busy
+    // machine's slow polls cannot miss it.
+    await grabarBandas(b.s, ['agente-viejo']);
     await clic(b.s, 'Actualizar el agente por cable');
-    const [corriendo] = await esperarBandas(b.s, 'agente-viejo', (v) => v.length === 1 && v[0].titulo === 'Actualizando el agente por cable');
-    assert.equal(
-      corriendo.texto,
-      'No desconectés el cable. motorola moto g54 5G sigue administrado mientras tanto, y en un par de minutos queda con la versión que trae este programa.',
-    );
     // Done: the phone is up to date, the band gives way to the finished strip, which then leaves.
     await esperarBandas(b.s, 'agente-actualizacion', (v) => v.length === 1 && v[0].titulo === 'Agente actualizado' && v[0].texto === 'El teléfono quedó actualizado y ya puede usar las funciones nuevas.');
+    const corriendo = (await bandasGrabadas(b.s)).map((g) => g['agente-viejo'][0]).filter((v) => v?.titulo === 'Actualizando el agente por cable');
+    assert.ok(corriendo.length > 0, 'no se vio la banda mientras se actualizaba');
+    for (const v of corriendo)
+      assert.equal(
+        v.texto,
+        'No desconectés el cable. motorola moto g54 5G sigue administrado mientras tanto, y en un par de minutos queda con la versión que trae este programa.',
+      );
     await esperarBandas(b.s, 'agente-viejo', (v) => v.length === 0);
     await esperarBandas(b.s, 'agente-actualizacion', (v) => v.length === 0, 30_000);
 
