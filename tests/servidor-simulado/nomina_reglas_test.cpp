@@ -3,6 +3,8 @@
 // the policy's version check and protected packages.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "servidor-simulado/servidor_simulado_apoyo.h"
 
 namespace vantel::prueba {
@@ -143,6 +145,34 @@ TEST_F(NominaYReglas, QuienRecibeOtroEquipoDejaElAnterior) {
     }
   EXPECT_EQ(veces, 1);
   EXPECT_TRUE(s().pedir("GET", "/api/devices/" + viejo, std::nullopt, token("dueno")).json()["device"]["empleado"].is_null());
+}
+
+// The list narrowed to a group or to a person holds exactly their devices; an unknown one, none.
+TEST_F(NominaYReglas, LaListaSeAcotaAUnGrupoOAUnaPersona) {
+  auto todos = s().pedir("GET", "/api/devices", std::nullopt, token("dueno")).json();
+  std::string grupo, persona;
+  for (const auto& e : todos) {
+    if (grupo.empty() && e["grupo"].is_object()) grupo = e["grupo"]["id"].get<std::string>();
+    if (persona.empty() && e["empleado"].is_object()) persona = e["empleado"]["id"].get<std::string>();
+  }
+  ASSERT_FALSE(grupo.empty() || persona.empty());
+  struct Caso {
+    std::string consulta;
+    std::function<bool(const Json&)> entra;
+  } casos[] = {
+      {"grupo=" + grupo, [&](const Json& e) { return e["grupo"].is_object() && e["grupo"]["id"] == grupo; }},
+      {"empleado=" + persona, [&](const Json& e) { return e["empleado"].is_object() && e["empleado"]["id"] == persona; }},
+      {"grupo=no-existe", [](const Json&) { return false; }},
+      {"grupo=", [](const Json&) { return true; }},
+  };
+  for (const auto& c : casos) {
+    std::size_t esperados = 0;
+    for (const auto& e : todos) esperados += c.entra(e) ? 1 : 0;
+    auto lista = s().pedir("GET", "/api/devices?" + c.consulta, std::nullopt, token("dueno")).json();
+    ASSERT_TRUE(lista.is_array()) << c.consulta;
+    EXPECT_EQ(lista.size(), esperados) << c.consulta;
+    for (const auto& e : lista) EXPECT_TRUE(c.entra(e)) << c.consulta << " " << e["id"];
+  }
 }
 
 // A person's past devices name why each one ended, in the words the person's page reads.

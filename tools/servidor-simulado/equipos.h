@@ -5,8 +5,16 @@
 
 namespace simulado {
 
+// The list's optional narrowing: a group's devices, or a person's (empty: no narrowing).
+struct FiltroDeEquipos {
+  std::string grupo;
+  std::string empleado;
+};
+
 // The devices of the session's business within its scope, as records (`id` given: only that one).
-Json equipos_visibles(Bd& bd, const Sesion& s, const std::optional<std::string>& id = std::nullopt);
+
+Json equipos_visibles(Bd& bd, const Sesion& s, const std::optional<std::string>& id = std::nullopt,
+                      const FiltroDeEquipos& filtro = {});
 // One device record by id, ignoring the scope (for the enrollment road and internal use).
 Json equipo_por_id(Bd& bd, const std::string& negocioId, const std::string& id);
 

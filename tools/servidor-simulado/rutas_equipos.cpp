@@ -148,10 +148,12 @@ Json registro(const Fila& f, const Consentimientos& consentimientos) {
 
 }  // namespace
 
-Json equipos_visibles(Bd& bd, const Sesion& s, const std::optional<std::string>& id) {
+Json equipos_visibles(Bd& bd, const Sesion& s, const std::optional<std::string>& id, const FiltroDeEquipos& filtro) {
   std::string sql = std::string(kConsulta) + " AND (" + s.alcance_sql("g.id") + ")";
   std::vector<Valor> v{s.negocioId};
   if (id) sql += " AND e.id = ?", v.emplace_back(*id);
+  if (!filtro.grupo.empty()) sql += " AND g.id = ?", v.emplace_back(filtro.grupo);
+  if (!filtro.empleado.empty()) sql += " AND p.id = ?", v.emplace_back(filtro.empleado);
   sql += " ORDER BY e.created_at DESC, e.id";
   auto consentimientos = consentimientos_del_negocio(bd, s.negocioId);
   Json lista = Json::array();
@@ -171,7 +173,7 @@ Respuesta lista(Pedido& p) {
   const Sesion& s = p.requiere("equipos.ver");
   return Respuesta::json(p.servidor.transaccion([&](Bd& bd) {
     avanzar_agentes(bd, s.negocioId);
-    return equipos_visibles(bd, s);
+    return equipos_visibles(bd, s, std::nullopt, {p.consulta("grupo"), p.consulta("empleado")});
   }));
 }
 
