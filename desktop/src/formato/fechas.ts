@@ -83,9 +83,22 @@ export function diaEnZona(cuando: Date | number, zona: string): string {
   return `${p.year}-${p.month}-${p.day}`;
 }
 
-// The business's current date: the backend's `hoy`, else today in the country's time zone.
+const SOLO_DIA = /^\d{4}-\d{2}-\d{2}$/;
+
+// The business's time zone: its own, else its country's.
+export const zonaDelNegocio = (negocio: Pick<Negocio, 'pais' | 'zonaHoraria'> | null): string => negocio?.zonaHoraria || perfilDePais(negocio?.pais).zonaHoraria;
+
+// The business's current date: the backend's `hoy`, else today in the business's time zone.
 export function hoyDelNegocio(negocio: Pick<Negocio, 'hoy' | 'pais' | 'zonaHoraria'> | null, ahora: number = Date.now()): string {
-  if (negocio?.hoy && /^\d{4}-\d{2}-\d{2}$/.test(negocio.hoy)) return negocio.hoy;
-  const zona = negocio?.zonaHoraria || perfilDePais(negocio?.pais).zonaHoraria;
-  return diaEnZona(ahora, zona);
+  if (negocio?.hoy && SOLO_DIA.test(negocio.hoy)) return negocio.hoy;
+  return diaEnZona(ahora, zonaDelNegocio(negocio));
+}
+
+// The business's date (YYYY-MM-DD) of an instant the backend sent, to compare with its `hoy`: an
+// instant's UTC date is the day before or after for part of every day. A bare date stays as it
+// is; what is not a date gives null.
+export function diaDelNegocio(cuando: string, negocio: Pick<Negocio, 'pais' | 'zonaHoraria'> | null): string | null {
+  if (SOLO_DIA.test(cuando)) return cuando;
+  const d = comoFecha(cuando);
+  return d ? diaEnZona(d, zonaDelNegocio(negocio)) : null;
 }

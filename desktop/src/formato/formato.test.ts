@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { fechaCorta, fechaYHora, horaMinutos, hoyDelNegocio, tiempoRelativo } from './fechas';
+import { diaDelNegocio, fechaCorta, fechaYHora, horaMinutos, hoyDelNegocio, tiempoRelativo } from './fechas';
 import { esFeriadoFijo, formatearDinero, perfilDePais } from './paises';
 
 describe('tiempo relativo', () => {
@@ -32,6 +32,17 @@ describe('fechas en la zona de la empresa', () => {
   it('hoy: el del servidor, o el de la zona del país', () => {
     expect(hoyDelNegocio({ hoy: '2026-12-24', pais: 'HN', zonaHoraria: '' })).toBe('2026-12-24');
     expect(hoyDelNegocio({ hoy: '', pais: 'GT', zonaHoraria: '' }, Date.parse('2026-12-21T04:00:00Z'))).toBe('2026-12-20');
+  });
+  // An instant's UTC date is the next day for the business's evening hours.
+  it.each([
+    ['2026-12-21T00:10:00Z', { pais: 'HN', zonaHoraria: 'America/Tegucigalpa' }, '2026-12-20'],
+    ['2026-12-21T00:10:00Z', { pais: 'CR', zonaHoraria: '' }, '2026-12-20'],
+    ['2026-12-20T18:10:00-06:00', { pais: 'HN', zonaHoraria: 'America/Tegucigalpa' }, '2026-12-20'],
+    ['2026-12-21T06:00:00Z', { pais: 'SV', zonaHoraria: 'America/El_Salvador' }, '2026-12-21'],
+    ['2026-12-24', { pais: 'HN', zonaHoraria: 'Asia/Tokyo' }, '2026-12-24'],
+    ['no es fecha', { pais: 'HN', zonaHoraria: '' }, null],
+  ])('el día del negocio de %s', (cuando, negocio, dia) => {
+    expect(diaDelNegocio(cuando, negocio)).toBe(dia);
   });
 });
 

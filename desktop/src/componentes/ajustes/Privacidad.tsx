@@ -7,7 +7,7 @@ import { ErrorApi, mensajeParaFormulario } from '../../cliente/errores';
 import { usarAccion, usarCarga } from '../../concurrencia';
 import { fechaCorta } from '../../formato/fechas';
 import { perfilDePais } from '../../formato/paises';
-import { hoyDelNegocio } from '../../formato/fechas';
+import { diaDelNegocio, hoyDelNegocio } from '../../formato/fechas';
 import { Aviso, Boton, Campo, CampoDeTexto, Cargando, Dialogo, EstadoError, EstadoVacio, LineaDeError, Seleccion, soloDigitos } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import { BarraDeGuardar } from './BarraDeGuardar';
@@ -197,7 +197,8 @@ function Pedidos() {
       {!carga.cargando && lista.length > 0 && (
         <ul class="lista-pedidos">
           {lista.map((x) => {
-            const plazo = x.estado === 'PENDIENTE' && x.venceAt ? textoDePlazo(hoy, x.venceAt.slice(0, 10), fijos) : null;
+            const vence = x.estado === 'PENDIENTE' && x.venceAt ? diaDelNegocio(x.venceAt, negocio) : null;
+            const plazo = vence ? textoDePlazo(hoy, vence, fijos) : null;
             return (
               <li key={x.id} class="lista-sesiones__fila" data-pedido={x.id}>
                 <div>

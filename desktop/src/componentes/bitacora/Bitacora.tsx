@@ -7,7 +7,7 @@ import { descargar } from '../../cliente/descargas';
 import { mensajeParaFormulario, type ErrorApi } from '../../cliente/errores';
 import { Secuencia, usarAccion, usarCarga } from '../../concurrencia';
 import { sumarDias } from '../../formato/duraciones';
-import { fechaCorta, fechaYHora, hoyDelNegocio, horaMinutos } from '../../formato/fechas';
+import { fechaCorta, fechaYHora, horaMinutos, hoyDelNegocio, zonaDelNegocio } from '../../formato/fechas';
 import { Boton, Cargando, Campo, EstadoError, EstadoVacio, Enlace, LineaDeError, Seleccion } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
@@ -110,7 +110,7 @@ function leerPagina(r: unknown): { entradas: Entrada[]; siguiente: string | null
 export function Bitacora(_: PropsDePantalla) {
   const T = TEXTOS_BITACORA;
   const { sesion, puede } = usarPrograma();
-  const zona = sesion?.negocio.zonaHoraria;
+  const zona = zonaDelNegocio(sesion?.negocio ?? null);
   const hoy = hoyDelNegocio(sesion?.negocio ?? null);
   const [desde, ponerDesde] = useState(sumarDias(hoy, -29));
   const [hasta, ponerHasta] = useState(hoy);

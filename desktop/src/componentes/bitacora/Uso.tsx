@@ -7,7 +7,7 @@ import { apiGet, consulta, items } from '../../cliente/api';
 import { descargar } from '../../cliente/descargas';
 import { mensajeParaFormulario } from '../../cliente/errores';
 import { usarAccion, usarCarga, usarDemorado } from '../../concurrencia';
-import { fechaYHora, hoyDelNegocio, horaMinutos } from '../../formato/fechas';
+import { fechaYHora, horaMinutos, hoyDelNegocio, zonaDelNegocio } from '../../formato/fechas';
 import { Boton, Campo, Dialogo, EstadoError, LineaDeError, Seleccion } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
@@ -38,7 +38,7 @@ interface Detalle {
 export function Uso(_: PropsDePantalla) {
   const T = TEXTOS_USO;
   const { sesion, puede } = usarPrograma();
-  const zona = sesion?.negocio.zonaHoraria;
+  const zona = zonaDelNegocio(sesion?.negocio ?? null);
   const hoy = hoyDelNegocio(sesion?.negocio ?? null);
   const propios = gruposDelAlcance(sesion?.alcance);
   const [grupo, ponerGrupo] = useState(propios && propios.length === 1 ? propios[0].id : '');

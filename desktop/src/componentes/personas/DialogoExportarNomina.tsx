@@ -5,7 +5,7 @@ import { useState } from 'preact/hooks';
 import { apiGet, apiPost, consulta } from '../../cliente/api';
 import { descargar } from '../../cliente/descargas';
 import { usarAccion, usarCarga } from '../../concurrencia';
-import { fechaYHora, hoyDelNegocio } from '../../formato/fechas';
+import { fechaYHora, hoyDelNegocio, zonaDelNegocio } from '../../formato/fechas';
 import { Boton, Cargando, Dialogo, EstadoError, LineaDeError } from '../comun';
 import { usarSesion } from '../marco/contexto';
 import { CampoLargo } from './CampoLargo';
@@ -37,7 +37,7 @@ export const TEXTOS_EXPORTAR = {
 export function DialogoExportarNomina({ grupo, alCerrar }: { grupo: Grupo | null; alCerrar: () => void }) {
   const t = TEXTOS_EXPORTAR;
   const sesion = usarSesion();
-  const zona = sesion?.negocio.zonaHoraria;
+  const zona = zonaDelNegocio(sesion?.negocio ?? null);
   const filtro = grupo ? { grupo: grupo.id } : {};
   const pedidos = usarCarga(async () => leerAprobaciones(await apiGet('/api/aprobaciones?mias=1')), []);
   const [motivo, setMotivo] = useState('');

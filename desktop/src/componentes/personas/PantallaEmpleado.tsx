@@ -5,7 +5,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { apiGet, ruta } from '../../cliente/api';
 import { ErrorApi } from '../../cliente/errores';
 import { usarAccion, usarCarga } from '../../concurrencia';
-import { fechaCorta, hoyDelNegocio } from '../../formato/fechas';
+import { diaDelNegocio, fechaCorta, hoyDelNegocio, zonaDelNegocio } from '../../formato/fechas';
 import { Boton, Cargando, Enlace, EstadoError, LineaDeError } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
@@ -83,7 +83,7 @@ export function PantallaEmpleado({ destino }: PropsDePantalla) {
   const [estado, setEstado] = useState<string | null>(null);
   const [menu, setMenu] = useState(false);
   const hoy = hoyDelNegocio(sesion?.negocio ?? null);
-  const zona = sesion?.negocio.zonaHoraria;
+  const zona = zonaDelNegocio(sesion?.negocio ?? null);
 
   // Escape goes back, unless a dialog or the menu has it.
   useEffect(() => {
@@ -203,7 +203,7 @@ export function PantallaEmpleado({ destino }: PropsDePantalla) {
               <div class="ficha__equipo">
                 <Enlace onClick={abrirEquipo}>{textoEquipo(equipo, t.suEquipo)}</Enlace>
                 {equipo.etiqueta && equipo.model && <div class="secundario">{equipo.model}</div>}
-                <div class="secundario">{actual?.desde && actual.desde.slice(0, 10) !== hoy ? t.desde(fecha(actual.desde)) : t.asignadoHoy}</div>
+                <div class="secundario">{actual?.desde && diaDelNegocio(actual.desde, sesion?.negocio ?? null) !== hoy ? t.desde(fecha(actual.desde)) : t.asignadoHoy}</div>
               </div>
             ) : (
               <p>

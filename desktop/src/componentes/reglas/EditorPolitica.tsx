@@ -5,7 +5,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { apiDelete, apiGet, apiPut, consulta, ruta } from '../../cliente/api';
 import { ErrorApi } from '../../cliente/errores';
 import { usarAccion, usarCarga, usarDemorado, usarMontado } from '../../concurrencia';
-import { fechaYHora } from '../../formato/fechas';
+import { fechaYHora, zonaDelNegocio } from '../../formato/fechas';
 import { claveDeIdempotencia } from '../../idempotencia';
 import { Boton, Dialogo, LineaDeError } from '../comun';
 import { usarSesion } from '../marco/contexto';
@@ -153,7 +153,7 @@ export function EditorPolitica({ entrada, editable, alCambiar }: { entrada: Entr
   const estado = vigente && (
     <p class="politica__estado" role="status">
       {estadoEquipos(vigente.equipos)}
-      {vigente.version !== null && vigente.updatedAt ? t.version(vigente.version, vigente.actualizadoPor ?? t.alguien, fechaYHora(vigente.updatedAt, sesion?.negocio.zonaHoraria)) : ''}{' '}
+      {vigente.version !== null && vigente.updatedAt ? t.version(vigente.version, vigente.actualizadoPor ?? t.alguien, fechaYHora(vigente.updatedAt, zonaDelNegocio(sesion?.negocio ?? null))) : ''}{' '}
       {resumenBloqueo(vigente)}
     </p>
   );

@@ -5,7 +5,7 @@ import { useEffect, useState } from 'preact/hooks';
 
 import { apiGet, apiPost, ruta } from '../../cliente/api';
 import { usarAccion, usarCarga } from '../../concurrencia';
-import { fechaCorta, fechaYHora, horaMinutos, tiempoRelativo } from '../../formato/fechas';
+import { fechaCorta, fechaYHora, horaMinutos, tiempoRelativo, zonaDelNegocio } from '../../formato/fechas';
 import { Boton, Cargando, Dialogo, EstadoError, EstadoVacio, LineaDeError } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import { CampoLargo } from '../personas/CampoLargo';
@@ -53,7 +53,7 @@ type Pestana = keyof typeof TEXTOS_DESK.pestanas;
 export function PantallaAprobaciones(_: PropsDePantalla) {
   const { puede, volver, refrescar, sesion } = usarPrograma();
   const t = TEXTOS_DESK;
-  const zona = sesion?.negocio.zonaHoraria;
+  const zona = zonaDelNegocio(sesion?.negocio ?? null);
   const lista = usarCarga(async () => leerAprobaciones(await apiGet('/api/aprobaciones')), [], { cadaMs: 30_000 });
   const grupos = usarCarga(async () => leerGrupos(await apiGet('/api/grupos')), [], { activa: puede('empleados.ver') });
   const [pestana, setPestana] = useState<Pestana>('paraDecidir');
