@@ -65,7 +65,9 @@ test('la versión rechazada al entrar muestra la actualización obligatoria sobr
   await nueva.escribir('input[type="email"]', DUENO);
   await nueva.escribir('input[type="password"]', CLAVE_DEMO);
   await nueva.clic('button[type="submit"]');
-  await nueva.esperar(() => nueva.ejecutar('return !!document.querySelector("main[data-pantalla]")'), 60_000);
+  await nueva.esperar(() => nueva.ejecutar('return !!document.querySelector("main[data-pantalla]")'), 60_000).catch(async (e) => {
+    throw new Error(`${e.message}: la versión nueva no entró; se ve:\n${(await textoVisible(nueva)).slice(0, 2000)}`);
+  });
   assert.equal(await dialogo(nueva), null);
   assert.match(await lineaDeVersion(nueva), /^Vantel 1\.0\.1 · /);
 });
