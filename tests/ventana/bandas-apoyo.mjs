@@ -29,16 +29,15 @@ export function bancoDeCable(nombre, escenario) {
 // A phone as the simulated adb left it (what the program's commands changed on it).
 export const telefonoDelCable = (b, serial) => JSON.parse(readFileSync(path.join(b.carpeta, 'estado.json'), 'utf8')).telefonos.find((t) => t.serial === serial);
 
-// The bands named `nombre` on the page, each {titulo, texto, botones}.
-export const bandas = (s, nombre) =>
-  s.ejecutar(
-    `return [...document.querySelectorAll('[data-banda="' + arguments[0] + '"]')].map((b) => ({
-       titulo: b.querySelector('.banda__titulo')?.textContent ?? '',
-       texto: b.querySelector('.banda__texto')?.textContent ?? '',
-       botones: [...b.querySelectorAll('button')].map((x) => x.textContent.trim()),
-     }))`,
-    nombre,
-  );
+// The bands named `n`, each {titulo, texto, botones}: a function's text, run in the page.
+const LEER_BANDAS = `(n) => [...document.querySelectorAll('[data-banda="' + n + '"]')].map((b) => ({
+  titulo: b.querySelector('.banda__titulo')?.textContent ?? '',
+  texto: b.querySelector('.banda__texto')?.textContent ?? '',
+  botones: [...b.querySelectorAll('button')].map((x) => x.textContent.trim()),
+}))`;
+
+// The bands named `nombre` on the page.
+export const bandas = (s, nombre) => s.ejecutar(`return (${LEER_BANDAS})(arguments[0])`, nombre);
 
 // Waits until `comprobar(bandas)` holds for the bands named `nombre`; says what was there instead.
 export async function esperarBandas(s, nombre, comprobar, ms = 60_000) {
@@ -59,10 +58,8 @@ export async function esperarBandas(s, nombre, comprobar, ms = 60_000) {
 export const grabarBandas = (s, nombres) =>
   s.ejecutar(
     `const nombres = arguments[0];
-     const leer = () => Object.fromEntries(nombres.map((n) => [n, [...document.querySelectorAll('[data-banda="' + n + '"]')].map((b) => ({
-       titulo: b.querySelector('.banda__titulo')?.textContent ?? '',
-       texto: b.querySelector('.banda__texto')?.textContent ?? '',
-     }))]));
+     const leerBandas = ${LEER_BANDAS};
+     const leer = () => Object.fromEntries(nombres.map((n) => [n, leerBandas(n)]));
      const grabadas = (window.__bandasGrabadas = [leer()]);
      new MutationObserver(() => {
        const ahora = leer();

@@ -11,8 +11,8 @@ struct FiltroDeEquipos {
   std::string empleado;
 };
 
-// The devices of the session's business within its scope, as records (`id` given: only that one).
-
+// The devices of the session's business within its scope, as records (`id` given: only that one;
+// `filtro`: only those of that group or person).
 Json equipos_visibles(Bd& bd, const Sesion& s, const std::optional<std::string>& id = std::nullopt,
                       const FiltroDeEquipos& filtro = {});
 // One device record by id, ignoring the scope (for the enrollment road and internal use).
