@@ -45,6 +45,18 @@ Json novedades_de(const Json& manifiesto) {
   return lista;
 }
 
+// The installed program an update would replace: the one the environment names, else this one.
+std::optional<fs::path> programa_instalado(const EntornoDeActualizacion& entorno) {
+  if (entorno.instalado) return *entorno.instalado;
+  return plataforma::archivo_del_programa();
+}
+
+// Whether the system's package manager installed that program (see actualizacion.h).
+bool instalado_por_el_sistema(const std::optional<fs::path>& programa) {
+  std::error_code ec;
+  return programa && fs::exists(programa->parent_path() / archivo_instalado_por_el_sistema, ec);
+}
+
 // Clears the installing flag on every way out.
 struct FinDeInstalacion {
   ~FinDeInstalacion() { instalando_actualizacion.store(false); }
@@ -108,13 +120,9 @@ Respuesta buscar_actualizacion(const ManejadorAplicacion& app, const EntornoDeAc
   a.arquitectura = actualizacion::arquitectura_actual();
   a.certificados = entorno.certificados;
   a.reemplazar = entorno.reemplazar;
-  if (entorno.instalado) {
-    a.instalado = *entorno.instalado;
-  } else if (auto propio = plataforma::archivo_del_programa()) {
-    a.instalado = *propio;
-  } else {
-    return fallo_al_preparar("no se pudo saber cual es el archivo del programa");
-  }
+  auto instalado = programa_instalado(entorno);
+  if (!instalado) return fallo_al_preparar("no se pudo saber cual es el archivo del programa");
+  a.instalado = *instalado;
   auto actualizador = actualizacion::Actualizador::configurar(std::move(a));
   if (!actualizador) return fallo_al_preparar(actualizador.error());
 
@@ -142,6 +150,7 @@ Respuesta buscar_actualizacion(const ManejadorAplicacion& app, const EntornoDeAc
   respuesta["version"] = (*encontrada)->version;
   respuesta["obligatoria"] = obligatoria;
   respuesta["novedades"] = novedades_de(manifiesto);
+  if (instalado_por_el_sistema(instalado)) respuesta["comoSeInstala"] = std::string(error_actualiza_el_sistema.mensaje);
   Json datos = Json::object();
   datos["actual"] = version_actual();
   datos["nueva"] = (*encontrada)->version;
@@ -155,6 +164,9 @@ Respuesta buscar_actualizacion(const ManejadorAplicacion& app, const EntornoDeAc
 }
 
 Respuesta instalar_actualizacion(const ManejadorAplicacion& app, const EntornoDeActualizacion& entorno) {
+  // The system's package manager brings the new version; nothing is downloaded here.
+  if (instalado_por_el_sistema(programa_instalado(entorno))) return unexpected(error_actualiza_el_sistema.respuesta());
+
   // 1. A restart would cut an enrollment short.
   if (alta_en_curso()) return unexpected(error_alta_en_curso.respuesta());
 

@@ -30,6 +30,18 @@ inline constexpr ErrorDeActualizacion error_instalando{"instalando", "La versió
 inline constexpr ErrorDeActualizacion error_actualizacion_fallo{
     "actualizacion_fallo", "No se pudo instalar la versión nueva. Revisá el internet y volvé a intentar."};
 
+// A program installed by the system's package manager sits in folders its user cannot write, and
+// its files belong to that manager: the new version comes as a new package, installed over this
+// one. The package leaves this file beside the program; an offer then says how it is installed
+// (member `comoSeInstala`, this message) and `instalar_actualizacion` refuses with it.
+inline constexpr std::string_view archivo_instalado_por_el_sistema = "instalado-por-el-sistema";
+inline constexpr ErrorDeActualizacion error_actualiza_el_sistema{
+    "actualizacion_del_sistema",
+    "Este Vantel se instaló con el instalador de programas de la computadora, así que la versión nueva llega por el "
+    "mismo camino: el paquete nuevo se instala encima de este.\n\nDescargalo con «Descargar desde la página» y "
+    "abrilo con el instalador de programas, o pedíselo a quien administra esta computadora. Tus datos y tu sesión "
+    "quedan como están."};
+
 // The manifest route on the backend.
 inline constexpr std::string_view ruta_actualizacion = "/api/escritorio/actualizacion";
 // Progress is told at least every this many bytes, and when a known size is reached.

@@ -202,4 +202,49 @@ describe('la instalación', () => {
     expect(dialogo()).not.toBeNull();
     expect(raiz.querySelector('h1')?.textContent).toBe('Entrá a Vantel');
   });
+
+  describe('en un programa que instaló el sistema', () => {
+    const COMO = 'Este Vantel se instaló con el instalador de programas.\n\nDescargalo con «Descargar desde la página».';
+
+    it('la banda y el diálogo dicen cómo se instala y ofrecen la descarga, nunca una instalación', async () => {
+      const puente = instalarPuente(
+        { sesion_actual: activa(), buscar_actualizacion: oferta('2.0.0', { comoSeInstala: COMO }), abrir_enlace: null },
+        { 'GET /api/devices': [] },
+      );
+      await montar();
+      await esperar(5_000);
+      expect(banda()?.textContent).toContain('Arregla la lista. Se instala con el paquete nuevo, encima de este.');
+      await act(async () => boton('Actualizar').click());
+      expect([...dialogo()!.querySelectorAll('p')].map((p) => p.textContent)).toEqual([
+        'Este Vantel se instaló con el instalador de programas.',
+        'Descargalo con «Descargar desde la página».',
+      ]);
+      expect(dialogo()?.textContent).not.toContain('Vantel se vuelve a abrir solo');
+      expect([...dialogo()!.querySelectorAll('button')].map((b) => b.textContent)).toEqual(['Ahora no', 'Descargar desde la página']);
+      // Enter does not install either.
+      await act(async () => {
+        document.querySelector('.dialogo')!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+      });
+      await act(async () => boton('Descargar desde la página').click());
+      await esperar();
+      expect(puente.llamadas('instalar_actualizacion')).toHaveLength(0);
+      expect(puente.llamadas('abrir_enlace')).toHaveLength(1);
+    });
+
+    it('la obligatoria tampoco se cierra, y solo ofrece la descarga', async () => {
+      instalarPuente({ sesion_actual: { estado: 'sin-sesion' }, buscar_actualizacion: oferta('3.0.0', { obligatoria: true, comoSeInstala: COMO }) });
+      await montar();
+      await act(async () => {
+        anunciar(new ErrorApi('actualizar'));
+      });
+      await esperar();
+      expect(dialogo()?.textContent).toContain('Hay que actualizar Vantel');
+      expect(dialogo()?.textContent).toContain('Este Vantel se instaló con el instalador de programas.');
+      expect([...dialogo()!.querySelectorAll('button')].map((b) => b.textContent)).toEqual(['Descargar desde la página']);
+      await act(async () => {
+        document.querySelector('.dialogo')!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+      });
+      expect(dialogo()).not.toBeNull();
+    });
+  });
 });

@@ -63,7 +63,7 @@ export function BandaActualizacion({ destino }: PropsDePantalla) {
     <Banda
       nombre="actualizacion-disponible"
       titulo={T.bandaTitulo(oferta.version)}
-      texto={notas + T.bandaCola}
+      texto={notas + (oferta.comoSeInstala ? T.bandaColaDelSistema : T.bandaCola)}
       acciones={
         <>
           <Boton clase="texto" onClick={() => omitir(oferta.version)}>
@@ -83,6 +83,9 @@ export function DialogoDeActualizacion({ urlDescarga }: { urlDescarga: string })
   if (!dialogoVisible(e) || !e.oferta) return null;
   const { oferta, fase, progreso, error } = e;
   const obligatoria = oferta.obligatoria;
+  // Installed by the system's package manager: the dialog says how the new version is installed
+  // and offers its download, never an installation that cannot work.
+  const delSistema = oferta.comoSeInstala;
   const trabajando = fase !== 'inactiva';
   const p = progreso ? porcentaje(progreso) : null;
   return (
@@ -91,10 +94,17 @@ export function DialogoDeActualizacion({ urlDescarga }: { urlDescarga: string })
       titulo={obligatoria ? T.tituloObligatoria : T.tituloOpcional(oferta.version)}
       subtitulo={obligatoria ? T.subtituloObligatoria(oferta.version) : undefined}
       alCerrar={cerrarDialogo}
-      alAceptar={trabajando ? undefined : () => void instalarActualizacion()}
+      alAceptar={trabajando || delSistema ? undefined : () => void instalarActualizacion()}
       ocupado={trabajando || obligatoria}
       acciones={
-        trabajando ? null : (
+        trabajando ? null : delSistema ? (
+          <>
+            {!obligatoria && <Boton onClick={cerrarDialogo}>{T.ahoraNo}</Boton>}
+            <Boton clase="primario" onClick={() => abrirEnlace(urlDescarga)}>
+              {T.descargarDesdeLaPagina}
+            </Boton>
+          </>
+        ) : (
           <>
             {error && <Boton onClick={() => abrirEnlace(urlDescarga)}>{T.descargarDesdeLaPagina}</Boton>}
             {!obligatoria && <Boton onClick={cerrarDialogo}>{T.ahoraNo}</Boton>}
@@ -105,7 +115,11 @@ export function DialogoDeActualizacion({ urlDescarga }: { urlDescarga: string })
         )
       }
     >
-      <p>{obligatoria ? T.textoObligatoria : T.textoOpcional}</p>
+      {delSistema ? (
+        delSistema.split(/\n\s*\n/).map((parrafo, i) => <p key={i}>{parrafo}</p>)
+      ) : (
+        <p>{obligatoria ? T.textoObligatoria : T.textoOpcional}</p>
+      )}
       {oferta.novedades.length > 0 && (
         <ul class="novedades">
           {oferta.novedades.slice(0, 5).map((n) => (

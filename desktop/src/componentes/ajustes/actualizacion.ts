@@ -10,6 +10,9 @@ export interface Oferta {
   version: string;
   obligatoria: boolean;
   novedades: Novedad[];
+  // Set when this program cannot install the offer itself (the system's package manager
+  // installed it): the core's explanation of how the new version is installed.
+  comoSeInstala?: string;
 }
 
 // What `buscar_actualizacion` answered: null (or anything without a version) is no update.
@@ -26,7 +29,9 @@ export function leerOferta(v: unknown): Oferta | null {
       novedades.push({ version: x.version, fecha: typeof x.fecha === 'string' ? x.fecha : '', notas: x.notas });
     }
   }
-  return { version: o.version, obligatoria: o.obligatoria === true, novedades };
+  const oferta: Oferta = { version: o.version, obligatoria: o.obligatoria === true, novedades };
+  if (typeof o.comoSeInstala === 'string' && o.comoSeInstala.trim() !== '') oferta.comoSeInstala = o.comoSeInstala;
+  return oferta;
 }
 
 export interface Progreso {

@@ -20,6 +20,7 @@ export const TEXTOS_DE_ACTUALIZACION = {
   bandaTitulo: (v: string) => `Vantel ${v} ya está listo`,
   bandaSinNotas: 'Trae mejoras y arreglos.',
   bandaCola: ' Se instala en un par de minutos y Vantel se vuelve a abrir solo.',
+  bandaColaDelSistema: ' Se instala con el paquete nuevo, encima de este.',
   masTarde: 'Más tarde',
   actualizar: 'Actualizar',
   tituloObligatoria: 'Hay que actualizar Vantel',
