@@ -447,13 +447,18 @@ std::string modulo::version_del_motor() {
 
 Hecho modulo::ejecutar(Despachador& despachador, const OpcionesDeVentana& opciones,
                        const std::function<void()>& preparar) {
-  g_set_prgname("vantel");
+  // The window's class on X11 and its application id on Wayland are the application identifier,
+  // which names the installed menu entry too: the dock finds the entry and groups the window.
+  g_set_prgname(std::string(ajustes::identificador).c_str());
   g_set_application_name("Vantel");
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* pantalla = std::getenv("DISPLAY");
     std::string detalle = pantalla && *pantalla ? std::string(" (DISPLAY=") + pantalla + ")" : " (no hay DISPLAY)";
     return unexpected("GTK no pudo abrir la pantalla gráfica" + detalle + ".");
   }
+  // GTK's start gives the class the name with a capital letter; the menu entry names it as it is.
+  // (Set here, after the display opened: the windows made from now on take it.)
+  gdk_set_program_class(std::string(ajustes::identificador).c_str());
   if (buscar_recurso("/index.html") == nullptr) {
     return unexpected(std::string("El programa se construyó sin su página."));
   }
