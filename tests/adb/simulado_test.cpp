@@ -7,7 +7,12 @@
 #include <fstream>
 #include <thread>
 
+#include <httplib.h>
+
 #include "adb/adb_de_prueba.h"
+#include "adb/operaciones.h"
+#include "adb/sondas.h"
+#include "apoyo/secretos.h"
 #include "adb/ejecutor.h"
 
 namespace vantel::adb {
@@ -227,6 +232,48 @@ TEST(SimuladorAdb, ElAdbJuntoAlProgramaGanaAlDelPath) {
   EXPECT_EQ(junto.cerrar(), 0);  // one program per folders
   ProcesoSinVentana normal({"--sin-vigilante"}, {{"PATH", en_path.path()}});
   EXPECT_EQ(normal.llamar("preparar_adb")["resultado"], "Android Debug Bridge del PATH");
+}
+
+// The simulated agent registers its phone under the name the program shows on the cable, so the
+// stand-in's device list and the cable agree on every phone of the demo's lab.
+TEST(SimuladorAdb, ElAgenteRegistraElTelefonoConElNombreQueMuestraElCable) {
+  httplib::Server servidor;
+  std::mutex m;
+  std::vector<Json> registros;
+  servidor.Post("/simulado/agente/registrar", [&](const httplib::Request& q, httplib::Response& r) {
+    std::lock_guard l(m);
+    registros.push_back(Json::parse(q.body));
+    r.set_content(R"({"deviceId":"eq_1"})", "application/json");
+  });
+  int puerto = servidor.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(puerto, 0);
+  std::thread hilo([&] { servidor.listen_after_bind(); });
+  VariableTemporal backend("VANTEL_ADB_SERVIDOR", "http://127.0.0.1:" + std::to_string(puerto));
+  const std::string boleto = prueba::secreto("boleto", "UnBoletoDePruebaDelAgenteSimulado-0123456789");
+
+  struct Caso {
+    const char* propiedades;
+    const char* nombre;
+  } casos[] = {
+      {R"({"ro.product.marketname": "Galaxy A51", "ro.product.model": "SM-A515F"})", "Galaxy A51"},
+      {R"({"ro.product.vendor.marketname": "Redmi 13C", "ro.product.model": "23108RN04Y"})", "Redmi 13C"},
+      {R"({"ro.product.model": "moto g54 5G"})", "moto g54 5G"},
+  };
+  for (const Caso& c : casos) {
+    Json telefono = telefono_samsung();
+    telefono["propiedades"] = Json::parse(c.propiedades);
+    telefono["propiedades"]["ro.product.manufacturer"] = "samsung";
+    telefono["agente"] = Json{{"instalado", true}, {"version", 150}, {"dueno", true}};
+    Simulado simulado(Json{{"telefonos", Json::array({telefono})}});
+    EXPECT_EQ(entregar_boleto("R58M1234", boleto, {}), Entrega::entregado) << c.nombre;
+    std::lock_guard l(m);
+    ASSERT_EQ(registros.size(), 1u) << c.nombre;
+    EXPECT_EQ(registros[0]["modelo"], c.nombre);
+    EXPECT_EQ(registros[0]["modelo"], leer_modelo("R58M1234"));
+    registros.clear();
+  }
+  servidor.stop();
+  hilo.join();
 }
 
 }  // namespace

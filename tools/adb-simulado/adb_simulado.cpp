@@ -495,10 +495,17 @@ class Simulador {
   // query. No answer: 1, and the phone stays unregistered, as an agent without internet would.
   static Json registrar_en(const std::string& servidor, Json& t, const std::string& boleto) {
     Json props = t.value("propiedades", Json::object());
+    // The agent names the phone as the phone names itself to its user, the name the program shows
+    // on the cable: the market name when it has one, else the model.
+    std::string modelo;
+    for (const char* p : {"ro.product.marketname", "ro.product.vendor.marketname", "ro.product.model"}) {
+      modelo = props.value(p, "");
+      if (!modelo.empty()) break;
+    }
     Json cuerpo = {{"boleto", boleto},
                    {"serial", t.value("serial", "")},
                    {"fabricante", props.value("ro.product.manufacturer", "")},
-                   {"modelo", props.value("ro.product.model", "")},
+                   {"modelo", modelo},
                    {"versionAndroid", props.value("ro.build.version.release", "")},
                    {"versionAgente", agente_de(t).value("version", 0)}};
     httplib::Client cliente(servidor);
