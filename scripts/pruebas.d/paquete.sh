@@ -112,10 +112,19 @@ usuario="$trabajo/usuario"
 export XDG_CONFIG_HOME="$usuario/config" XDG_DATA_HOME="$usuario/datos" XDG_CACHE_HOME="$usuario/cache"
 mkdir -p "$XDG_CONFIG_HOME/work.dolvar.vantel" "$XDG_DATA_HOME"
 servidor_simulado=build/tools/servidor-simulado/servidor-simulado
-coproc SERVIDOR { exec "$servidor_simulado" --datos "$trabajo/servidor" --puerto 0 --sembrar demo 2>"$trabajo/servidor.err"; }
-servidor_pid=$SERVIDOR_PID
-read -r -t 30 primera <&"${SERVIDOR[0]}"
-url=$(sed -E 's/.*"url":"([^"]+)".*/\1/' <<<"$primera")
+# The stand-in stops at the end of its standard input, a pipe this script holds open.
+mkfifo "$trabajo/servidor.entrada"
+"$servidor_simulado" --datos "$trabajo/servidor" --puerto 0 --sembrar demo <"$trabajo/servidor.entrada" \
+  >"$trabajo/servidor.salida" 2>"$trabajo/servidor.err" &
+servidor_pid=$!
+exec 8>"$trabajo/servidor.entrada"
+for _ in $(seq 300); do
+  [ -s "$trabajo/servidor.salida" ] && break
+  kill -0 "$servidor_pid" 2>/dev/null || break
+  sleep 0.1
+done
+url=$(sed -nE '1s/.*"url":"([^"]+)".*/\1/p' "$trabajo/servidor.salida")
+[ -n "$url" ] || { cat "$trabajo/servidor.err"; mal "el servidor simulado no arrancó"; fin; }
 printf '{"urlBackend": "%s"}\n' "$url" >"$XDG_CONFIG_HOME/work.dolvar.vantel/configuracion.json"
 curl -fsS -o /dev/null -H 'content-type: application/json' -d '{"modo":"obligatoria","version":"1.1.0"}' "$url/simulado/actualizacion" ||
   mal "el simulado no aceptó la oferta"
@@ -165,7 +174,7 @@ else
 fi
 grep -E '^# (pass|fail)' "$trabajo/ventana.log"
 
-kill "$servidor_pid" 2>/dev/null
+exec 8>&-
 wait "$servidor_pid" 2>/dev/null
 servidor_pid=""
 
