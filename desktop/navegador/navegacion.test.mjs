@@ -75,3 +75,13 @@ test('una pantalla sin permiso por la dirección abre la primera que se puede', 
   await pantalla(p, 'bitacora');
   await p.waitForFunction(() => location.hash === '#/bitacora');
 });
+
+test('al cerrar sesión la dirección vuelve al principio: quien entra después empieza en su pantalla', async () => {
+  const p = await banco.entrarComo('DUENO');
+  await banco.abrir(p, 'ajustes');
+  await p.getByRole('navigation', { name: 'Secciones de Ajustes' }).getByRole('button', { name: 'Mi cuenta', exact: true }).click();
+  await p.waitForFunction(() => location.hash === '#/ajustes/mi-cuenta');
+  await p.locator('[data-bloque="salir"]').getByRole('button', { name: 'Cerrar sesión' }).click();
+  await p.getByRole('heading', { name: 'Entrá a Vantel' }).waitFor();
+  assert.equal(await p.evaluate(() => location.hash), '');
+});

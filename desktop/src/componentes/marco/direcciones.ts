@@ -56,8 +56,9 @@ export function destinoDeDireccion(hash: string): Destino | null {
   return d;
 }
 
-// True when two screens are the same place (same address), so no new history entry is due.
-export function mismoLugar(a: Destino, b: Destino): boolean {
-  const da = direccionDe(a);
-  return da !== null && da === direccionDe(b);
+// Signing out leaves the screen's address behind: whoever signs in next starts on their own first
+// screen. (A session that merely expired keeps it, so signing in again goes back there.)
+export function olvidarLaDireccion(): void {
+  if (typeof location === 'undefined' || typeof history === 'undefined' || !location.hash.startsWith('#/')) return;
+  history.replaceState(null, '', `${location.pathname}${location.search}`);
 }
