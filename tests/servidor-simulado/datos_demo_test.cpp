@@ -33,14 +33,27 @@ class DatosDemo : public ::testing::Test {
   static inline std::string* dueno_ = nullptr;
 };
 
-TEST_F(DatosDemo, SinElAvisoConfirmadoNoHayDatosDeUso) {
-  int sinAviso = 0;
+TEST_F(DatosDemo, SinElAvisoConfirmadoNiElConsentimientoNoHayDatosDeUso) {
+  int sinAviso = 0, sinConsentimiento = 0, conDatos = 0;
   for (const auto& e : equipos()) {
-    if (!e["empleado"].is_object() || e.value("avisoConfirmado", true)) continue;
-    ++sinAviso;
-    EXPECT_TRUE(e["usoHasta"].is_null()) << e["id"] << " no confirmó el aviso pero tiene uso hasta " << e["usoHasta"];
+    if (!e["empleado"].is_object()) {
+      EXPECT_TRUE(e["usoHasta"].is_null()) << e["id"] << ": nadie lo usa pero tiene uso hasta " << e["usoHasta"];
+      continue;
+    }
+    bool consiente = e["consentimientos"].is_object() && e["consentimientos"].value("usoApps", false);
+    if (!e.value("avisoConfirmado", true)) {
+      ++sinAviso;
+      EXPECT_TRUE(e["usoHasta"].is_null()) << e["id"] << " no confirmó el aviso pero tiene uso hasta " << e["usoHasta"];
+    } else if (!consiente) {
+      ++sinConsentimiento;
+      EXPECT_TRUE(e["usoHasta"].is_null()) << e["id"] << " no consintió el uso pero tiene uso hasta " << e["usoHasta"];
+    } else if (e["usoHasta"].is_string()) {
+      ++conDatos;
+    }
   }
   EXPECT_GT(sinAviso, 0) << "la demo tiene que mostrar a alguien que todavía no confirmó el aviso";
+  EXPECT_GT(conDatos, 50);
+  (void)sinConsentimiento;
 }
 
 TEST_F(DatosDemo, CadaPedidoDeUbicacionEstaEnLaBitacoraDelEquipoYLaPosicionSaleDeUno) {

@@ -269,8 +269,6 @@ void sembrar_equipos(Semilla& s) {
       bool aviso = s.probabilidad(0.9);
       bd.ejecutar("INSERT INTO asignaciones (id, equipo_id, empleado_id, desde, aviso_confirmado_at) VALUES (?, ?, ?, ?, ?)",
                   {id_fijo("as", i), id, empleado, iso(alta + 600), aviso ? Valor(iso(alta + 4000)) : Valor()});
-      // Until the person confirms the privacy notice the phone records nothing: no usage data.
-      if (!aviso) bd.ejecutar("UPDATE equipos SET uso_hasta = NULL WHERE id = ?", {id});
     }
   }
   // Devices of the other businesses.
