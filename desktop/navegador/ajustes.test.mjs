@@ -196,7 +196,8 @@ describe('Mi cuenta', () => {
     await p.route('**/api/auth/sesiones', (r) => r.fulfill({ status: 503, contentType: 'application/json', body: '{}' }));
     await seccion(p, 'Mi cuenta');
     const bloque = p.locator('[data-bloque="sesiones"]');
-    await bloque.getByRole('alert').getByText('No se pudo traer la lista de sesiones.').waitFor();
+    // A server fault is told as one, not as a lost connection.
+    await bloque.getByRole('alert').getByText('El servidor tuvo un problema. Volvé a intentar en un momento.').waitFor();
     assert.equal(await bloque.locator('.lista-sesiones').count(), 0);
     await banco.revisar(p, 'ajustes-mi-cuenta-sin-sesiones');
     await p.unroute('**/api/auth/sesiones');
@@ -218,7 +219,7 @@ describe('Mi cuenta', () => {
 
     await p.route(`**/api/auth/sesiones/${idFallida}`, (r) => r.fulfill({ status: 500, contentType: 'application/json', body: '{}' }));
     await fila(idFallida).getByRole('button', { name: 'Cerrar' }).click();
-    await fila(idFallida).getByRole('alert').getByText('No se pudo cerrar esa sesión.').waitFor();
+    await fila(idFallida).getByRole('alert').getByText('El servidor tuvo un problema. Volvé a intentar en un momento.').waitFor();
     await banco.revisar(p, 'ajustes-mi-cuenta-cerrar-fallo');
     assert.equal((await fallida.request.get('/api/auth/yo', { headers: { 'X-Vantel': '1' } })).status(), 200);
     await p.unroute(`**/api/auth/sesiones/${idFallida}`);

@@ -143,8 +143,9 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
     errores: () => errores.join(''),
 
     // A new browser tab (its own cookies) at 1100 × 720, on the page, recording what it asks.
-    async nuevaPagina({ abrir = true } = {}) {
-      const contexto = await navegador.newContext({ viewport: { width: ANCHO, height: ALTO }, locale: 'es-HN', baseURL: url });
+    // `idioma`: the browser's locale (the page must not depend on it).
+    async nuevaPagina({ abrir = true, idioma = 'es-HN' } = {}) {
+      const contexto = await navegador.newContext({ viewport: { width: ANCHO, height: ALTO }, locale: idioma, baseURL: url });
       const p = await contexto.newPage();
       const pedidos = [];
       const fallos = [];

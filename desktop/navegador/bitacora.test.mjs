@@ -59,6 +59,33 @@ describe('Bitácora', () => {
     assert.deepEqual(banco.fallosDeLaPagina(p), []);
   });
 
+  test('the date fields read and take dd/mm/aaaa in a browser set to English', async () => {
+    const p = await banco.entrarComo('AUDITOR', { pagina: await banco.nuevaPagina({ abrir: false, idioma: 'en-US' }) });
+    await banco.abrir(p, 'bitacora');
+    await filas(p).first().waitFor();
+    const primera = banco.pedidos(p, { ruta: /^\/api\/bitacora\?/ })[0].ruta;
+    const hasta = new URLSearchParams(primera.split('?')[1]).get('hasta');
+    const [a, m, d] = hasta.split('-');
+    assert.equal(await p.getByLabel('Hasta', { exact: true }).inputValue(), `${d}/${m}/${a}`);
+    assert.match(await p.getByLabel('Desde', { exact: true }).inputValue(), /^\d{2}\/\d{2}\/\d{4}$/);
+    // The 13th of last month: no month is 13, so the order cannot be mistaken.
+    const antes = Number(m) === 1 ? { a: Number(a) - 1, m: 12 } : { a: Number(a), m: Number(m) - 1 };
+    const mm = String(antes.m).padStart(2, '0');
+    const desde = p.getByLabel('Desde', { exact: true });
+    await desde.fill('');
+    await desde.pressSequentially(`13${mm}${antes.a}`);
+    assert.equal(await desde.inputValue(), `13/${mm}/${antes.a}`);
+    await p.waitForFunction((q) => performance.getEntriesByType('resource').some((r) => r.name.includes(q)), `desde=${antes.a}-${mm}-13`);
+    await filas(p).first().waitFor();
+    await banco.revisar(p, 'bitacora-fechas');
+    // What is not a date says so when the field is left.
+    await desde.fill('31/02/2026');
+    await desde.blur();
+    await p.getByText('Escribí la fecha como dd/mm/aaaa.').waitFor();
+    await banco.captura(p, 'bitacora-fecha-mal-escrita');
+    assert.deepEqual(banco.fallosDeLaPagina(p), []);
+  });
+
   test('a start after the end blocks loading with its message', async () => {
     const p = await banco.entrarComo('AUDITOR');
     await banco.abrir(p, 'bitacora');

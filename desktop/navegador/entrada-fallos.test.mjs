@@ -30,9 +30,12 @@ describe('sin conexión', () => {
   });
 
   const casos = [
-    ['HTML en un 200', (r) => r.fulfill({ status: 200, contentType: 'text/html', body: '<!doctype html><p>portal cautivo' }), 'No se pudo entrar. Revisá la conexión y volvé a intentar.'],
-    ['un 200 vacío', (r) => r.fulfill({ status: 200, body: '' }), 'No se pudo entrar. Revisá la conexión y volvé a intentar.'],
-    ['un 500 sin cuerpo', (r) => r.fulfill({ status: 500, body: '' }), 'No se pudo entrar. Revisá la conexión y volvé a intentar.'],
+    // A reply that came but cannot be read is the server's fault, not the connection's.
+    ['HTML en un 200', (r) => r.fulfill({ status: 200, contentType: 'text/html', body: '<!doctype html><p>portal cautivo' }), 'El servidor tuvo un problema. Volvé a intentar en un momento.'],
+    ['un 200 vacío', (r) => r.fulfill({ status: 200, body: '' }), 'El servidor tuvo un problema. Volvé a intentar en un momento.'],
+    ['un 500 sin cuerpo', (r) => r.fulfill({ status: 500, body: '' }), 'El servidor tuvo un problema. Volvé a intentar en un momento.'],
+    ['un 500 con HTML', (r) => r.fulfill({ status: 500, contentType: 'text/html', body: '<html><h1>Internal Server Error</h1></html>' }), 'El servidor tuvo un problema. Volvé a intentar en un momento.'],
+    ['un 500 con error y sin mensaje', (r) => r.fulfill({ status: 500, contentType: 'application/json', body: '{"error":"interno"}' }), 'El servidor tuvo un problema. Volvé a intentar en un momento.'],
     ['una conexión caída', (r) => r.abort('connectionreset'), 'No se pudo entrar. Revisá la conexión y volvé a intentar.'],
     ['una espera', (r) => r.fulfill({ status: 429, contentType: 'application/json', body: '{"error":"demasiados_intentos","segundos":125}' }), 'Por seguridad hay que esperar 3 minutos antes de volver a intentar.'],
   ];

@@ -66,7 +66,13 @@ describe('entrar con el formulario', () => {
     assert.equal(banco.pedidos(p, { ruta: '/api/auth/entrar' })[0].cuerpo.correo, 'dueno@vantel-demo.test');
     // A wrong password is not a dead session: no notice, still the password step.
     assert.equal(await p.locator('.aviso').count(), 0, await p.locator('.tarjeta').innerHTML());
+    // One error: the page emptied the password, so its own check waits for the next try.
+    assert.deepEqual(await p.locator('.campo__error').allTextContents(), []);
     await banco.revisar(p, 'entrada-clave-mala');
+    await p.getByRole('button', { name: 'Entrar', exact: true }).click();
+    await p.locator('.campo__error').waitFor();
+    assert.deepEqual(await p.locator('.campo__error').allTextContents(), ['Escribí tu contraseña.']);
+    assert.equal(banco.pedidos(p, { ruta: '/api/auth/entrar' }).length, 1);
   });
 
   test('Olvidé mi contraseña y Registrar mi empresa abren sus pantallas, y se vuelve', async () => {

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { abrirBanco } from './banco.mjs';
-import { detalle, esperarHasta, filaDe, unEquipo } from './flota-apoyo.mjs';
+import { detalle, equipos, esperarHasta, filaDe, leer, unEquipo } from './flota-apoyo.mjs';
 
 let banco;
 const usados = new Set();
@@ -281,4 +281,25 @@ test('asignar un equipo sin asignar a una persona de la nómina, desde su págin
   assert.equal(envio.cuerpo.empleadoId, persona.id);
   assert.ok(envio.cuerpo.idempotencia);
   await p.getByRole('button', { name: persona.nombre }).waitFor();
+});
+
+test('la marca va una vez cuando el modelo ya la nombra: en la fila y en la página del equipo', async () => {
+  const p = await banco.entrarComo('DUENO');
+  // One whose location was asked for: its log tab lists those requests.
+  const candidatos = (await equipos(p)).filter((x) => x.manufacturer === 'TECNO' && x.model === 'TECNO SPARK 20' && !x.stale && !x.releasedAt && !usados.has(x.id));
+  let e = null;
+  for (const x of candidatos) if (!e && (await leer(p, `/api/devices/${x.id}/pedidos-ubicacion`)).items.length) e = x;
+  assert.ok(e, 'ningún TECNO de la demo tiene pedidos de ubicación');
+  usados.add(e.id);
+  const fila = await filaDe(p, e);
+  assert.match(await fila.innerText(), /TECNO SPARK 20/);
+  assert.doesNotMatch(await fila.innerText(), /TECNO TECNO/);
+  await fila.locator('.celda-equipo__nombre .enlace').click();
+  await p.locator('main[data-pantalla="equipo"]').waitFor();
+  await p.getByText('TECNO SPARK 20', { exact: true }).first().waitFor();
+  assert.doesNotMatch(await p.locator('main').innerText(), /TECNO TECNO/);
+  await p.getByRole('tab', { name: /Bitácora/ }).click();
+  await p.getByText('Los últimos movimientos de este teléfono.', { exact: false }).waitFor();
+  assert.equal(await p.getByText('Todavía no hay movimientos.').count(), 0);
+  await banco.revisar(p, 'flota-equipo-bitacora-con-pedidos');
 });

@@ -278,7 +278,10 @@ describe('grupos', () => {
     await p.getByText('Tiene personas o equipos: pasalos a otro grupo antes de desactivarlo.').first().waitFor();
     await p.getByRole('menuitem', { name: 'Ver sus personas' }).click();
     await p.getByRole('tab', { name: 'Empleados', selected: true }).waitFor();
-    assert.ok(banco.pedidos(p, { ruta: /^\/api\/empleados\?.*grupo=grdemo0000000001/ }).length > 0);
+    // The filtered list is asked for once the tab is drawn.
+    const filtrada = () => banco.pedidos(p, { ruta: /^\/api\/empleados\?.*grupo=grdemo0000000001/ }).length > 0;
+    if (!filtrada()) await p.waitForRequest((r) => /\/api\/empleados\?.*grupo=grdemo0000000001/.test(r.url()));
+    assert.ok(filtrada());
 
     await p.getByRole('tab', { name: 'Grupos' }).click();
     const nuevo = p.getByRole('row').filter({ hasText: 'Turno fin de semana' });

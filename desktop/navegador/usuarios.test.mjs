@@ -60,7 +60,7 @@ describe('la lista que no llega', () => {
     await p.getByRole('navigation', { name: 'Secciones de Ajustes' }).getByRole('button', { name: 'Usuarios', exact: true }).click();
     const alerta = p.getByRole('alert');
     await alerta.getByText('No se pudo traer la lista', { exact: true }).waitFor();
-    await alerta.getByText('No se pudo traer la lista de usuarios.').waitFor();
+    await alerta.getByText('El servidor tuvo un problema. Volvé a intentar en un momento.').waitFor();
     await p.unroute('**/api/usuarios');
     await alerta.getByRole('button', { name: 'Reintentar' }).click();
     await p.locator('.lista-usuarios').waitFor();

@@ -97,6 +97,18 @@ describe('un teléfono nuevo, de la detección al final de la guía', () => {
     assert.match(impreso, /Versión 2026.10.18/); // pdftotext may read the hyphens as blanks
   });
 
+  test('cancelar la guía vuelve al diálogo con lo escrito', async () => {
+    await clic(s, 'Ver cómo preparar el teléfono');
+    await s.esperar(async () => (await pantalla(s)) === 'asistente', 20_000);
+    await clic(s, 'Cancelar configuración');
+    await esperarTexto(s, 'Teléfono detectado');
+    const lleno = await s.ejecutar(`
+      const valor = (t) => { const l = [...document.querySelectorAll('.velo label')].find((x) => x.textContent.startsWith(t)); return document.getElementById(l.htmlFor); };
+      return { etiqueta: valor('¿Cómo querés identificar').value, constancia: valor('Firmó la constancia').checked,
+               ubicacion: valor('Aceptó la ubicación').checked, persona: [...document.querySelectorAll('.velo input')].some((i) => i.value === 'Ana <b>Pérez</b> & Cía') };`);
+    assert.deepEqual(lleno, { etiqueta: 'Ventas 07', constancia: true, ubicacion: true, persona: true });
+  });
+
   test('la guía arranca en el primer paso sin cumplir y avanza sola cuando el cable lo muestra', async () => {
     await clic(s, 'Ver cómo preparar el teléfono');
     await s.esperar(async () => (await pantalla(s)) === 'asistente', 20_000);

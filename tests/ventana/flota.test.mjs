@@ -21,6 +21,8 @@ const entorno = {
   XDG_DATA_HOME: path.join(carpeta, 'datos'),
   XDG_DOWNLOAD_DIR: path.join(carpeta, 'descargas'),
   XDG_CACHE_HOME: path.join(carpeta, 'cache'),
+  // A machine set to English: the page's dates do not follow it.
+  LANG: 'en_US.UTF-8',
 };
 const archivoDeConfiguracion = path.join(entorno.XDG_CONFIG_HOME, 'work.dolvar.vantel', 'configuracion.json');
 
@@ -126,5 +128,25 @@ describe('la flota en la ventana del programa', () => {
     await clicXpath(boton('Abrir en el navegador'));
     const abierto = await s.esperar(() => (existsSync(abiertos) ? readFileSync(abiertos, 'utf8') : null));
     assert.equal(abierto, `https://www.google.com/maps/search/?api=1&query=${ubicacion.lat.toFixed(6)},${ubicacion.lon.toFixed(6)}\n`);
+  });
+
+  test('los campos de fecha de la bitácora muestran y toman dd/mm/aaaa con la máquina en inglés', async () => {
+    await clicXpath("//nav[@aria-label='Secciones']//button[normalize-space()='Bitácora']");
+    await s.esperar(() => s.ejecutar('return !!document.querySelector("main[data-pantalla=bitacora] table")'), 30_000);
+    const campo = (etiqueta) => `document.getElementById([...document.querySelectorAll('label')].find((l) => l.textContent === '${etiqueta}').htmlFor)`;
+    const hoy = (await delServidor('/api/auth/yo')).negocio?.hoy;
+    const hasta = await s.ejecutar(`return ${campo('Hasta')}.value`);
+    assert.match(hasta, /^\d{2}\/\d{2}\/\d{4}$/);
+    if (hoy) assert.equal(hasta, hoy.split('-').reverse().join('/'));
+    // The 13th of last month: before the end, and no month is 13.
+    const [, m, a] = hasta.split('/').map(Number);
+    const mes = String(m === 1 ? 12 : m - 1).padStart(2, '0');
+    const anio = String(m === 1 ? a - 1 : a);
+    const id = await s.ejecutar(`const c = ${campo('Desde')}; c.id = c.id || 'campo-desde'; return c.id;`);
+    await s.escribir(`#${id}`, `13/${mes}/${anio}`);
+    // Day first: the 13th cannot be read as a month, so a field that took it month first says so.
+    await s.ejecutar(`${campo('Desde')}.blur()`);
+    assert.equal(await s.ejecutar(`return ${campo('Desde')}.value`), `13/${mes}/${anio}`);
+    assert.equal(await s.ejecutar('return document.querySelector(".bt-filtros .campo__error")?.textContent ?? null'), null);
   });
 });

@@ -267,7 +267,7 @@ void sembrar_base(Semilla& s) {
 
   const std::string clave = "vantel-demo";
   auto dueno = crear_cuenta(s, "Marta Zelaya", "dueno@vantel-demo.test", clave, "titular (DUENO) de Los Pinos, Honduras");
-  unir(s, dueno, principal, "DUENO");
+  s.ids["membresia.dueno"] = unir(s, dueno, principal, "DUENO");
   auto admin = crear_cuenta(s, "Carlos Mejía", "admin@vantel-demo.test", clave, "administrador (ADMIN) de Los Pinos");
   unir(s, admin, principal, "ADMIN");
   auto rrhh = crear_cuenta(s, "Lucía Banegas", "rrhh@vantel-demo.test", clave, "recursos humanos (RRHH) de Los Pinos");

@@ -5,6 +5,7 @@
 // The agent is simulated lazily: every read of the fleet first moves each device's due orders to
 // their outcome (applied, failed, expired, or left waiting), so the outcome depends only on the
 // stand-in's clock, which tests can move, and on the agent's settings (`/simulado/agente`).
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -643,22 +644,74 @@ void sembrar_flota(Semilla& s) {
   static const std::vector<std::pair<const char*, const char*>> kTrabajo = {
       {"com.lospinos.pedidos", "Pedidos Los Pinos"}, {"com.google.android.apps.maps", "Maps"}, {"com.whatsapp.w4b", "WhatsApp Business"}};
   const std::vector<std::string> kMotivosDemo = {"ENTREGA_NO_CONFIRMADA", "EQUIPO_PERDIDO", "EMERGENCIA_EMPLEADO", "OTRO"};
+  // The owner asked for the locations; each request is an order the phone answered, with its
+  // events on the device's log, as the route leaves them.
+  const std::string pide = s.ids.at("membresia.dueno");
+  const std::string quienPide = "Marta Zelaya";
+  auto evento_de = [&](const std::string& equipo, const std::string& cid, const char* nombre, const Valor& motivo,
+                       const std::string& actor, std::int64_t cuando, const Json& detalle = Json::object()) {
+    bd.ejecutar(
+        "INSERT INTO equipo_eventos (equipo_id, command_id, event, created_at, reason, status_after, actor, detail)"
+        " VALUES (?, ?, ?, ?, ?, NULL, ?, ?)",
+        {equipo, cid, nombre, iso(cuando), motivo, Json(actor).dump(), detalle.dump()});
+  };
   for (const auto& f : bd.filas("SELECT id, released_at FROM equipos WHERE negocio_id = ? ORDER BY id", {negocio})) {
     const std::string id = f.texto("id");
     if (!f.nulo("released_at")) continue;
-    // A last position for about half of them, taken some hours ago.
+    // A last position for about half of those whose location may be asked for (a person who
+    // consented, or a lost phone): there is none without a request that got it.
     if (s.probabilidad(0.5)) {
       double lat = lat0 + (s.entre(0, 6000) / 100000.0) - 0.03, lon = lon0 + (s.entre(0, 6000) / 100000.0) - 0.03;
-      bd.ejecutar("INSERT INTO ubicaciones (equipo_id, lat, lon, precision_m, tomada_en) VALUES (?, ?, ?, ?, ?)",
-                  {id, lat, lon, s.entre(10, 90), iso(ahora - s.entre(1, 72) * 3600)});
+      int precision = s.entre(10, 90);
+      s.entre(1, 72);
+      struct Pedido {
+        std::string motivo;
+        std::int64_t cuando;
+        bool obtenida;
+      };
+      std::vector<Pedido> pedidos;
       int n = s.entre(1, 3);
       for (int k = 0; k < n; ++k) {
         std::string m = s.uno_de(kMotivosDemo);
-        bd.ejecutar(
-            "INSERT INTO pedidos_ubicacion (id, equipo_id, cuando, por_quien, motivo, motivo_texto, fuera_de_jornada, resultado)"
-            " VALUES (?, ?, ?, ?, ?, ?, 0, ?)",
-            {nuevo_id("pu"), id, iso(ahora - s.entre(2, 20 * 24) * 3600), "Marta Dueñas", m, m == "OTRO" ? Valor("Revisión de la ruta del día") : Valor(),
-             s.probabilidad(0.8) ? "OBTENIDA" : "SIN_FIX"});
+        std::int64_t cuando = ahora - s.entre(2, 20 * 24) * 3600;
+        pedidos.push_back({m, cuando, s.probabilidad(0.8)});
+      }
+      Json e = equipo_por_id(bd, negocio, id);
+      bool conPersona = e.is_object() && e["empleado"].is_object();
+      bool consiente = conPersona && e["consentimientos"].is_object() && e["consentimientos"].value("ubicacion", false);
+      bool perdidoAhora = e.is_object() && e["perdidoHasta"].is_string();
+      if (consiente || perdidoAhora) {
+        std::sort(pedidos.begin(), pedidos.end(), [](const Pedido& a, const Pedido& b) { return a.cuando < b.cuando; });
+        // The position shown is the one the newest answered request took.
+        pedidos.back().obtenida = true;
+        Valor empleado = conPersona ? Valor(e["empleado"]["id"].get<std::string>()) : Valor();
+        for (const auto& pd : pedidos) {
+          const std::string cid = nuevo_id("cm");
+          const std::int64_t respuesta = pd.cuando + 20;
+          Valor texto = pd.motivo == "OTRO" ? Valor("Revisión de la ruta del día") : Valor();
+          bd.ejecutar(
+              "INSERT INTO comandos (id, negocio_id, equipo_id, type, reason, motivo_codigo, estado, actor_id, actor_nombre, created_at, resuelto_at)"
+              " VALUES (?, ?, ?, 'LOCATE', ?, ?, ?, ?, ?, ?, ?)",
+              {cid, negocio, id, texto, pd.motivo, pd.obtenida ? "APLICADA" : "FALLIDA", pide, quienPide, iso(pd.cuando), iso(respuesta)});
+          bd.ejecutar(
+              "INSERT INTO pedidos_ubicacion (id, equipo_id, command_id, cuando, por_quien, motivo, motivo_texto, fuera_de_jornada,"
+              " resultado, empleado_id) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?)",
+              {nuevo_id("pu"), id, cid, iso(pd.cuando), quienPide, pd.motivo, texto, pd.obtenida ? "OBTENIDA" : "SIN_FIX", empleado});
+          const std::string actor = "usuario:" + pide;
+          evento_de(id, cid, "COMMAND_CREATED", texto, actor, pd.cuando);
+          evento_de(id, cid, "FCM_ACCEPTED", texto, "sistema", pd.cuando);
+          evento_de(id, cid, "UBICACION_PEDIDA", texto, actor, pd.cuando);
+          evento_de(id, cid, "AGENT_ACK", texto, "agent:" + id, pd.cuando + 5);
+          if (pd.obtenida)
+            evento_de(id, cid, "APPLIED", texto, "agent:" + id, respuesta);
+          else
+            evento_de(id, cid, "FAILED", texto, "agent:" + id, respuesta, Json{{"error", "sin_fix"}});
+        }
+        std::int64_t tomada = 0;
+        for (const auto& pd : pedidos)
+          if (pd.obtenida) tomada = pd.cuando + 20;
+        bd.ejecutar("INSERT INTO ubicaciones (equipo_id, lat, lon, precision_m, tomada_en) VALUES (?, ?, ?, ?, ?)",
+                    {id, lat, lon, precision, iso(tomada)});
       }
     }
     // Blocked attempts of the week.
@@ -679,10 +732,16 @@ void sembrar_flota(Semilla& s) {
         const auto& b = s.uno_de(kBloqueadas);
         lista.push_back({{"paquete", b.first}, {"nombre", b.second}, {"version", "30.1"}, {"lista", "bloqueo"}, {"sistema", false}, {"oculta", true}});
       }
+      // The other apps are counted by category; their total is the sum of those counts.
       int otras = s.entre(20, 60);
+      int deFabricaMenos = s.entre(2, 10), ocultas = s.entre(0, 3);
+      Json porCategoria = {{"herramientas", s.entre(5, 15)}, {"comunicacion", s.entre(2, 8)}, {"redes_sociales", s.entre(0, 4)}, {"", s.entre(1, 5)}};
+      (void)otras;
+      int total = 0;
+      for (const auto& cuenta : porCategoria) total += cuenta.get<int>();
       Json inv{{"apps", lista},
-               {"otras", {{"total", otras}, {"sistema", otras - s.entre(2, 10)}, {"ocultas", s.entre(0, 3)},
-                          {"porCategoria", {{"herramientas", s.entre(5, 15)}, {"comunicacion", s.entre(2, 8)}, {"redes_sociales", s.entre(0, 4)}, {"", s.entre(1, 5)}}}}},
+               {"otras", {{"total", total}, {"sistema", std::max(0, total - deFabricaMenos)}, {"ocultas", std::min(ocultas, total)},
+                          {"porCategoria", porCategoria}}},
                {"vistaAt", iso(ahora - s.entre(1, 48) * 3600)}};
       bd.ejecutar("INSERT INTO inventarios (equipo_id, datos) VALUES (?, ?)", {id, inv.dump()});
     }

@@ -480,10 +480,16 @@ Respuesta importar(Pedido& p) {
         auto grupo = valor(r, "grupo");
         if (grupo) {
           const std::string buscado = normalizar_nombre(*grupo);
-          for (const auto& g : bd.filas("SELECT id, nombre FROM grupos WHERE negocio_id = ? AND activo = 1", {s.negocioId}))
-            if (normalizar_nombre(g.texto("nombre")) == buscado) f.grupoId = g.texto("id");
+          bool desactivado = false;
+          for (const auto& g : bd.filas("SELECT id, nombre, activo FROM grupos WHERE negocio_id = ?", {s.negocioId}))
+            if (normalizar_nombre(g.texto("nombre")) == buscado) {
+              if (g.booleano("activo")) f.grupoId = g.texto("id");
+              else desactivado = true;
+            }
+          // A group is never made by an import: a missing or deactivated one is reported.
           if (!f.grupoId) {
-            error(r.linea, "No hay un grupo «" + *grupo + "». Crealo en Personas, pestaña Grupos, o corregí el nombre.");
+            error(r.linea, desactivado ? "El grupo «" + *grupo + "» está desactivado. Volvé a activarlo en Personas, pestaña Grupos, o elegí otro."
+                                       : "No hay un grupo «" + *grupo + "». Crealo en Personas, pestaña Grupos, o corregí el nombre.");
             continue;
           }
           if (!s.ve_grupo(f.grupoId)) {

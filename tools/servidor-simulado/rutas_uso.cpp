@@ -346,10 +346,12 @@ void sembrar_uso(Semilla& s) {
   Bd& bd = s.bd;
   const std::string negocio = s.ids.at("negocio.principal");
   const std::string hoy = hoy_en("HN");
-  // The consenting active people of the large business, with the phone they have.
+  // The consenting active people of the large business whose phone records their use: one has to
+  // be theirs, and they confirmed its privacy notice (until then it records nothing).
   auto gente = bd.filas(
-      "SELECT p.id, (SELECT a.equipo_id FROM asignaciones a WHERE a.empleado_id = p.id AND a.hasta IS NULL LIMIT 1) AS equipo"
-      " FROM empleados p WHERE p.negocio_id = ? AND p.activo = 1 AND (SELECT c.otorgado FROM consentimientos c"
+      "SELECT p.id, a.equipo_id AS equipo FROM empleados p"
+      " JOIN asignaciones a ON a.empleado_id = p.id AND a.hasta IS NULL AND a.aviso_confirmado_at IS NOT NULL"
+      " WHERE p.negocio_id = ? AND p.activo = 1 AND (SELECT c.otorgado FROM consentimientos c"
       " WHERE c.empleado_id = p.id AND c.finalidad = 'USO_APPS' ORDER BY c.id DESC LIMIT 1) = 1",
       {negocio});
   const std::string uso = "INSERT INTO uso_diario (negocio_id, empleado_id, equipo_id, dia, paquete, nombre, categoria, lista, segundos)"
@@ -373,6 +375,10 @@ void sembrar_uso(Semilla& s) {
                     {negocio, f.texto("id"), f.texto_o_nulo("equipo"), dia, "com.facebook.katana", s.entre(1, 4)});
     }
   }
+  // A phone has usage data up to a day only when it recorded some.
+  bd.ejecutar("UPDATE equipos SET uso_hasta = NULL WHERE negocio_id = ? AND id NOT IN"
+              " (SELECT DISTINCT equipo_id FROM uso_diario WHERE negocio_id = ? AND equipo_id IS NOT NULL)",
+              {negocio, negocio});
 }
 
 }  // namespace

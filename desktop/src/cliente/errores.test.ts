@@ -89,4 +89,17 @@ describe('mensajes de espera', () => {
     );
     expect(mensajeParaFormulario(new Error('otra cosa'), 'No se pudo.')).toBe('No se pudo.');
   });
+
+  // Only a lost connection takes the form's words: any other fault without a message of its own
+  // is told in its type's words, never as a connection problem.
+  it.each([
+    ['un 500 con HTML', errorDeHttp(500, '<html><body>Internal Server Error</body></html>'), MENSAJES_POR_DEFECTO.servidor],
+    ['un 502 sin cuerpo', errorDeHttp(502, ''), MENSAJES_POR_DEFECTO.servidor],
+    ['un 500 con error y sin mensaje', errorDeHttp(500, '{"error":"interno"}'), MENSAJES_POR_DEFECTO.servidor],
+    ['un 400 sin mensaje', errorDeHttp(400, '{"error":"datos"}'), MENSAJES_POR_DEFECTO.rechazado],
+    ['una sesión vencida', errorDeHttp(401, '{"error":"sin_sesion"}'), MENSAJES_POR_DEFECTO.sesion],
+    ['el núcleo sin red', errorDelNucleo('connection refused'), 'No se pudo entrar. Revisá la conexión y volvé a intentar.'],
+  ])('un formulario ante %s', (_n, e, texto) => {
+    expect(mensajeParaFormulario(e, 'No se pudo entrar. Revisá la conexión y volvé a intentar.')).toBe(texto);
+  });
 });

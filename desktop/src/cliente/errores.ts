@@ -146,11 +146,13 @@ export function tieneMensajePropio(e: ErrorApi): boolean {
   return e.mensaje !== MENSAJES_POR_DEFECTO[e.tipo];
 }
 
-// What a form shows for a failed call: the wait message, else the error's own message, else
-// the form's `porDefecto`. A refused version always says so: the form's own words ("check the
-// connection") would send the operator the wrong way.
+// What a form shows for a failed call: the wait message, else the error's message. Only a lost
+// connection (or a failure that is not an ErrorApi) takes the form's `porDefecto`, which names
+// what did not happen and points at the connection; a server fault, a dead session, a refused
+// version or a refusal without a reason keep the type's own words, since "check the
+// connection" would send the operator the wrong way.
 export function mensajeParaFormulario(e: unknown, porDefecto: string): string {
-  if (e instanceof ErrorApi && esDeEspera(e)) return mensajeDeEspera(e);
-  if (e instanceof ErrorApi && (tieneMensajePropio(e) || e.tipo === 'actualizar')) return e.mensaje;
-  return porDefecto;
+  if (!(e instanceof ErrorApi)) return porDefecto;
+  if (esDeEspera(e)) return mensajeDeEspera(e);
+  return e.tipo === 'sin-conexion' && !tieneMensajePropio(e) ? porDefecto : e.mensaje;
 }

@@ -20,6 +20,7 @@ import {
 import type { Sesion } from '../sesion/tipos';
 import { DialogoDeActualizacion, ProgramadorDeActualizaciones } from './ajustes/Actualizaciones';
 import { PantallasDeEntrada } from './entrada/PantallasDeEntrada';
+import { olvidarLaDireccion } from './marco/direcciones';
 import { Programa } from './marco/Programa';
 
 export interface ControlDeLaPuerta {
@@ -105,6 +106,7 @@ export function Aplicacion() {
     const p = actual.current;
     const correo = p.en === 'programa' || p.en === 'segundo-factor-obligatorio' || p.en === 'verificar' ? p.sesion?.usuario.correo : undefined;
     olvidarLaSesion();
+    olvidarLaDireccion();
     void cerrarSesion();
     setPuerta({ en: 'entrar', ...(correo ? { correo } : {}) });
   }, []);

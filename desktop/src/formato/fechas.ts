@@ -102,3 +102,50 @@ export function diaDelNegocio(cuando: string, negocio: Pick<Negocio, 'pais' | 'z
   const d = comoFecha(cuando);
   return d ? diaEnZona(d, zonaDelNegocio(negocio)) : null;
 }
+
+// A date as typed in a date field: "5/12/2026", "05-12-2026", "05.12.2026", or "2026-12-05"
+// (pasted from elsewhere), as YYYY-MM-DD; '' for an empty field; null while it is not a whole,
+// real day. Day first always: the machine's locale has no say in it.
+export function fechaEscrita(texto: string): string | null {
+  const t = texto.trim();
+  if (!t) return '';
+  let a: number, m: number, d: number;
+  const iso = /^(\d{4})-(\d{1,2})-(\d{1,2})$/.exec(t);
+  const nuestro = /^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})$/.exec(t);
+  if (iso) [a, m, d] = [Number(iso[1]), Number(iso[2]), Number(iso[3])];
+  else if (nuestro) [d, m, a] = [Number(nuestro[1]), Number(nuestro[2]), Number(nuestro[3])];
+  else return null;
+  const dia = new Date(Date.UTC(a, m - 1, d));
+  if (a < 1000 || dia.getUTCFullYear() !== a || dia.getUTCMonth() !== m - 1 || dia.getUTCDate() !== d) return null;
+  return `${String(a).padStart(4, '0')}-${String(m).padStart(2, '0')}-${String(d).padStart(2, '0')}`;
+}
+
+// What a date field shows while the operator types: the slashes come by themselves when a
+// day or month is full ("0512" → "05/12", "05122026" → "05/12/2026"), typed ones are kept
+// ("5/12/2026"), and a full year takes no more. Other separators are left alone.
+export function mascaraDeFecha(texto: string): string {
+  if (!/^[\d/]*$/.test(texto)) return texto;
+  const largos = [2, 2, 4];
+  let parte = 0;
+  let largo = 0;
+  let visto = '';
+  for (const c of texto) {
+    if (c === '/') {
+      if (largo > 0 && parte < 2) {
+        visto += '/';
+        parte++;
+        largo = 0;
+      }
+      continue;
+    }
+    if (largo === largos[parte]) {
+      if (parte === 2) break;
+      visto += '/';
+      parte++;
+      largo = 0;
+    }
+    visto += c;
+    largo++;
+  }
+  return visto;
+}

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
-import { diaDelNegocio, fechaCorta, fechaYHora, horaMinutos, hoyDelNegocio, tiempoRelativo } from './fechas';
+import { diaDelNegocio, fechaCorta, fechaEscrita, fechaYHora, horaMinutos, hoyDelNegocio, mascaraDeFecha, tiempoRelativo } from './fechas';
+import { marcaYModelo, sinMarcaRepetida } from './telefono';
 import { esFeriadoFijo, formatearDinero, perfilDePais } from './paises';
 
 describe('tiempo relativo', () => {
@@ -73,5 +74,78 @@ describe('perfiles de país y dinero', () => {
     expect(esFeriadoFijo('2026-09-15', 'HN')).toBe(true);
     expect(esFeriadoFijo('2026-07-19', 'NI')).toBe(true);
     expect(esFeriadoFijo('2026-07-19', 'CR')).toBe(false);
+  });
+});
+
+describe('fechas escritas en un campo', () => {
+  it.each([
+    ['05/12/2026', '2026-12-05'],
+    ['5/12/2026', '2026-12-05'],
+    ['05-12-2026', '2026-12-05'],
+    ['05.12.2026', '2026-12-05'],
+    [' 29/02/2028 ', '2028-02-29'],
+    ['2026-12-05', '2026-12-05'],
+    ['', ''],
+    ['   ', ''],
+    ['29/02/2027', null],
+    ['31/04/2026', null],
+    ['12/13/2026', null],
+    ['00/12/2026', null],
+    ['05/12', null],
+    ['05/12/26', null],
+    ['hoy', null],
+  ])('«%s»', (texto, dia) => {
+    expect(fechaEscrita(texto)).toBe(dia);
+  });
+
+  it('el día va primero, y lo que se muestra se vuelve a leer igual', () => {
+    expect(fechaCorta(fechaEscrita('12/05/2026')!)).toBe('12/05/2026');
+    expect(fechaEscrita('12/05/2026')).toBe('2026-05-12');
+  });
+
+  it.each([
+    ['0', '0'],
+    ['05', '05'],
+    ['051', '05/1'],
+    ['0512', '05/12'],
+    ['05122', '05/12/2'],
+    ['05122026', '05/12/2026'],
+    ['0512202699', '05/12/2026'],
+    ['05/12', '05/12'],
+    ['5-12-2026', '5-12-2026'],
+    ['13/122', '13/12/2'],
+    ['5/12/2026', '5/12/2026'],
+    ['05//12', '05/12'],
+    ['/05', '05'],
+  ])('mientras se escribe «%s» se ve «%s»', (texto, visto) => {
+    expect(mascaraDeFecha(texto)).toBe(visto);
+  });
+});
+
+describe('el nombre de un teléfono', () => {
+  it.each([
+    ['Samsung', 'Galaxy A15', 'Samsung Galaxy A15'],
+    ['TECNO', 'TECNO SPARK 20', 'TECNO SPARK 20'],
+    ['OPPO', 'OPPO A38', 'OPPO A38'],
+    ['Xiaomi', 'Redmi 13C', 'Xiaomi Redmi 13C'],
+    ['motorola', 'Motorola edge 40', 'Motorola edge 40'],
+    ['Infinix', 'Infinix-X6831', 'Infinix-X6831'],
+    ['Moto', 'Motorola g54', 'Moto Motorola g54'],
+    [' HONOR ', ' X6b ', 'HONOR X6b'],
+    ['', 'nova Y72', 'nova Y72'],
+    ['Huawei', '', 'Huawei'],
+    [null, undefined, ''],
+  ])('%s + %s', (fabricante, modelo, visto) => {
+    expect(marcaYModelo(fabricante, modelo)).toBe(visto);
+  });
+
+  it.each([
+    ['TECNO TECNO SPARK 20', 'TECNO', 'TECNO SPARK 20'],
+    ['OPPO OPPO A38', 'OPPO', 'OPPO A38'],
+    ['Samsung Galaxy A15', 'Samsung', 'Samsung Galaxy A15'],
+    ['Equipo sin identificar', null, 'Equipo sin identificar'],
+    ['TECNO', 'TECNO', 'TECNO'],
+  ])('la lista: «%s» de %s se ve «%s»', (unido, fabricante, visto) => {
+    expect(sinMarcaRepetida(unido, fabricante)).toBe(visto);
   });
 });

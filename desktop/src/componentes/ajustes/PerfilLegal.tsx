@@ -8,7 +8,7 @@ import { mensajeParaFormulario } from '../../cliente/errores';
 import { usarAccion, usarCarga } from '../../concurrencia';
 import { fechaCorta } from '../../formato/fechas';
 import { perfilDePais } from '../../formato/paises';
-import { Aviso, Boton, Campo, Cargando, Casilla, CampoDeTexto, EstadoError, soloDigitos } from '../comun';
+import { Aviso, Boton, Campo, Cargando, Casilla, CampoDeFecha, CampoDeTexto, EstadoError, soloDigitos } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import { FINALIDADES, TEXTOS_MODELO, type Finalidad } from '../personas/modelo';
 import { BarraDeGuardar } from './BarraDeGuardar';
@@ -199,7 +199,7 @@ export function PerfilLegal() {
               <strong>{a.nombre}</strong>
               {a.cuando && <p class="bloque-ajustes__nota">{T.cuando(a.cuando)}</p>}
               {editable ? (
-                <CampoDeTexto etiqueta={T.loEnviamos} type="date" valor={actual.enviados[a.nombre] ?? ''} alCambiar={(v) => poner({ enviados: { ...actual.enviados, [a.nombre]: v } })} />
+                <CampoDeFecha etiqueta={T.loEnviamos} valor={actual.enviados[a.nombre] ?? ''} alCambiar={(v) => poner({ enviados: { ...actual.enviados, [a.nombre]: v } })} />
               ) : (
                 <p class="bloque-ajustes__nota">{actual.enviados[a.nombre] ? T.enviadoEl(fechaCorta(actual.enviados[a.nombre])) : T.noAnotado}</p>
               )}

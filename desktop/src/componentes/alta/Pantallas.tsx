@@ -18,6 +18,7 @@ import './alta.css';
 import { correrAlta, type Desenlace, type EquipoDeLista, nombreDeEquipo, type Progreso } from './corrida';
 import { sumarAltaEnCamino } from './enCamino';
 import { CORRIDA, EXPLICACIONES, FALLIDA, LISTA, RECHAZADA } from './textos';
+import { marcaYModelo } from '../../formato/telefono';
 
 const esperar = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
 
@@ -29,7 +30,7 @@ export function Instalando({ destino }: PropsDePantalla) {
   const [progreso, ponerProgreso] = useState<Progreso>({ etapa: 'permiso', texto: CORRIDA.pidiendoPermiso });
   const empezado = useRef(false);
   const negocioId = sesion?.negocio.id;
-  const nombre = etiqueta || [telefono?.fabricante, telefono?.modelo].filter(Boolean).join(' ') || 'el teléfono';
+  const nombre = etiqueta || marcaYModelo(telefono?.fabricante, telefono?.modelo) || 'el teléfono';
 
   useEffect(() => {
     if (empezado.current || !telefono || !alta) return;
@@ -91,7 +92,7 @@ function Tarjeta({ equipo, telefono, etiqueta }: { equipo: EquipoDeLista | null;
     <div class="alta-tarjeta">
       <strong>{equipo ? nombreDeEquipo(equipo) : etiqueta}</strong>
       <span>
-        {[fabricante, modelo].filter(Boolean).join(' ')}
+        {marcaYModelo(fabricante, modelo)}
         {version ? LISTA.android(version) : ''}
       </span>
       <span>{equipo?.empleado ? LISTA.asignadoA(equipo.empleado.nombre) : LISTA.sinAsignar}</span>

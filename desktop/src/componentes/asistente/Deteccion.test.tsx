@@ -155,6 +155,56 @@ describe('el diálogo de detección', () => {
     expect(guardado).toMatchObject({ etiqueta: 'Ventas 07 bis', paso: 0, telefono: { serial: 'R1' } });
   });
 
+  it('lo escrito vuelve al cancelar la guía, y se va con el teléfono o al empezar el alta', async () => {
+    const escribirEtiqueta = async (v: string) => {
+      const e = document.querySelector('.velo input') as HTMLInputElement;
+      await act(async () => {
+        e.value = v;
+        e.dispatchEvent(new Event('input', { bubbles: true }));
+      });
+    };
+    const recibo = () => {
+      const l = [...document.querySelectorAll('.velo label')].find((x) => x.textContent?.startsWith('Firmó')) as HTMLLabelElement;
+      return document.getElementById(l.htmlFor) as HTMLInputElement;
+    };
+    const etiqueta = () => (document.querySelector('.velo input') as HTMLInputElement).value;
+    // The guide was cancelled: its half-way record is gone and the list shows again.
+    const cancelarLaGuia = async (lista: unknown[]) => {
+      await dibujar(lista, { en: 'asistente' });
+      localStorage.removeItem(CLAVES.altaPendiente(NEGOCIO));
+      await dibujar(lista);
+    };
+    const lista = [telefono('A1')];
+    await dibujar(lista);
+    await escribirEtiqueta('Caja 9');
+    await act(async () => {
+      recibo().checked = true;
+      recibo().dispatchEvent(new Event('change', { bubbles: true }));
+    });
+    await clic('Comenzar configuración');
+    expect(ir).toHaveBeenCalledWith(expect.objectContaining({ en: 'asistente', etiqueta: 'Caja 9' }));
+    await cancelarLaGuia(lista);
+    expect(dialogo()?.textContent).toContain('Teléfono detectado');
+    expect(etiqueta()).toBe('Caja 9');
+    expect(recibo().checked).toBe(true);
+    expect(botones()).toEqual(['Ahora no', 'Comenzar configuración']);
+    expect((document.querySelectorAll('.velo .dialogo__acciones button')[1] as HTMLButtonElement).disabled).toBe(false);
+
+    // Unplugged: what was typed for it goes too.
+    await dibujar([]);
+    await dibujar(lista);
+    expect(etiqueta()).toBe('');
+    expect(recibo().checked).toBe(false);
+
+    // Its enrollment started: a later offer of the same phone starts empty.
+    await escribirEtiqueta('Caja 10');
+    await clic('Ahora no');
+    await dibujar(lista, { en: 'instalando', telefono: telefono('A1') } as unknown as Destino);
+    await act(async () => pedirAlta());
+    await dibujar(lista);
+    expect(etiqueta()).toBe('');
+  });
+
   it('el botón de agregar sin teléfonos ofrece empezar la guía sin él', async () => {
     await dibujar([]);
     await act(async () => pedirAlta());

@@ -2,7 +2,7 @@
 // which phone is offered, the detection dialog that opens by itself over the device list, the
 // dialog for starting without a phone, and, for a resumed enrollment, the checks before the run.
 // It lives as a band (always mounted with the program), so dismissals and checks outlive screens.
-import { useEffect, useMemo, useState } from 'preact/hooks';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
 // Straight from their modules: the brand guides' steps stay out of the page's first load.
 import { capaDeFabricante, marcoDeModelo } from '../guias/capas';
@@ -13,7 +13,7 @@ import type { PropsDePantalla } from '../marco/tipos';
 import { AntesDelAlta } from './AntesDelAlta';
 import { olvidarRegistro, usarRegistros } from './consultas';
 import { FormularioPersona, type ResultadoDelFormulario } from './persona';
-import type { DatosAlta } from './persona/formulario';
+import type { DatosAlta, EstadoPersona } from './persona/formulario';
 import { altaEnCamino, guardarGuiaPendiente, guiaPendiente, olvidarAltaEnCamino } from './registros';
 import {
   abreSola,
@@ -64,6 +64,17 @@ export function marcarDialogoDeBloqueo(abierto: boolean): void {
 
 // --- The band ---------------------------------------------------------------------------------
 
+// What the operator filled in a dialog, kept while its phone stays on the cable and until the
+// enrollment starts: closing the dialog or cancelling the guide loses none of it. Keyed by serial,
+// '' for the dialog without a phone.
+export interface Borrador {
+  etiqueta: string;
+  marca: ClaveMarca | '';
+  persona: EstadoPersona | null;
+  elegido: string;
+}
+const SIN_TELEFONO_CLAVE = '';
+
 type Abierto =
   | { en: 'nada' }
   | { en: 'deteccion'; serial: string }
@@ -80,6 +91,8 @@ export function DeteccionDeTelefonos({ destino }: PropsDePantalla) {
   const registros = usarRegistros(telefonos, enPrograma);
   const [abierto, setAbierto] = useState<Abierto>({ en: 'nada' });
   const [, setVuelta] = useState(0);
+  const borradores = useRef(new Map<string, Borrador>());
+  const guardarBorrador = (clave: string) => (b: Borrador) => borradores.current.set(clave, b);
 
   useEffect(() => {
     alPedirAlta = () => {
@@ -93,8 +106,11 @@ export function DeteccionDeTelefonos({ destino }: PropsDePantalla) {
     };
   }, [telefonos.length]);
 
-  // Dismissals last while the phone stays on the cable.
+  // Dismissals and what was typed last while the phone stays on the cable.
   useEffect(() => {
+    for (const serial of borradores.current.keys()) {
+      if (serial !== SIN_TELEFONO_CLAVE && !telefonos.some((t) => t.serial === serial)) borradores.current.delete(serial);
+    }
     setDescartados((d) => {
       const vigentes = descartadosVigentes(d, telefonos);
       return vigentes.size === d.size ? d : vigentes;
@@ -102,10 +118,16 @@ export function DeteccionDeTelefonos({ destino }: PropsDePantalla) {
   }, [telefonos]);
 
   // A phone enrolled again is checked afresh afterwards.
+  // Its enrollment has started: what was typed for it went with it.
   const serialInstalando = destino.en === 'instalando' ? (destino.telefono as TelefonoCable | undefined)?.serial : undefined;
   useEffect(() => {
-    if (serialInstalando) olvidarRegistro(serialInstalando);
-  }, [serialInstalando]);
+    if (destino.en !== 'instalando') return;
+    borradores.current.delete(SIN_TELEFONO_CLAVE);
+    if (serialInstalando) {
+      borradores.current.delete(serialInstalando);
+      olvidarRegistro(serialInstalando);
+    }
+  }, [destino.en, serialInstalando]);
 
   const ofrecido = candidato(telefonos, descartados, registros);
   const pendiente = guiaPendiente(negocioId);
@@ -145,6 +167,8 @@ export function DeteccionDeTelefonos({ destino }: PropsDePantalla) {
         telefono={t}
         modo={modoDe(t)}
         registro={registros.get(t.serial)}
+        borrador={borradores.current.get(t.serial)}
+        alEscribir={guardarBorrador(t.serial)}
         alDescartar={() => descartar(t.serial)}
         alEmpezar={(telefono, etiqueta, alta, modo) => {
           if (modo === 'retomar') {
@@ -158,7 +182,14 @@ export function DeteccionDeTelefonos({ destino }: PropsDePantalla) {
     );
   }
   if (abierto.en === 'sin-telefono') {
-    return <DialogoSinTelefono alCerrar={() => setAbierto({ en: 'nada' })} alEmpezar={(fabricante, etiqueta, alta) => abrirGuia(telefonoSinConectar(fabricante), etiqueta, alta)} />;
+    return (
+      <DialogoSinTelefono
+        borrador={borradores.current.get(SIN_TELEFONO_CLAVE)}
+        alEscribir={guardarBorrador(SIN_TELEFONO_CLAVE)}
+        alCerrar={() => setAbierto({ en: 'nada' })}
+        alEmpezar={(fabricante, etiqueta, alta) => abrirGuia(telefonoSinConectar(fabricante), etiqueta, alta)}
+      />
+    );
   }
   if (abierto.en === 'antes-del-alta') {
     const { telefono, etiqueta, alta } = abierto;
@@ -228,6 +259,23 @@ function CampoEtiqueta({ valor, alCambiar, alEnter }: { valor: string; alCambiar
 
 const fabricanteDeMarca = (clave: ClaveMarca | '') => MARCAS.find((m) => m.clave === clave)?.fabricante ?? '';
 
+// Hands what the dialog holds to the band as it changes. Until the person form has reported,
+// the person kept from before stays.
+function usarBorrador(
+  alEscribir: (b: Borrador) => void,
+  etiqueta: string,
+  marca: ClaveMarca | '',
+  formulario: ResultadoDelFormulario | null,
+  elegido: string,
+  antes: Borrador | undefined,
+) {
+  const persona = formulario?.estado ?? antes?.persona ?? null;
+  useEffect(() => {
+    alEscribir({ etiqueta, marca, persona, elegido });
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [etiqueta, marca, persona, elegido]);
+}
+
 function usarImpedimento(): string | null {
   const { sesion, puede } = usarPrograma();
   return impedimentoDe(sesion?.negocio, puede('negocio.editar'));
@@ -239,19 +287,26 @@ interface PropsDeDeteccion {
   telefono: TelefonoCable;
   modo: Modo;
   registro: Registro | undefined;
+  borrador: Borrador | undefined;
+  alEscribir: (b: Borrador) => void;
   alDescartar: () => void;
   alEmpezar: (telefono: TelefonoCable, etiqueta: string, alta: DatosAlta, modo: Modo) => void;
 }
 
-function DialogoDeDeteccion({ telefono: t, modo, registro, alDescartar, alEmpezar }: PropsDeDeteccion) {
+function DialogoDeDeteccion({ telefono: t, modo, registro, borrador, alEscribir, alDescartar, alEmpezar }: PropsDeDeteccion) {
   const { sesion, puede, equipos: crudos } = usarPrograma();
   const impedimento = usarImpedimento();
   const [etiqueta, setEtiqueta] = useState(() =>
-    modo === 'retomar' ? (altaEnCamino(sesion?.negocio.id)?.serial === t.serial ? altaEnCamino(sesion?.negocio.id)!.etiqueta : '') : '',
+    borrador
+      ? borrador.etiqueta
+      : modo === 'retomar' && altaEnCamino(sesion?.negocio.id)?.serial === t.serial
+        ? altaEnCamino(sesion?.negocio.id)!.etiqueta
+        : '',
   );
-  const [marca, setMarca] = useState<ClaveMarca | ''>('');
+  const [marca, setMarca] = useState<ClaveMarca | ''>(borrador?.marca ?? '');
   const [formulario, setFormulario] = useState<ResultadoDelFormulario | null>(null);
-  const [elegido, setElegido] = useState('');
+  const [elegido, setElegido] = useState(borrador?.elegido ?? '');
+  usarBorrador(alEscribir, etiqueta, marca, formulario, elegido, borrador);
 
   const equipos = useMemo(() => leerEquipos(crudos), [crudos]);
   const reemplazado = equipoQueReemplaza(equipos, t.serial);
@@ -345,7 +400,7 @@ function DialogoDeDeteccion({ telefono: t, modo, registro, alDescartar, alEmpeza
         </Aviso>
       )}
       <CampoEtiqueta valor={etiqueta} alCambiar={setEtiqueta} alEnter={empezar} />
-      <FormularioPersona permitirSinAsignar telefono={{ ...t, fabricante: fabricanteGuia }} alCambiar={setFormulario} />
+      <FormularioPersona permitirSinAsignar inicial={borrador?.persona ?? undefined} telefono={{ ...t, fabricante: fabricanteGuia }} alCambiar={setFormulario} />
       {reemplazado && (
         <Aviso tono="informativa">
           <strong>{DETECCION.reemplazo.titulo(reemplazado.etiqueta)}</strong>
@@ -387,11 +442,19 @@ function ElegirEquipo({ equipos, elegido, alElegir }: { equipos: EquipoDeLaLista
 
 // --- Starting without a phone --------------------------------------------------------------------------
 
-function DialogoSinTelefono({ alCerrar, alEmpezar }: { alCerrar: () => void; alEmpezar: (fabricante: string, etiqueta: string, alta: DatosAlta) => void }) {
+interface PropsSinTelefono {
+  borrador: Borrador | undefined;
+  alEscribir: (b: Borrador) => void;
+  alCerrar: () => void;
+  alEmpezar: (fabricante: string, etiqueta: string, alta: DatosAlta) => void;
+}
+
+function DialogoSinTelefono({ borrador, alEscribir, alCerrar, alEmpezar }: PropsSinTelefono) {
   const impedimento = usarImpedimento();
-  const [etiqueta, setEtiqueta] = useState('');
-  const [marca, setMarca] = useState<ClaveMarca | ''>('');
+  const [etiqueta, setEtiqueta] = useState(borrador?.etiqueta ?? '');
+  const [marca, setMarca] = useState<ClaveMarca | ''>(borrador?.marca ?? '');
   const [formulario, setFormulario] = useState<ResultadoDelFormulario | null>(null);
+  usarBorrador(alEscribir, etiqueta, marca, formulario, '', borrador);
   const listo = marca !== '' && etiqueta.trim() !== '' && !!formulario?.datos && !impedimento;
   const falta = impedimento ?? formulario?.error ?? (!etiqueta.trim() ? DETECCION.faltaEtiqueta : marca === '' ? DETECCION.faltaMarca : null);
   const empezar = () => {
@@ -419,7 +482,7 @@ function DialogoSinTelefono({ alCerrar, alEmpezar }: { alCerrar: () => void; alE
       <Impedimento texto={impedimento} />
       <CampoEtiqueta valor={etiqueta} alCambiar={setEtiqueta} alEnter={empezar} />
       <ElegirMarca marca={marca} alCambiar={setMarca} />
-      <FormularioPersona permitirSinAsignar alCambiar={setFormulario} />
+      <FormularioPersona permitirSinAsignar inicial={borrador?.persona ?? undefined} alCambiar={setFormulario} />
     </Dialogo>
   );
 }

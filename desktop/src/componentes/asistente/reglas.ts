@@ -2,6 +2,7 @@
 // about the phones, which phone is offered, what blocks it, the guide's checks, start step and
 // automatic advance, and the problems found just before the run.
 import { DETECCION, GUIA, IMPEDIMENTOS, REVISION, TELEFONO_SIN_CONECTAR } from './textos';
+import { marcaYModelo } from '../../formato/telefono';
 
 // --- What the core says -------------------------------------------------------------------
 
@@ -138,7 +139,7 @@ export const esSinConectar = (t: TelefonoCable) => t.serial === '' && t.situacio
 
 // "samsung SM-A515F", or nothing when the phone has not said.
 export function nombreDelTelefono(t: Pick<TelefonoCable, 'fabricante' | 'modelo'>): string {
-  return [t.fabricante.trim(), t.modelo.trim()].filter(Boolean).join(' ');
+  return marcaYModelo(t.fabricante, t.modelo);
 }
 
 // --- Which phone is offered -----------------------------------------------------------------

@@ -8,7 +8,7 @@ import { mensajeParaFormulario, type ErrorApi } from '../../cliente/errores';
 import { Secuencia, usarAccion, usarCarga } from '../../concurrencia';
 import { sumarDias } from '../../formato/duraciones';
 import { fechaCorta, fechaYHora, horaMinutos, hoyDelNegocio, zonaDelNegocio } from '../../formato/fechas';
-import { Boton, Cargando, Campo, EstadoError, EstadoVacio, Enlace, LineaDeError, Seleccion } from '../comun';
+import { Boton, Cargando, CampoDeFecha, EstadoError, EstadoVacio, Enlace, LineaDeError, Seleccion } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
 import './bitacora.css';
@@ -176,16 +176,8 @@ export function Bitacora(_: PropsDePantalla) {
         <p class="bt-resumen">{resumenDeBitacora(retencion.datos ?? null)}</p>
       </header>
       <div class="bt-filtros" role="group" aria-label="Filtros">
-        <Campo etiqueta={T.desde} error={errorFecha && errorFecha !== 'Revisá la fecha de fin.' ? errorFecha : null}>
-          {({ id, describedBy, invalido }) => (
-            <input id={id} class="entrada" type="date" value={desde} max={hasta || hoy} aria-describedby={describedBy} aria-invalid={invalido || undefined} onInput={(e) => ponerDesde((e.target as HTMLInputElement).value)} />
-          )}
-        </Campo>
-        <Campo etiqueta={T.hasta} error={errorFecha === 'Revisá la fecha de fin.' ? errorFecha : null}>
-          {({ id, describedBy, invalido }) => (
-            <input id={id} class="entrada" type="date" value={hasta} max={hoy} aria-describedby={describedBy} aria-invalid={invalido || undefined} onInput={(e) => ponerHasta((e.target as HTMLInputElement).value)} />
-          )}
-        </Campo>
+        <CampoDeFecha etiqueta={T.desde} error={errorFecha && errorFecha !== 'Revisá la fecha de fin.' ? errorFecha : null} valor={desde} max={hasta || hoy} alCambiar={ponerDesde} />
+        <CampoDeFecha etiqueta={T.hasta} error={errorFecha === 'Revisá la fecha de fin.' ? errorFecha : null} valor={hasta} max={hoy} alCambiar={ponerHasta} />
         <Seleccion etiqueta={T.que} valor={evento} alCambiar={ponerEvento} opciones={EVENTOS} />
         {persona && (
           <span class="bt-chip">

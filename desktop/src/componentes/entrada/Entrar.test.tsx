@@ -85,12 +85,18 @@ describe('entrar', () => {
     expect(errorDeLaTarjeta()).toBe('El correo o la contraseña no coinciden.');
     expect(clave.value).toBe('');
     expect((raiz.querySelector('input[type="email"]') as HTMLInputElement).value).toBe('ana@ejemplo.hn');
+    // The page emptied the field, the operator did not: only the server's error shows.
+    expect(raiz.querySelector('.campo__error')).toBeNull();
+    // Submitting the empty field is the operator's own doing: now its check shows.
+    await enviar();
+    expect([...raiz.querySelectorAll('.campo__error')].map((e) => e.textContent)).toEqual(['Escribí tu contraseña.']);
   });
 
   it.each([
     ['sin conexión', 'sin-conexion', 'No se pudo entrar. Revisá la conexión y volvé a intentar.'],
     ['una espera', estado429('espera', 90), 'Por seguridad hay que esperar 2 minutos antes de volver a intentar.'],
-    ['un servidor que contesta HTML', JSON.stringify({ cuerpo: '<html>', estado: 502 }), 'No se pudo entrar. Revisá la conexión y volvé a intentar.'],
+    ['un servidor que contesta HTML', JSON.stringify({ cuerpo: '<html>', estado: 502 }), 'El servidor tuvo un problema. Volvé a intentar en un momento.'],
+    ['un error sin mensaje', JSON.stringify({ cuerpo: '{"error":"interno"}', estado: 500 }), 'El servidor tuvo un problema. Volvé a intentar en un momento.'],
   ])('%s', async (_n, fallo, texto) => {
     instalarPuente({ iniciar_sesion: () => Promise.reject(fallo) });
     montar();

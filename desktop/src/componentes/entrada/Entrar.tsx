@@ -40,6 +40,8 @@ export function Entrar({ correoInicial = '', aviso, alSesion, alOlvide, alRegist
 
   const alClave = (falla: unknown) => {
     setPaso({ en: 'clave' });
+    // The page empties the password, not the operator: its own check waits for the next try.
+    setIntentado(false);
     setClave('');
     setCodigo('');
     setError(mensajeParaFormulario(falla, t.falloPorDefecto));

@@ -9,6 +9,7 @@ import { type AccionMenu, type Contexto, type Nota, botonesDe, menuDe, notaGuard
 import { type Equipo, equipoDesde } from './modelo';
 import { Avatar, ChipDeEstado, ChipsExtra, MenuDeAcciones } from './piezas';
 import { T } from './textos';
+import { sinMarcaRepetida } from '../../formato/telefono';
 
 export const ALTO_FILA = 56;
 // Rows drawn beyond the visible ones, above and below, so a scroll shows no gap.
@@ -196,7 +197,7 @@ const Fila = memo(function Fila({ equipo: e, nota, indice, enfocable, nuevo, ctx
   // Only the row in focus lets Tab into its buttons.
   const tab = enfocable ? 0 : -1;
   const detalles = [
-    f.modelo(e.modelo),
+    f.modelo(sinMarcaRepetida(e.modelo, e.fabricante)),
     e.liberado && e.liberadoEl ? f.baja(fechaCorta(e.liberadoEl, zona)) : e.fechaAlta ? f.alta(fechaCorta(e.fechaAlta, zona)) : null,
     f.serie(e.serial ?? f.sinReportar),
     f.imei(e.imei ?? f.sinReportar),

@@ -6,6 +6,7 @@ import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { iniciales } from './lista';
 import { type Equipo, chipDe, estaPerdido } from './modelo';
 import { T } from './textos';
+import { sinMarcaRepetida } from '../../formato/telefono';
 
 // The chip briefly animates when the state it shows changes.
 export function ChipDeEstado({ equipo }: { equipo: Pick<Equipo, 'estado' | 'enTransito' | 'liberado' | 'liberacionEnCamino'> }) {
@@ -59,7 +60,7 @@ export function TarjetaDeEquipo({ equipo }: { equipo: Equipo }) {
       <Avatar nombre={equipo.nombre} />
       <div class="tarjeta-equipo__textos">
         <div class="tarjeta-equipo__nombre">{equipo.nombre}</div>
-        <div class="tarjeta-equipo__modelo">{equipo.modelo}</div>
+        <div class="tarjeta-equipo__modelo">{sinMarcaRepetida(equipo.modelo, equipo.fabricante)}</div>
       </div>
       <ChipDeEstado equipo={equipo} />
     </div>

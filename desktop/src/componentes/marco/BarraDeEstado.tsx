@@ -1,7 +1,8 @@
-// The status bar: the connection with the server and when it last answered.
+// The status bar: the connection with the server and when it last answered, on the business's
+// clock like every other time on screen.
 import { useEffect, useState } from 'preact/hooks';
 
-import { horaMinutos, tiempoRelativo } from '../../formato/fechas';
+import { horaMinutos, tiempoRelativo, zonaDelNegocio } from '../../formato/fechas';
 import { usarPrograma } from './contexto';
 
 export const TEXTOS_DE_ESTADO_DE_CONEXION = {
@@ -13,7 +14,7 @@ export const TEXTOS_DE_ESTADO_DE_CONEXION = {
 };
 
 export function BarraDeEstado() {
-  const { conexion, ultimoContacto } = usarPrograma();
+  const { conexion, ultimoContacto, sesion } = usarPrograma();
   // The relative time moves on by itself.
   const [, setTic] = useState(0);
   useEffect(() => {
@@ -23,7 +24,7 @@ export function BarraDeEstado() {
   const t = TEXTOS_DE_ESTADO_DE_CONEXION;
   let derecha = '';
   if (conexion === 'conectado') derecha = `${t.actualizado} ${tiempoRelativo(ultimoContacto)}`;
-  else if (conexion === 'reintentando' && ultimoContacto) derecha = `${t.ultimoContacto} ${horaMinutos(ultimoContacto)}`;
+  else if (conexion === 'reintentando' && ultimoContacto) derecha = `${t.ultimoContacto} ${horaMinutos(ultimoContacto, zonaDelNegocio(sesion?.negocio ?? null))}`;
   return (
     <footer class="barra-estado">
       <span class={`barra-estado__punto barra-estado__punto--${conexion}`} aria-hidden="true" />

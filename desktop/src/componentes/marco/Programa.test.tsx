@@ -149,6 +149,22 @@ describe('el lazo de refresco y la barra de estado', () => {
     expect(p.llamadas('peticion_api').length).toBe(antes + 1);
   });
 
+  it('la hora del último contacto es la de la empresa, no la de esta computadora', async () => {
+    // 15:30 in UTC is 09:30 in Costa Rica; the computer's zone (the tests run in UTC) is not it.
+    vi.setSystemTime(new Date('2026-12-05T15:30:00Z'));
+    let caido = false;
+    instalarPuente(
+      { sesion_actual: activa({ negocio: { pais: 'CR', zonaHoraria: 'America/Costa_Rica' } }) },
+      { 'GET /api/devices': () => (caido ? Promise.reject('sin-conexion') : []) },
+    );
+    await montar();
+    caido = true;
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(20_000);
+    });
+    expect(raiz.querySelector('.barra-estado__derecha')?.textContent).toBe('Último contacto 09:30');
+  });
+
   it('sin equipos.ver pregunta por la sesión en lugar de los equipos', async () => {
     const p = instalarPuente({ sesion_actual: activa({ rol: 'EMPLEADO', permisos: ['misdatos.ver'] }) }, { 'GET /api/auth/yo': sesionDePrueba() });
     await montar();

@@ -18,6 +18,7 @@ import { BANDAS, cargarPantalla, cargarTodas, PANTALLAS, usarRegistro } from '..
 import { BarraDeEstado } from './BarraDeEstado';
 import { BarraDeTitulo } from './BarraDeTitulo';
 import { ContextoPrograma, type ContextoDelPrograma, type DiagnosticoDeCable, type EstadoDeConexion } from './contexto';
+import { destinoDeDireccion, direccionDe } from './direcciones';
 import { destinoPermitido, pantallaInicial, puede } from './navegacion';
 import { PantallaRota } from './PantallaRota';
 import type { Destino, PropsDePantalla } from './tipos';
@@ -78,6 +79,7 @@ export function Programa({ control, sesion }: Props) {
   return (
     <ProgramaDeUnNegocio
       key={vuelta}
+      desdeLaDireccion={vuelta === 0}
       control={control}
       sesion={sesion}
       cambiarNegocio={cambiarNegocio}
@@ -88,22 +90,34 @@ export function Programa({ control, sesion }: Props) {
 }
 
 interface PropsInternas extends Props {
+  // The first screen may come from the address; after a business change it is the initial one.
+  desdeLaDireccion: boolean;
   cambiarNegocio: (id: string) => void;
   cambioFallido: string | null;
   cerrarCambioFallido: () => void;
 }
 
-function ProgramaDeUnNegocio({ control, sesion, cambiarNegocio, cambioFallido, cerrarCambioFallido }: PropsInternas) {
+function ProgramaDeUnNegocio({ control, sesion, desdeLaDireccion, cambiarNegocio, cambioFallido, cerrarCambioFallido }: PropsInternas) {
   usarRitmoVigilante();
-  const [destino, setDestino] = useState<Destino>(() => pantallaInicial(sesion));
+  const [destino, setDestino] = useState<Destino>(() => {
+    const pedido = desdeLaDireccion && conHistorial() ? destinoDeDireccion(location.hash) : null;
+    return pedido ? destinoPermitido(sesion, pedido) : pantallaInicial(sesion);
+  });
   const destinoActual = useRef(destino);
   destinoActual.current = destino;
   const sesionActual = useRef(sesion);
   sesionActual.current = sesion;
+  const mostrar = (d: Destino, historial: 'empujar' | 'reemplazar' | null) => {
+    destinoActual.current = d;
+    setDestino(d);
+    if (historial) anotarEnElHistorial(d, historial);
+  };
+  usarHistorial(destinoActual, (d) => mostrar(destinoPermitido(sesionActual.current, d ?? pantallaInicial(sesionActual.current)), null));
 
   // A change of permissions re-checks the current screen.
   useEffect(() => {
-    setDestino((d) => destinoPermitido(sesion, d));
+    const d = destinoPermitido(sesion, destinoActual.current);
+    if (d !== destinoActual.current) mostrar(d, 'reemplazar');
   }, [sesion?.permisos.join(','), sesion === null]);
 
   // The areas' code, right after the first paint.
@@ -121,7 +135,7 @@ function ProgramaDeUnNegocio({ control, sesion, cambiarNegocio, cambioFallido, c
 
   const ir = useCallback((nuevo: Destino, opciones?: { forzar?: boolean }) => {
     if (destinoActual.current.en === 'instalando' && !opciones?.forzar) return;
-    setDestino(destinoPermitido(sesionActual.current, nuevo));
+    mostrar(destinoPermitido(sesionActual.current, nuevo), 'empujar');
   }, []);
   const volver = useCallback(() => {
     const d = destinoActual.current;
@@ -242,7 +256,10 @@ function ProgramaDeUnNegocio({ control, sesion, cambiarNegocio, cambioFallido, c
       destino,
       ir,
       volver,
-      anotar: (datos: Record<string, unknown>) => setDestino((d) => ({ ...d, ...datos, en: d.en })),
+      anotar: (datos: Record<string, unknown>) => {
+        const d = destinoActual.current;
+        mostrar({ ...d, ...datos, en: d.en }, 'reemplazar');
+      },
       reemplazarSesion: control.alSesion,
       cerrarSesion: control.salir,
       cambiarNegocio: (id: string) => {
@@ -294,6 +311,58 @@ function ProgramaDeUnNegocio({ control, sesion, cambiarNegocio, cambioFallido, c
       </div>
     </ContextoPrograma.Provider>
   );
+}
+
+// The browser's history follows the screens (the window has no Back, and reopens on its first screen).
+const conHistorial = () => !enPrograma() && typeof history !== 'undefined' && typeof location !== 'undefined';
+
+// The whole screen goes in the entry when it can (Back gives back its `volverA` and what it
+// carried); an entry that does not have it is read from its address.
+function entrada(d: Destino): { vantel: Destino } | null {
+  try {
+    return structuredClone({ vantel: d });
+  } catch {
+    return null;
+  }
+}
+
+// The address of the last screen that has one, to put back when Back is refused.
+let ultimaDireccion: string | null = null;
+
+// Each screen the operator opens is a new entry of the browser's history, at once (a Back right
+// after a click must find it); a change within a screen (its tab, its section) rewrites the entry.
+// A screen without an address (the guide, the enrollment) keeps the entry it came from.
+function anotarEnElHistorial(d: Destino, modo: 'empujar' | 'reemplazar') {
+  if (!conHistorial()) return;
+  const dir = direccionDe(d);
+  if (dir === null) return;
+  const url = `${location.pathname}${location.search}${dir}`;
+  ultimaDireccion = url;
+  if (modo === 'empujar' && location.hash !== dir) history.pushState(entrada(d), '', url);
+  else history.replaceState(entrada(d), '', url);
+}
+
+// Back and Forward (and an address typed by hand) open the entry's screen through `abrir`
+// (null: the initial screen). The first screen rewrites the entry the program opened on.
+function usarHistorial(actual: { current: Destino }, abrir: (d: Destino | null) => void) {
+  useEffect(() => {
+    if (!conHistorial()) return;
+    anotarEnElHistorial(actual.current, 'reemplazar');
+    const alMoverse = (e: PopStateEvent) => {
+      // An enrollment under way is not left by Back: its entry comes back.
+      if (actual.current.en === 'instalando') {
+        if (ultimaDireccion) history.pushState(entrada(actual.current), '', ultimaDireccion);
+        return;
+      }
+      const guardado = (e.state as { vantel?: Destino } | null)?.vantel;
+      const d = guardado && typeof guardado.en === 'string' ? guardado : destinoDeDireccion(location.hash);
+      abrir(d);
+      // An address that names no screen, or one not allowed, reads as the screen shown.
+      anotarEnElHistorial(actual.current, 'reemplazar');
+    };
+    window.addEventListener('popstate', alMoverse);
+    return () => window.removeEventListener('popstate', alMoverse);
+  }, []);
 }
 
 // A screen whose area is still loading: a moment of "Cargando…". A load that fails is a screen

@@ -3,6 +3,7 @@
 import { fechaCorta, fechaYHora } from '../../formato/fechas';
 import { DIAS, duracion } from '../../formato/duraciones';
 import { AHORA, CATEGORIAS, FINALIDADES, RESULTADOS_UBICACION, TEXTOS, TIPOS_DE_DERECHO } from './textos';
+import { marcaYModelo } from '../../formato/telefono';
 
 export interface Ventana {
   dia: number;
@@ -149,9 +150,7 @@ export function nombreDelTelefono(equipo: { modelo: string; fabricante: string }
   const fabricante = equipo.fabricante.trim();
   if (!modelo && !fabricante) return TEXTOS.telefonoGenerico;
   const marca = fabricante ? fabricante[0].toUpperCase() + fabricante.slice(1) : '';
-  if (!modelo) return marca;
-  if (!marca || modelo.toLowerCase().startsWith(fabricante.toLowerCase())) return modelo;
-  return `${marca} ${modelo}`;
+  return marcaYModelo(marca, modelo);
 }
 
 function ventanaEnTexto(v: { desde: string; hasta: string }): string {

@@ -7,7 +7,7 @@ import { descargar } from '../../cliente/descargas';
 import { usarAccion, usarCarga } from '../../concurrencia';
 import { hoyDelNegocio } from '../../formato/fechas';
 import { imprimirDocumento } from '../../imprimir';
-import { Boton, Casilla, CampoDeTexto, Dialogo, Enlace, LineaDeError } from '../comun';
+import { Boton, Casilla, CampoDeFecha, CampoDeTexto, EntradaDeFecha, Dialogo, Enlace, LineaDeError } from '../comun';
 import { CONSTANCIA, documentoConstancia, fechaImpresa, FORMULARIO, VERSION_CONSTANCIA } from '../asistente/persona';
 import { usarSesion } from '../marco/contexto';
 import { CampoLargo } from './CampoLargo';
@@ -119,7 +119,7 @@ export function DialogoConstancia({ persona, alCerrar, alListo }: { persona: Fic
         >
           {FORMULARIO.imprimir}
         </Enlace>
-        <CampoDeTexto etiqueta={t.dia} type="date" valor={fecha} max={hoy} alCambiar={setFecha} />
+        <CampoDeFecha etiqueta={t.dia} valor={fecha} max={hoy} alCambiar={setFecha} />
         <LineaDeError>{error ?? anotar.error?.mensaje}</LineaDeError>
       </div>
     </Dialogo>
@@ -247,14 +247,8 @@ export function DialogoHorarioPersona({ persona, alCerrar, alListo }: { persona:
                 ))}
               </select>
             </label>
-            <label>
-              <span class="solo-lector">{t.desde}</span>
-              <input class="entrada" type="date" value={a.desde} onInput={(e) => cambiarDia(i, { desde: e.currentTarget.value })} />
-            </label>
-            <label>
-              <span class="solo-lector">{t.hasta}</span>
-              <input class="entrada" type="date" value={a.hasta} onInput={(e) => cambiarDia(i, { hasta: e.currentTarget.value })} />
-            </label>
+            <EntradaDeFecha etiquetaAccesible={t.desde} valor={a.desde} alCambiar={(v) => cambiarDia(i, { desde: v })} />
+            <EntradaDeFecha etiquetaAccesible={t.hasta} valor={a.hasta} min={a.desde} alCambiar={(v) => cambiarDia(i, { hasta: v })} />
             <Boton clase="texto" onClick={() => setDias((s) => s.filter((_, j) => j !== i))}>
               {t.quitar}
             </Boton>

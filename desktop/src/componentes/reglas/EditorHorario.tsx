@@ -6,7 +6,7 @@ import { apiDelete, apiPut, ruta } from '../../cliente/api';
 import { usarAccion } from '../../concurrencia';
 import { fechaCorta, hoyDelNegocio } from '../../formato/fechas';
 import { perfilDePais } from '../../formato/paises';
-import { Boton, Dialogo, LineaDeError } from '../comun';
+import { Boton, CampoDeFecha, Dialogo, LineaDeError } from '../comun';
 import { usarSesion } from '../marco/contexto';
 import { etiquetaZona } from '../personas/modelo';
 import {
@@ -229,17 +229,12 @@ export function EditorHorario({ entrada, editable, alCambiar }: { entrada: Entra
         )}
         {editable && (
           <div class="tramos__fila">
-            <label class="campo">
-              <span class="campo__etiqueta">{t.desde}</span>
-              <input class="entrada" type="date" value={nuevo.desde} onInput={(e) => {
-                const desde = e.currentTarget.value;
-                setNuevo((n) => ({ ...n, desde, hasta: n.hasta < desde ? desde : n.hasta }));
-              }} />
-            </label>
-            <label class="campo">
-              <span class="campo__etiqueta">{t.hasta}</span>
-              <input class="entrada" type="date" min={nuevo.desde} value={nuevo.hasta} onInput={(e) => setNuevo((n) => ({ ...n, hasta: e.currentTarget.value }))} />
-            </label>
+            <CampoDeFecha
+              etiqueta={t.desde}
+              valor={nuevo.desde}
+              alCambiar={(desde) => setNuevo((n) => ({ ...n, desde, hasta: desde && n.hasta < desde ? desde : n.hasta }))}
+            />
+            <CampoDeFecha etiqueta={t.hasta} min={nuevo.desde} valor={nuevo.hasta} alCambiar={(hasta) => setNuevo((n) => ({ ...n, hasta }))} />
             <label class="campo">
               <span class="campo__etiqueta">{t.tipo}</span>
               <select class="entrada entrada--seleccion" value={nuevo.tipo} onChange={(e) => setNuevo((n) => ({ ...n, tipo: e.currentTarget.value as Ausencia['tipo'] }))}>

@@ -3,6 +3,7 @@
 import { escaparHtml } from '../../../imprimir';
 import type { EstadoPersona } from './formulario';
 import { CONSTANCIA } from './textos';
+import { marcaYModelo } from '../../../formato/telefono';
 
 export interface NegocioDeLaConstancia {
   nombre?: string | null;
@@ -32,7 +33,7 @@ export function lineaDelEquipo(t: TelefonoDeLaConstancia | null | undefined): st
   if (!t) return '';
   const serial = limpio(t.serial);
   if (!serial) return '';
-  const nombre = [limpio(t.fabricante), limpio(t.modelo)].filter(Boolean).join(' ');
+  const nombre = marcaYModelo(limpio(t.fabricante), limpio(t.modelo));
   return nombre ? `${nombre}${CONSTANCIA.serie}${serial}` : `${CONSTANCIA.serie.replace(/^, /, '')}${serial}`;
 }
 

@@ -16,6 +16,7 @@ import { equiposDesde, type Equipo } from '../modelo';
 import { D } from '../textos';
 import type { PropsDeDialogo } from './tipos';
 import '../flota.css';
+import { sinMarcaRepetida } from '../../../formato/telefono';
 
 export type PropsDeAsignacion = Omit<PropsDeDialogo, 'equipo'> &
   ({ equipo: Equipo; persona?: undefined } | { persona: EmpleadoBreve; equipo?: undefined });
@@ -102,7 +103,7 @@ export function DialogoAsignar({ equipo: equipoFijo, persona, cerrar, alHecho }:
           <FormularioPersona
             permitirSinAsignar={false}
             personaFija={persona}
-            equipoImpreso={equipo ? `${equipo.modelo}, serie ${equipo.serial ?? ''}` : undefined}
+            equipoImpreso={equipo ? `${sinMarcaRepetida(equipo.modelo, equipo.fabricante)}, serie ${equipo.serial ?? ''}` : undefined}
             alCambiar={setFormulario}
           />
           <p class="nota-suave">{D.asignar.nota}</p>
@@ -146,7 +147,7 @@ function EquiposLibres({
             <span class="tarjeta-equipo__textos">
               <span class="tarjeta-equipo__nombre">{e.nombre}</span>
               <span class="tarjeta-equipo__modelo">
-                {e.modelo} · {e.grupo?.nombre ?? D.asignar.sinGrupo}
+                {sinMarcaRepetida(e.modelo, e.fabricante)} · {e.grupo?.nombre ?? D.asignar.sinGrupo}
               </span>
             </span>
           </label>

@@ -20,6 +20,7 @@ import { almacenamiento, asignable, segundosDeContacto, sistema, versionDelAgent
 import { PestanasDelEquipo } from './Pestanas';
 import { TE } from './textos';
 import '../flota.css';
+import { sinMarcaRepetida } from '../../../formato/telefono';
 
 export function PaginaEquipo({ destino }: PropsDePantalla) {
   const prog = usarPrograma();
@@ -98,7 +99,7 @@ export function PaginaEquipo({ destino }: PropsDePantalla) {
                 </button>
               )}
             </h1>
-            <div class="secundario">{equipo.modelo}</div>
+            <div class="secundario">{sinMarcaRepetida(equipo.modelo, equipo.fabricante)}</div>
             <div>
               <ChipDeEstado equipo={equipo} />
               <ChipsExtra equipo={equipo} ahora={ahora} />

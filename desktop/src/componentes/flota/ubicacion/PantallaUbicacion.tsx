@@ -20,6 +20,7 @@ import { type Pedido, PEDIDO_QUIETO, PedidoDeUbicacion, type Posicion, coordenad
 import { PlanoDeUbicacion } from './Plano';
 import { TU } from './textos';
 import '../flota.css';
+import { sinMarcaRepetida } from '../../../formato/telefono';
 
 export const SEGUNDOS_DE_SONIDO = 30;
 const COPIADO_MS = 1800;
@@ -135,7 +136,7 @@ export function PantallaUbicacion({ destino }: PropsDePantalla) {
         <aside class="ubicacion__lado">
           <section class="panel" aria-label={equipo.nombre}>
             <div class="ficha__nombre">{equipo.nombre}</div>
-            <div class="secundario">{equipo.modelo}</div>
+            <div class="secundario">{sinMarcaRepetida(equipo.modelo, equipo.fabricante)}</div>
             <ChipDeEstado equipo={equipo} />
           </section>
 
