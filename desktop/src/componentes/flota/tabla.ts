@@ -28,12 +28,15 @@ const RANGO_DE_ESTADO = { activo: 0, restringido: 1, 'sin-senal': 2 } as const;
 // A device's key for a column: text compared without case or accents, or a number. Null (no
 // person, no battery reading, never reported) always goes last, whatever the sense.
 type Clave = string | number | null;
+// Runs of digits compare by their value ("Caja 2" before "Caja 10"): padded to one width, so the
+// keys compare as plain strings, far cheaper than a collator over thousands of rows.
+const textoComparable = (t: string) => sinAcentos(t.trim()).replace(/\d+/g, (d) => d.padStart(16, '0'));
 function claveDe(e: Equipo, c: Columna): Clave {
   switch (c) {
     case 'nombre':
-      return sinAcentos(e.nombre);
+      return textoComparable(e.nombre);
     case 'persona':
-      return e.empleado ? sinAcentos(e.empleado.nombre) : null;
+      return e.empleado ? textoComparable(e.empleado.nombre) : null;
     case 'estado':
       return e.liberado ? 3 : RANGO_DE_ESTADO[e.estado];
     case 'bateria':

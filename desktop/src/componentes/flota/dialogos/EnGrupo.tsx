@@ -11,7 +11,6 @@ import type { Equipo } from '../modelo';
 import { esRechazo, mandarOrden } from '../ordenes';
 import { type OrdenEnGrupo, type Resumen, type Salida, repartoDe, resumenDe } from '../tabla';
 import { D } from '../textos';
-import type { Hecho } from './tipos';
 
 // Orders in flight at once.
 export const A_LA_VEZ = 4;
@@ -23,9 +22,9 @@ export interface PropsEnGrupo {
   equipos: Equipo[];
   ctx: Contexto;
   cerrar: () => void;
-  alHecho: (h: Hecho) => void;
-  // Once, after the orders went out (the list reloads a little later).
-  alTerminar: () => void;
+  // Once, with each device's outcome, after the orders went out: the rows whose order went out
+  // show the new state at once, and the list is asked again a little later.
+  alTerminar: (salidas: Salida[]) => void;
 }
 
 const g = D.enGrupo;
@@ -40,7 +39,7 @@ function Nombres({ equipos }: { equipos: Equipo[] }) {
   );
 }
 
-export function DialogoEnGrupo({ orden, equipos, ctx, cerrar, alHecho, alTerminar }: PropsEnGrupo) {
+export function DialogoEnGrupo({ orden, equipos, ctx, cerrar, alTerminar }: PropsEnGrupo) {
   const reparto = repartoDe(orden, equipos, ctx) ?? { van: [], omitidos: [] };
   const [titulo, setTitulo] = useState('');
   const [mensaje, setMensaje] = useState('');
@@ -73,12 +72,7 @@ export function DialogoEnGrupo({ orden, equipos, ctx, cerrar, alHecho, alTermina
     if (!listo) return;
     const r = await mandar.ejecutar();
     if (!r.ok) return;
-    for (const s of r.valor) {
-      if (!s.ok) continue;
-      if (esAviso) alHecho({ tipo: 'orden', equipoId: s.equipo.id });
-      else alHecho({ tipo: 'bloqueo', equipoId: s.equipo.id, estadoDeseado: orden === 'bloquear' ? 'restringido' : 'activo' });
-    }
-    alTerminar();
+    alTerminar(r.valor);
     setResumen(resumenDe(r.valor, reparto.omitidos));
   };
 
@@ -107,6 +101,11 @@ export function DialogoEnGrupo({ orden, equipos, ctx, cerrar, alHecho, alTermina
       {textos.map((t) => (
         <p key={t}>{t}</p>
       ))}
+      {reparto.van.length > 0 && (
+        <p>
+          <Nombres equipos={reparto.van} />
+        </p>
+      )}
       <p>{g.cadaUno}</p>
       {esAviso && (
         <>
