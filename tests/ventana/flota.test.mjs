@@ -1,7 +1,8 @@
-// The fleet in the real program window against the stand-in: a device locked and unlocked, and
-// located, with every call going through the program's relay and the simulated agent answering.
+// The fleet in the real program window against the stand-in: a device locked and unlocked, the
+// list saved as a spreadsheet in Downloads, and a device located, with every call going through
+// the program's relay and the simulated agent answering.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -99,6 +100,24 @@ describe('la flota en la ventana del programa', () => {
       () => s.ejecutar('const c = document.querySelector(arguments[0]); return c && c.textContent === "Activo";', `.fila[data-equipo="${equipo.id}"] .celda--estado .chip`),
       30_000,
     );
+  });
+
+  test('la planilla de los equipos a la vista queda en Descargas por el programa', async () => {
+    // The search for the serial is still on: one row in view.
+    await s.esperar(() => s.ejecutar('return document.querySelectorAll(".rejilla__lienzo .fila[data-equipo]").length === 1'));
+    await clicXpath(boton('Exportar a planilla'));
+    const aviso = await s.esperar(() => s.ejecutar('const a = document.querySelector(".tablero__aviso-exportar"); return a && a.textContent;'), 15_000);
+    const carpetaDescargas = entorno.XDG_DOWNLOAD_DIR;
+    const archivos = readdirSync(carpetaDescargas).filter((n) => /^flota-\d{4}-\d{2}-\d{2}\.csv$/.test(n));
+    assert.equal(archivos.length, 1);
+    assert.equal(aviso, `Listo: quedó en ${path.join(carpetaDescargas, archivos[0])}.`);
+    const bytes = readFileSync(path.join(carpetaDescargas, archivos[0]));
+    assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf]);
+    const lineas = bytes.subarray(3).toString('utf8').split('\r\n');
+    assert.equal(lineas[0], 'Equipo;Persona;Grupo;Estado;Batería (%);Última señal;Modelo;Serie;IMEI;Alta');
+    assert.equal(lineas.length, 3);
+    assert.equal(lineas[1].split(';')[7], equipo.serial);
+    assert.equal(lineas[2], '');
   });
 
   test('pide la ubicación con un motivo y la muestra en el plano', async () => {
