@@ -161,9 +161,8 @@ export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, ca
       {alOrdenar ? (
         <button type="button" class="rejilla__ordenar" title={T.tabla.ordenar(texto)} onClick={() => alOrdenar(c)}>
           {texto}
-          <span class="rejilla__sentido" aria-hidden="true">
-            {orden?.columna === c ? (orden.sentido === 'asc' ? '▲' : '▼') : ''}
-          </span>
+          {/* The arrow comes from the style sheet, by the header's aria-sort: no text to redraw. */}
+          <span class="rejilla__sentido" aria-hidden="true" />
         </button>
       ) : (
         texto

@@ -254,6 +254,8 @@ export function Tablero({ destino }: PropsDePantalla) {
     [recargarLuego],
   );
 
+  const ordenarPor = useCallback((c: Columna) => setOrden((o) => siguienteOrden(o, c)), []);
+
   // The rows in view, in their order, as a spreadsheet.
   const exportar = usarAccion(() => guardarEnDescargas(nombreDelCsv(hoyDelNegocio(sesion?.negocio ?? null)), csvDeEquipos(visibles, zona), '/api/devices', 'text/csv;charset=utf-8'));
   const [exportado, setExportado] = useState<string | null>(null);
@@ -384,7 +386,20 @@ export function Tablero({ destino }: PropsDePantalla) {
             verTodosLosGrupos={() => cambiar({ grupoId: null, empleadoId: null })}
           />
         ) : parcial ? (
-          <Rejilla equipos={parcial.filas} cuentasEnUso={parcial.cuentasEnUso} ctx={ctx} zona={zona} nuevos={refresco.nuevos} alAccion={alAccion} cargando={false} parcial />
+          <Rejilla
+            equipos={parcial.filas}
+            cuentasEnUso={parcial.cuentasEnUso}
+            ctx={ctx}
+            zona={zona}
+            nuevos={refresco.nuevos}
+            alAccion={alAccion}
+            cargando={false}
+            parcial
+            alOrdenar={ordenarPor}
+            seleccion={puedeElegir ? elegidos : null}
+            alElegir={alElegir}
+            alElegirTodos={alElegirTodos}
+          />
         ) : (
           <Rejilla
             equipos={visibles}
@@ -395,7 +410,7 @@ export function Tablero({ destino }: PropsDePantalla) {
             alAccion={alAccion}
             cargando={cargando}
             orden={orden}
-            alOrdenar={(c: Columna) => setOrden((o) => siguienteOrden(o, c))}
+            alOrdenar={ordenarPor}
             seleccion={puedeElegir ? elegidos : null}
             alElegir={alElegir}
             alElegirTodos={alElegirTodos}

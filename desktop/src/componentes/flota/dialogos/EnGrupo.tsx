@@ -5,12 +5,13 @@ import { useRef, useState } from 'preact/hooks';
 
 import { comoErrorApi } from '../../../cliente/errores';
 import { deAPocos, usarAccion } from '../../../concurrencia';
-import { Boton, Campo, CampoDeTexto, Dialogo } from '../../comun';
+import { Boton, Dialogo } from '../../comun';
 import type { Contexto } from '../lista';
 import type { Equipo } from '../modelo';
 import { esRechazo, mandarOrden } from '../ordenes';
 import { type OrdenEnGrupo, type Resumen, type Salida, repartoDe, resumenDe } from '../tabla';
 import { D } from '../textos';
+import { CamposDeAviso } from './Sencillos';
 
 // Orders in flight at once.
 export const A_LA_VEZ = 4;
@@ -107,36 +108,12 @@ export function DialogoEnGrupo({ orden, equipos, ctx, cerrar, alTerminar }: Prop
         </p>
       )}
       <p>{g.cadaUno}</p>
-      {esAviso && (
-        <>
-          <CampoDeTexto etiqueta={D.aviso.tituloCampo} valor={titulo} alCambiar={setTitulo} maxLength={60} placeholder={D.aviso.tituloMarcador} entradaRef={primero} />
-          <Campo etiqueta={D.aviso.mensaje}>
-            {({ id, describedBy }) => (
-              <textarea
-                id={id}
-                class="entrada entrada--area"
-                rows={3}
-                maxLength={240}
-                value={mensaje}
-                placeholder={D.aviso.mensajeMarcador}
-                aria-describedby={describedBy}
-                onInput={(ev) => setMensaje(ev.currentTarget.value)}
-              />
-            )}
-          </Campo>
-        </>
-      )}
+      {esAviso && <CamposDeAviso titulo={titulo} setTitulo={setTitulo} mensaje={mensaje} setMensaje={setMensaje} primero={primero} />}
       {reparto.van.length === 0 && <p class="nota-suave">{g.ninguno}</p>}
       {reparto.omitidos.length > 0 && (
         <div class="nota-suave">
           <strong>{g.omitidosTitulo(reparto.omitidos.length)}</strong>
-          <ul class="en-grupo__lista">
-            {resumenDe([], reparto.omitidos).omitidos.map((o) => (
-              <li key={o.motivo}>
-                <Nombres equipos={o.equipos} />: {g.omision[o.motivo]}
-              </li>
-            ))}
-          </ul>
+          <ListaDeMotivos partes={resumenDe([], reparto.omitidos).omitidos.map((o) => ({ clave: o.motivo, equipos: o.equipos, texto: g.omision[o.motivo] }))} />
         </div>
       )}
     </Dialogo>
@@ -157,30 +134,30 @@ function ResumenEnGrupo({ resumen, cerrar }: { resumen: Resumen; cerrar: () => v
           </p>
         )}
       </section>
-      {nFallos > 0 && (
-        <section class="en-grupo__parte" aria-label={g.fallaron(nFallos)}>
-          <h3 class="dialogo__subtitulo-seccion">{g.fallaron(nFallos)}</h3>
-          <ul class="en-grupo__lista">
-            {fallaron.map((f) => (
-              <li key={f.motivo}>
-                <Nombres equipos={f.equipos} />: {f.motivo}
-              </li>
-            ))}
-          </ul>
-        </section>
-      )}
-      {nOmitidos > 0 && (
-        <section class="en-grupo__parte" aria-label={g.noSeMando(nOmitidos)}>
-          <h3 class="dialogo__subtitulo-seccion">{g.noSeMando(nOmitidos)}</h3>
-          <ul class="en-grupo__lista">
-            {omitidos.map((o) => (
-              <li key={o.motivo}>
-                <Nombres equipos={o.equipos} />: {g.omision[o.motivo]}
-              </li>
-            ))}
-          </ul>
-        </section>
-      )}
+      {nFallos > 0 && <ParteConMotivos titulo={g.fallaron(nFallos)} partes={fallaron.map((f) => ({ clave: f.motivo, equipos: f.equipos, texto: f.motivo }))} />}
+      {nOmitidos > 0 && <ParteConMotivos titulo={g.noSeMando(nOmitidos)} partes={omitidos.map((o) => ({ clave: o.motivo, equipos: o.equipos, texto: g.omision[o.motivo] }))} />}
     </Dialogo>
+  );
+}
+
+// A part of the summary: a heading and one line per reason, with the devices it applies to.
+function ParteConMotivos({ titulo, partes }: { titulo: string; partes: { clave: string; equipos: Equipo[]; texto: string }[] }) {
+  return (
+    <section class="en-grupo__parte" aria-label={titulo}>
+      <h3 class="dialogo__subtitulo-seccion">{titulo}</h3>
+      <ListaDeMotivos partes={partes} />
+    </section>
+  );
+}
+
+function ListaDeMotivos({ partes }: { partes: { clave: string; equipos: Equipo[]; texto: string }[] }) {
+  return (
+    <ul class="en-grupo__lista">
+      {partes.map((p) => (
+        <li key={p.clave}>
+          <Nombres equipos={p.equipos} />: {p.texto}
+        </li>
+      ))}
+    </ul>
   );
 }
