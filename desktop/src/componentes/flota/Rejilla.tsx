@@ -7,7 +7,8 @@ import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { fechaCorta, fechaYHora, tiempoRelativo } from '../../formato/fechas';
 import { type AccionMenu, type Contexto, type Nota, botonesDe, menuDe, notaGuardada } from './lista';
 import { type Equipo, equipoDesde } from './modelo';
-import { Avatar, ChipDeEstado, ChipsExtra, MenuDeAcciones } from './piezas';
+import { Menu } from '../comun/Menu';
+import { Avatar, ChipDeEstado, ChipsExtra } from './piezas';
 import { T } from './textos';
 
 export const ALTO_FILA = 56;
@@ -174,6 +175,9 @@ const MUESTRA = () =>
   })!);
 const nada = () => {};
 
+// A note's tooltip says the note itself too: a narrow column cuts it.
+const conTexto = (n: Nota) => (!n.ayuda ? n.texto : n.ayuda.includes(n.texto) ? n.ayuda : `${n.texto}. ${n.ayuda}`);
+
 interface PropsDeFila {
   equipo: Equipo;
   nota: Nota | null;
@@ -231,17 +235,23 @@ const Fila = memo(function Fila({ equipo: e, nota, indice, enfocable, nuevo, ctx
               </button>
             )}
           </div>
-          <div class="celda-equipo__detalle">{detalles.join(' · ')}</div>
+          <div class="celda-equipo__detalle" title={detalles.join(' · ')}>
+            {detalles.join(' · ')}
+          </div>
           {(aviso || nota) && (
-            <div class={`celda-equipo__nota nota--${aviso ? 'aviso' : nota!.tono}`} title={aviso ? undefined : nota!.ayuda}>
+            <div class={`celda-equipo__nota nota--${aviso ? 'aviso' : nota!.tono}`} title={aviso ?? conTexto(nota!)}>
               {aviso ?? nota!.texto}
             </div>
           )}
         </div>
       </div>
       <div role="gridcell" class="celda celda--persona">
-        <div>{e.empleado ? e.empleado.nombre : f.sinAsignar}</div>
-        {e.grupo && <div class="secundario">{e.grupo.nombre}</div>}
+        <div title={e.empleado?.nombre}>{e.empleado ? e.empleado.nombre : f.sinAsignar}</div>
+        {e.grupo && (
+          <div class="secundario" title={e.grupo.nombre}>
+            {e.grupo.nombre}
+          </div>
+        )}
       </div>
       <div role="gridcell" class="celda celda--estado">
         <ChipDeEstado equipo={e} />
@@ -277,7 +287,7 @@ const Fila = memo(function Fila({ equipo: e, nota, indice, enfocable, nuevo, ctx
             )}
           </>
         )}
-        <MenuDeAcciones tabIndex={tab} etiqueta={f.mas(e.nombre)} disabled={!ctx.conServidor} entradas={menu.map((m) => ({ clave: m.accion, texto: m.texto, alElegir: () => alAccion(m.accion, e) }))} />
+        <Menu tabIndex={tab} etiqueta={f.mas(e.nombre)} disabled={!ctx.conServidor} entradas={menu.map((m) => ({ clave: m.accion, texto: m.texto, alElegir: () => alAccion(m.accion, e) }))} />
       </div>
     </div>
   );
