@@ -133,10 +133,9 @@ test('bloquear varios a la vez: uno rechazado, un resumen de lo que salió y por
   const barra = p.getByRole('group', { name: '3 equipos elegidos' });
   await barra.waitFor();
   for (const f of [a, b, c]) assert.equal(await p.locator(`.fila[data-equipo="${f.id}"]`).getAttribute('aria-selected'), 'true');
-  await p.setViewportSize({ width: 900, height: 600 });
-  await banco.revisar(p, 'flota-seleccion-900x600');
-  await p.setViewportSize({ width: 1280, height: 800 });
-  await banco.revisar(p, 'flota-seleccion-1280x800');
+  // Looked at in the window's three sizes (flota-seleccion-900x600.png, ...-1280x800.png, ...).
+  await banco.revisarAccesibilidad(p, 'flota-seleccion');
+  await banco.captura(p, 'flota-seleccion', { enCadaTamano: true });
 
   assert.equal(await barra.getByRole('button', { name: 'Desbloquear', exact: true }).isDisabled(), true, 'ninguno está bloqueado');
   await barra.getByRole('button', { name: 'Bloquear', exact: true }).click();

@@ -5,3 +5,4 @@ export { Campo, CampoDeTexto, Casilla, LineaDeError, Seleccion, soloDigitos } fr
 export { Dialogo } from './Dialogo';
 export { Cargando, EstadoError, EstadoVacio } from './Estados';
 export { Isotipo } from './Isotipo';
+export { Menu, type EntradaDeMenu } from './Menu';

@@ -1,13 +1,15 @@
 // The device list as a grid: only the rows in view are drawn (a business may have thousands),
 // rows keep their objects while their device is unchanged so a refresh redraws only what
 // changed, arrow keys move between rows and Enter opens one.
+import type { ComponentChildren } from 'preact';
 import { memo } from 'preact/compat';
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 
 import { fechaCorta, fechaYHora, tiempoRelativo } from '../../formato/fechas';
 import { type AccionMenu, type Contexto, type Nota, botonesDe, menuDe, notaGuardada } from './lista';
 import { type Equipo, equipoDesde } from './modelo';
-import { Avatar, ChipDeEstado, ChipsExtra, MenuDeAcciones } from './piezas';
+import { Menu } from '../comun/Menu';
+import { Avatar, ChipDeEstado, ChipsExtra } from './piezas';
 import { type Columna, type Orden, ariaSort } from './tabla';
 import { T } from './textos';
 
@@ -115,7 +117,6 @@ export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, ca
     for (let i = 0; i < 8; i++)
       filas.push(
         <div key={i} class="fila fila--marcador" role="row" aria-rowindex={i + 2} style={{ transform: `translateY(${i * ALTO_FILA}px)` }}>
-          {conSeleccion && <div role="gridcell" class="celda celda--eleccion" />}
           <div role="gridcell" class="celda celda--equipo">
             <span class="marcador marcador--ancho" />
           </div>
@@ -156,8 +157,11 @@ export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, ca
   }
 
   // A sortable column's header: a button, and the sense it is sorted in for assistive technology.
-  const cabecera = (c: Columna, texto: string, clase: string) => (
-    <div role="columnheader" class={`celda ${clase}`} aria-sort={alOrdenar ? ariaSort(orden, c) : undefined}>
+  // The first one also holds the box that picks every row in view (the header is named by its
+  // column all the same).
+  const cabecera = (c: Columna, texto: string, clase: string, antes?: ComponentChildren) => (
+    <div role="columnheader" class={`celda ${clase}`} aria-sort={alOrdenar ? ariaSort(orden, c) : undefined} aria-label={antes ? texto : undefined}>
+      {antes}
       {alOrdenar ? (
         <button type="button" class="rejilla__ordenar" title={T.tabla.ordenar(texto)} onClick={() => alOrdenar(c)}>
           {texto}
@@ -181,8 +185,11 @@ export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, ca
       aria-busy={cargando || parcial || undefined}
     >
       <div class="fila fila--cabecera" role="row" aria-rowindex={1}>
-        {conSeleccion && (
-          <div role="columnheader" class="celda celda--eleccion">
+        {cabecera(
+          'nombre',
+          T.columnas.equipo,
+          'celda--equipo',
+          conSeleccion && (
             <input
               type="checkbox"
               class="rejilla__casilla"
@@ -193,9 +200,8 @@ export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, ca
               disabled={cargando || parcial || n === 0}
               onClick={() => alElegirTodos?.()}
             />
-          </div>
+          ),
         )}
-        {cabecera('nombre', T.columnas.equipo, 'celda--equipo')}
         {cabecera('persona', T.columnas.persona, 'celda--persona')}
         {cabecera('estado', T.columnas.estado, 'celda--estado')}
         {cabecera('bateria', T.columnas.bateria, 'celda--bateria')}
@@ -233,6 +239,9 @@ const MUESTRA = () =>
     grupo: { id: 'muestra', nombre: 'Aa' },
   })!);
 const nada = () => {};
+
+// A note's tooltip says the note itself too: a narrow column cuts it.
+const conTexto = (n: Nota) => (!n.ayuda ? n.texto : n.ayuda.includes(n.texto) ? n.ayuda : `${n.texto}. ${n.ayuda}`);
 
 interface PropsDeFila {
   equipo: Equipo;
@@ -275,8 +284,8 @@ const Fila = memo(function Fila({ equipo: e, nota, indice, enfocable, nuevo, ctx
       style={{ transform: `translateY(${indice * ALTO_FILA}px)` }}
       onFocus={(ev) => ev.target === ev.currentTarget && alEnfocar(indice)}
     >
-      {conSeleccion && (
-        <div role="gridcell" class="celda celda--eleccion">
+      <div role="gridcell" class="celda celda--equipo">
+        {conSeleccion && (
           <input
             type="checkbox"
             class="rejilla__casilla"
@@ -285,9 +294,7 @@ const Fila = memo(function Fila({ equipo: e, nota, indice, enfocable, nuevo, ctx
             checked={elegido}
             onClick={(ev) => alElegir?.(indice, ev.shiftKey)}
           />
-        </div>
-      )}
-      <div role="gridcell" class="celda celda--equipo">
+        )}
         <Avatar nombre={e.nombre} />
         <div class="celda-equipo__textos">
           <div class="celda-equipo__nombre">
@@ -308,17 +315,23 @@ const Fila = memo(function Fila({ equipo: e, nota, indice, enfocable, nuevo, ctx
               </button>
             )}
           </div>
-          <div class="celda-equipo__detalle">{detalles.join(' · ')}</div>
+          <div class="celda-equipo__detalle" title={detalles.join(' · ')}>
+            {detalles.join(' · ')}
+          </div>
           {(aviso || nota) && (
-            <div class={`celda-equipo__nota nota--${aviso ? 'aviso' : nota!.tono}`} title={aviso ? undefined : nota!.ayuda}>
+            <div class={`celda-equipo__nota nota--${aviso ? 'aviso' : nota!.tono}`} title={aviso ?? conTexto(nota!)}>
               {aviso ?? nota!.texto}
             </div>
           )}
         </div>
       </div>
       <div role="gridcell" class="celda celda--persona">
-        <div>{e.empleado ? e.empleado.nombre : f.sinAsignar}</div>
-        {e.grupo && <div class="secundario">{e.grupo.nombre}</div>}
+        <div title={e.empleado?.nombre}>{e.empleado ? e.empleado.nombre : f.sinAsignar}</div>
+        {e.grupo && (
+          <div class="secundario" title={e.grupo.nombre}>
+            {e.grupo.nombre}
+          </div>
+        )}
       </div>
       <div role="gridcell" class="celda celda--estado">
         <ChipDeEstado equipo={e} />
@@ -354,7 +367,7 @@ const Fila = memo(function Fila({ equipo: e, nota, indice, enfocable, nuevo, ctx
             )}
           </>
         )}
-        <MenuDeAcciones tabIndex={tab} etiqueta={f.mas(e.nombre)} disabled={!ctx.conServidor} entradas={menu.map((m) => ({ clave: m.accion, texto: m.texto, alElegir: () => alAccion(m.accion, e) }))} />
+        <Menu tabIndex={tab} etiqueta={f.mas(e.nombre)} disabled={!ctx.conServidor} entradas={menu.map((m) => ({ clave: m.accion, texto: m.texto, alElegir: () => alAccion(m.accion, e) }))} />
       </div>
     </div>
   );
