@@ -173,8 +173,9 @@ export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, ca
       )}
     </div>
   );
-  const todosElegidos = conSeleccion && n > 0 && !cargando && equipos.every((e) => elegidos.has(e.id));
-  const algunoElegido = conSeleccion && elegidos.size > 0 && !todosElegidos;
+  // Only the rows in view count: one picked and then left out by a filter is not acted on.
+  const todosElegidos = conSeleccion && n > 0 && !cargando && elegidos.size > 0 && equipos.every((e) => elegidos.has(e.id));
+  const algunoElegido = conSeleccion && elegidos.size > 0 && !todosElegidos && equipos.some((e) => elegidos.has(e.id));
   return (
     <div
       class={`rejilla${conSeleccion ? ' rejilla--con-eleccion' : ''}`}
