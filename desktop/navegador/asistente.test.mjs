@@ -109,7 +109,8 @@ describe('el diálogo de detección y el formulario de la persona', () => {
     assert.equal(await uso.isDisabled(), true);
     await d.getByLabel('Firmó la constancia de entrega del teléfono').check();
     await d.getByText('Aceptó la ubicación a pedido, con aviso en cada pedido (lo exige tu país)').waitFor();
-    assert.match(await empezar.getAttribute('title'), /^En tu país la constancia tiene que llevar marcado: autorizo que se pida la ubicación/);
+    // The form tells the dialog what it lacks after it draws: the button's tooltip follows.
+    await p.waitForFunction((b) => /^En tu país la constancia tiene que llevar marcado: autorizo que se pida la ubicación/.test(b.title), await empezar.elementHandle());
     await d.getByLabel(/^Aceptó la ubicación a pedido/).check();
     await uso.check();
     assert.equal(await empezar.isDisabled(), false);

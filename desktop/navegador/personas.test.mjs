@@ -278,7 +278,8 @@ describe('grupos', () => {
     await p.getByText('Tiene personas o equipos: pasalos a otro grupo antes de desactivarlo.').first().waitFor();
     await p.getByRole('menuitem', { name: 'Ver sus personas' }).click();
     await p.getByRole('tab', { name: 'Empleados', selected: true }).waitFor();
-    assert.ok(banco.pedidos(p, { ruta: /^\/api\/empleados\?.*grupo=grdemo0000000001/ }).length > 0);
+    // The list asks once it is drawn: the tab shows first.
+    await esperarHasta(() => banco.pedidos(p, { ruta: /^\/api\/empleados\?.*grupo=grdemo0000000001/ }).length > 0, { que: 'el pedido de las personas del grupo' });
 
     await p.getByRole('tab', { name: 'Grupos' }).click();
     const nuevo = p.getByRole('row').filter({ hasText: 'Turno fin de semana' });

@@ -58,14 +58,14 @@ export function revisarDisposicion() {
     for (let q = arriba; q && q !== document.body; q = q.parentElement) if (estilo(q).position === 'sticky' && !q.contains(el)) return null;
     return arriba;
   };
-  // Out of its scrolling box's view it is one scroll away, not out of reach.
+  // Not wholly in its scrolling box's view it is one scroll away, not out of reach.
   const fueraDeSuCaja = (el) => {
     const r = el.getBoundingClientRect();
     for (let p = el.parentElement; p && p !== document.body; p = p.parentElement) {
       const e = estilo(p);
-      if (e.overflowY === 'auto' || e.overflowY === 'scroll') {
+      if ((e.overflowY === 'auto' || e.overflowY === 'scroll') && p.scrollHeight > p.clientHeight + 1) {
         const c = p.getBoundingClientRect();
-        if (r.bottom <= c.top + 1 || r.top >= c.bottom - 1) return true;
+        if (r.top < c.top - 1 || r.bottom > c.bottom + 1) return true;
       }
     }
     return false;

@@ -146,4 +146,25 @@ describe('la flota en la ventana del programa', () => {
     const abierto = await s.esperar(() => (existsSync(abiertos) ? readFileSync(abiertos, 'utf8') : null));
     assert.equal(abierto, `https://www.google.com/maps/search/?api=1&query=${ubicacion.lat.toFixed(6)},${ubicacion.lon.toFixed(6)}\n`);
   });
+
+  // Each capture is checked at every window size (Sesion.captura).
+  test('la lista, el menú de una fila y el «Más» del equipo se ven enteros y a mano', async () => {
+    await clicXpath("//nav[@aria-label='Secciones']//button[normalize-space()='Flota']");
+    await s.esperar(() => s.ejecutar('return !!document.querySelector("main[data-pantalla=tablero]:not([aria-busy]) .fila[data-equipo]")'));
+    await s.orden('POST', `/element/${await s.elemento('#flota-busqueda')}/clear`, {});
+    await s.esperar(() => s.ejecutar('return document.querySelectorAll(".fila[data-equipo]").length > 3'));
+    await s.captura('flota');
+    await s.escribir('#flota-busqueda', equipo.serial);
+    await s.esperar(() => s.ejecutar('return document.querySelectorAll(".fila[data-equipo]").length === 1 && !!document.querySelector(arguments[0])', `.fila[data-equipo="${equipo.id}"]`));
+    await clicXpath(`${fila()}//button[starts-with(@aria-label, 'Más acciones para')]`);
+    await s.esperar(() => s.ejecutar('return !!document.querySelector("[role=menu] [role=menuitem]")'));
+    await s.captura('flota-menu');
+    await s.ejecutar('document.activeElement.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true }))');
+    await s.esperar(() => s.ejecutar('return !document.querySelector("[role=menu]")'));
+    await clicXpath(`${fila()}//div[contains(@class, 'celda-equipo__nombre')]//button[contains(@class, 'enlace')]`);
+    await s.esperar(() => s.ejecutar('return !!document.querySelector("main[data-pantalla=equipo]:not([aria-busy])")'));
+    await clicXpath("//button[starts-with(@aria-label, 'Más acciones para')]");
+    await s.esperar(() => s.ejecutar('return !!document.querySelector("[role=menu] [role=menuitem]")'));
+    await s.captura('equipo-mas');
+  });
 });
