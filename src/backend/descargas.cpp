@@ -1,6 +1,7 @@
 #include "backend/descargas.h"
 
 #include <chrono>
+#include <cstdint>
 #include <variant>
 #include <vector>
 
