@@ -162,7 +162,9 @@ describe('la flota en la ventana del programa', () => {
     await s.ejecutar('document.activeElement.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true }))');
     await s.esperar(() => s.ejecutar('return !document.querySelector("[role=menu]")'));
     await clicXpath(`${fila()}//div[contains(@class, 'celda-equipo__nombre')]//button[contains(@class, 'enlace')]`);
-    await s.esperar(() => s.ejecutar('return !!document.querySelector("main[data-pantalla=equipo]:not([aria-busy])")'));
+    // The page, with its detail in (until then the list's copy of the device shows, and the
+    // panels move as the detail arrives).
+    await s.esperar(() => s.ejecutar('return !!document.querySelector("main[data-pantalla=equipo]:not([aria-busy]) .pagina-equipo") && !document.querySelector(".pagina-equipo .estado--cargando")'), 20_000);
     await clicXpath("//button[starts-with(@aria-label, 'Más acciones para')]");
     await s.esperar(() => s.ejecutar('return !!document.querySelector("[role=menu] [role=menuitem]")'));
     await s.captura('equipo-mas');
