@@ -16,6 +16,7 @@ import { fileURLToPath } from 'node:url';
 import AxeBuilder from '@axe-core/playwright';
 import { chromium } from 'playwright-core';
 
+import { TAMANOS, errorDeDisposicion, revisarDisposicion } from '../../tests/apoyo/disposicion.mjs';
 import { archivoParaElBarrido, secreto } from '../../tests/apoyo/secretos.mjs';
 
 // A test's tabs close when it ends: left open, each keeps refreshing and redrawing for the rest
@@ -262,17 +263,7 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
     async revisarAccesibilidad(p, nombre = '') {
       // What is still moving (a dialog fading in, a button changing colour) ends first: axe reads
       // the colours as they are at that moment, and a loaded machine catches them half-way.
-      await p.evaluate(() =>
-        Promise.race([
-          Promise.all(
-            document
-              .getAnimations()
-              .filter((a) => a.effect?.getComputedTiming().endTime !== Infinity)
-              .map((a) => a.finished.catch(() => {})),
-          ),
-          new Promise((r) => setTimeout(r, 5000)),
-        ]),
-      );
+      await esperarQueSeAcomode(p);
       const r = await new AxeBuilder({ page: p }).analyze();
       const graves = r.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
       if (graves.length) {
@@ -284,11 +275,37 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
       return r;
     },
 
-    // A PNG of the window (1100 × 720) under build/capturas/<nombre>.png.
-    async captura(p, nombre) {
+    // A PNG of the window (1100 × 720 unless the test set another size) under
+    // build/capturas/<nombre>.png, after the layout checks (tests/apoyo/disposicion.mjs) at its
+    // size and at each of TAMANOS; the window goes back to its size for the rest of the test.
+    // `enCadaTamano`: a PNG at each size too, <nombre>-<ancho>x<alto>.png.
+    async captura(p, nombre, { enCadaTamano = false } = {}) {
       mkdirSync(CARPETA_CAPTURAS, { recursive: true });
       await p.evaluate(() => document.fonts.ready);
+      await banco.revisarDisposicion(p, nombre, { enCadaTamano });
       await p.screenshot({ path: path.join(CARPETA_CAPTURAS, `${nombre}.png`) });
+    },
+
+    async revisarDisposicion(p, nombre, { tamanos = TAMANOS, enCadaTamano = false } = {}) {
+      const propio = p.viewportSize();
+      const revisar = async (t) => {
+        const faltas = await p.evaluate(revisarDisposicion);
+        if (faltas.length) throw errorDeDisposicion(nombre, `${t.ancho}×${t.alto}`, faltas);
+      };
+      await esperarQueSeAcomode(p);
+      await revisar({ ancho: propio.width, alto: propio.height });
+      try {
+        for (const t of tamanos) {
+          if (t.ancho === propio.width && t.alto === propio.height) continue;
+          await p.setViewportSize({ width: t.ancho, height: t.alto });
+          await esperarQueSeAcomode(p);
+          await revisar(t);
+          if (enCadaTamano) await p.screenshot({ path: path.join(CARPETA_CAPTURAS, `${nombre}-${t.ancho}x${t.alto}.png`) });
+        }
+      } finally {
+        await p.setViewportSize(propio);
+        await esperarQueSeAcomode(p);
+      }
     },
 
     // Both checks at once: every screen and dialog a test opens gets them.
@@ -312,6 +329,22 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
     },
   };
   return banco;
+}
+
+// Until what moves has ended (a dialog fading in) and the page has drawn twice since the last
+// change of size (a resize observer's redraw lands in the frame after it).
+async function esperarQueSeAcomode(p) {
+  await p.evaluate(() =>
+    Promise.race([
+      Promise.all(
+        document
+          .getAnimations()
+          .filter((a) => a.effect?.getComputedTiming().endTime !== Infinity)
+          .map((a) => a.finished.catch(() => {})),
+      ).then(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))),
+      new Promise((r) => setTimeout(r, 5000)),
+    ]),
+  );
 }
 
 function intentarJson(t) {

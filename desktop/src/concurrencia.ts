@@ -150,3 +150,21 @@ export function usarDemorado<T>(valor: T, ms = 350): T {
   }, [valor, ms]);
   return demorado;
 }
+
+// Runs `tarea` over `elementos` at most `cuantos` at a time (orders to many devices: the server
+// is not flooded, and one slow answer does not hold up the rest). Each outcome is in the place
+// of its element; `alAvanzar` hears how many are done.
+export async function deAPocos<E, R>(elementos: readonly E[], cuantos: number, tarea: (e: E, i: number) => Promise<R>, alAvanzar?: (hechos: number) => void): Promise<R[]> {
+  const salidas = new Array<R>(elementos.length);
+  let siguiente = 0;
+  let hechos = 0;
+  const obrero = async () => {
+    while (siguiente < elementos.length) {
+      const i = siguiente++;
+      salidas[i] = await tarea(elementos[i]!, i);
+      alAvanzar?.(++hechos);
+    }
+  };
+  await Promise.all(Array.from({ length: Math.max(1, Math.min(cuantos, elementos.length)) }, obrero));
+  return salidas;
+}

@@ -1,6 +1,7 @@
 #include "backend/descargas.h"
 
 #include <chrono>
+#include <cstdint>
 #include <variant>
 #include <vector>
 
@@ -148,7 +149,26 @@ Resultado<fs::path> guardar_sin_pisar(const fs::path& carpeta, std::string_view 
   return unexpected(std::string(kDemasiadosArchivos));
 }
 
-Respuesta exportar_a_descargas(std::string_view ruta, std::string_view nombre, const ManejadorAplicacion& app) {
+namespace {
+
+// The file saved under its cleaned name, recorded in the journal either way.
+Respuesta guardar_y_anotar(const fs::path& descargas, const std::string& nombre, std::string_view ruta,
+                           std::string_view bytes, std::int64_t ms) {
+  auto guardado = guardar_sin_pisar(descargas, nombre, bytes);
+  if (!guardado) {
+    diario_registrar(Nivel::warn, "exportar.no_se_guardo", Json{{"error", guardado.error()}});
+    return unexpected(error_no_se_guardo_archivo.respuesta());
+  }
+  diario_registrar(Nivel::info, "exportar.ok",
+                   Json{{"ruta", diario::ruta_para_el_diario(ruta)}, {"bytes", bytes.size()}, {"ms", ms}});
+  std::u8string camino = guardado->u8string();
+  return Json(std::string(camino.begin(), camino.end()));
+}
+
+}  // namespace
+
+Respuesta exportar_a_descargas(std::string_view ruta, std::string_view nombre, const ManejadorAplicacion& app,
+                               const std::optional<std::string>& contenido) {
   auto ubicada = ubicar_y_leer_configuracion();
   if (!ubicada) return unexpected(error_configuracion.respuesta());
   const auto& sesion = ubicada->configuracion.sesion;
@@ -162,6 +182,8 @@ Respuesta exportar_a_descargas(std::string_view ruta, std::string_view nombre, c
   if (!direccion) return unexpected(error_peticion_invalida.respuesta());
   fs::path descargas = plataforma::carpeta_de_descargas();
   if (descargas.empty()) return unexpected(error_sin_descargas.respuesta());
+  // A file the page built from data it already holds: nothing to fetch.
+  if (contenido) return guardar_y_anotar(descargas, *limpio, ruta, *contenido, 0);
 
   PeticionBackend peticion;
   peticion.direccion = *direccion;
@@ -175,17 +197,7 @@ Respuesta exportar_a_descargas(std::string_view ruta, std::string_view nombre, c
   const auto& respuesta = std::get<RespuestaBackend>(resultado);
   if (respuesta.estado < 200 || respuesta.estado > 299) return unexpected(respuesta_de_estado(respuesta.estado, respuesta.cuerpo));
 
-  auto guardado = guardar_sin_pisar(descargas, *limpio, respuesta.cuerpo);
-  if (!guardado) {
-    diario_registrar(Nivel::warn, "exportar.no_se_guardo", Json{{"error", guardado.error()}});
-    return unexpected(error_no_se_guardo_archivo.respuesta());
-  }
-  diario_registrar(Nivel::info, "exportar.ok",
-                   Json{{"ruta", diario::ruta_para_el_diario(ruta)},
-                        {"bytes", respuesta.cuerpo.size()},
-                        {"ms", ms}});
-  std::u8string camino = guardado->u8string();
-  return Json(std::string(camino.begin(), camino.end()));
+  return guardar_y_anotar(descargas, *limpio, ruta, respuesta.cuerpo, ms);
 }
 
 }  // namespace vantel

@@ -24,6 +24,9 @@ Resultado<std::filesystem::path> guardar_sin_pisar(const std::filesystem::path& 
                                                    std::string_view bytes);
 
 // The `exportar_a_descargas` command: fetches `ruta` with the saved session and saves the answer.
-Respuesta exportar_a_descargas(std::string_view ruta, std::string_view nombre, const ManejadorAplicacion& app);
+// With `contenido` (a file the page built from data it already holds) nothing is fetched: the text
+// is saved as given, and `ruta` only names the data's source in the journal.
+Respuesta exportar_a_descargas(std::string_view ruta, std::string_view nombre, const ManejadorAplicacion& app,
+                               const std::optional<std::string>& contenido = std::nullopt);
 
 }  // namespace vantel

@@ -169,9 +169,11 @@ void registrar_comandos_api(Despachador& d) {
                Hilo::tarea,
                {{"ruta", Tipo::texto}, {"metodo", Tipo::texto, false}, {"cuerpo", Tipo::texto, false}},
                peticion_api});
-  d.registrar({"exportar_a_descargas", Hilo::tarea, {{"ruta", Tipo::texto}, {"nombre", Tipo::texto}},
+  d.registrar({"exportar_a_descargas",
+               Hilo::tarea,
+               {{"ruta", Tipo::texto}, {"nombre", Tipo::texto}, {"contenido", Tipo::texto, false}},
                [](const Argumentos& a, const ManejadorAplicacion& app) {
-                 return exportar_a_descargas(a.texto("ruta"), a.texto("nombre"), app);
+                 return exportar_a_descargas(a.texto("ruta"), a.texto("nombre"), app, a.texto_opcional("contenido"));
                }});
 }
 

@@ -258,6 +258,25 @@ TEST(Exportar, TresVecesElMismoNombreNoPisaNada) {
   EXPECT_EQ(nombres_en(d).size(), 8u);
 }
 
+// A file the page built itself (the device list as a spreadsheet): saved as given, with the same
+// name rules and without asking the backend for anything.
+TEST(Exportar, ConContenidoGuardaElTextoSinPedirloAlServidor) {
+  Escena e;
+  const std::string csv = "\xEF\xBB\xBF" "Equipo;Persona\r\nCaja 1;Ana Pérez\r\n";
+  fs::path d = e.entorno.descargas();
+  for (const char* esperado : {"flota-2026-05-12.csv", "flota-2026-05-12 (2).csv"}) {
+    auto r = e.llamar("exportar_a_descargas", {{"ruta", "/api/devices"}, {"nombre", "../flota-2026-05-12.csv"}, {"contenido", csv}});
+    ASSERT_EQ(r["resultado"], (d / esperado).string()) << r.dump();
+    EXPECT_EQ(leer_archivo(d / esperado), csv);
+  }
+  EXPECT_TRUE(e.backend.pedidos().empty());
+  auto r = e.llamar("exportar_a_descargas", {{"ruta", "/api/devices"}, {"nombre", "***"}, {"contenido", csv}});
+  EXPECT_EQ(r["fallo"], R"({"error":"nombre_invalido","mensaje":"El nombre del archivo no sirve. Volvé a intentar."})");
+  r = e.llamar("exportar_a_descargas", {{"ruta", "/api/devices"}, {"nombre", "a.csv"}, {"contenido", 5}});
+  EXPECT_TRUE(r.contains("fallo"));
+  EXPECT_EQ(nombres_en(d).size(), 2u);
+}
+
 TEST(Exportar, UnaRespuestaDeSesentaYUnMegasNoEscribeNada) {
   Escena e;
   auto r = e.llamar("exportar_a_descargas", {{"ruta", "/api/archivo?bytes=" + std::to_string(61 * MiB)}, {"nombre", "enorme.csv"}});

@@ -74,6 +74,7 @@ describe('un teléfono nuevo, de la detección al final de la guía', () => {
     assert.match(t, /¿De qué marca es\?/);
     assert.ok(t.includes('Ver cómo preparar el teléfono'));
     assert.ok(t.includes('No desconectes el cable'));
+    await s.captura('asistente-deteccion');
   });
 
   test('el formulario se llena y la constancia se imprime con lo escrito tal cual', async () => {
@@ -114,6 +115,8 @@ describe('un teléfono nuevo, de la detección al final de la guía', () => {
     await s.esperar(async () => (await pantalla(s)) === 'asistente', 20_000);
     await esperarTexto(s, 'Paso 1 de 18');
     assert.match(await textoVisible(s), /Vantel \/ Configurar equipo/);
+    await s.esperar(() => s.ejecutar('return !!document.querySelector(".guia__dibujo .telefono[data-marco]")'));
+    await s.captura('asistente-guia');
     cable.mover('autorizado');
     await dormir(6000);
     assert.match(await textoVisible(s), /Paso 1 de 18/, 'la bienvenida de fábrica todavía no terminó');

@@ -1,7 +1,8 @@
-// The fleet in the real program window against the stand-in: a device locked and unlocked, and
-// located, with every call going through the program's relay and the simulated agent answering.
+// The fleet in the real program window against the stand-in: a device locked and unlocked, the
+// list saved as a spreadsheet in Downloads, and a device located, with every call going through
+// the program's relay and the simulated agent answering.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -103,6 +104,24 @@ describe('la flota en la ventana del programa', () => {
     );
   });
 
+  test('la planilla de los equipos a la vista queda en Descargas por el programa', async () => {
+    // The search for the serial is still on: one row in view.
+    await s.esperar(() => s.ejecutar('return document.querySelectorAll(".rejilla__lienzo .fila[data-equipo]").length === 1'));
+    await clicXpath(boton('Exportar a planilla'));
+    const aviso = await s.esperar(() => s.ejecutar('const a = document.querySelector(".tablero__aviso-exportar"); return a && a.textContent;'), 15_000);
+    const carpetaDescargas = entorno.XDG_DOWNLOAD_DIR;
+    const archivos = readdirSync(carpetaDescargas).filter((n) => /^flota-\d{4}-\d{2}-\d{2}\.csv$/.test(n));
+    assert.equal(archivos.length, 1);
+    assert.equal(aviso, `Listo: quedó en ${path.join(carpetaDescargas, archivos[0])}.`);
+    const bytes = readFileSync(path.join(carpetaDescargas, archivos[0]));
+    assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf]);
+    const lineas = bytes.subarray(3).toString('utf8').split('\r\n');
+    assert.equal(lineas[0], 'Equipo;Persona;Grupo;Estado;Batería (%);Última señal;Modelo;Serie;IMEI;Alta');
+    assert.equal(lineas.length, 3);
+    assert.equal(lineas[1].split(';')[7], equipo.serial);
+    assert.equal(lineas[2], '');
+  });
+
   test('pide la ubicación con un motivo y la muestra en el plano', async () => {
     await clicXpath(boton('Localizar', fila()));
     await s.esperar(() => s.ejecutar('return !!document.querySelector("main[data-pantalla=ubicacion]")'));
@@ -148,5 +167,28 @@ describe('la flota en la ventana del programa', () => {
     await s.ejecutar(`${campo('Desde')}.blur()`);
     assert.equal(await s.ejecutar(`return ${campo('Desde')}.value`), `13/${mes}/${anio}`);
     assert.equal(await s.ejecutar('return document.querySelector(".bt-filtros .campo__error")?.textContent ?? null'), null);
+  });
+
+  // Each capture is checked at every window size (Sesion.captura).
+  test('la lista, el menú de una fila y el «Más» del equipo se ven enteros y a mano', async () => {
+    await clicXpath("//nav[@aria-label='Secciones']//button[normalize-space()='Flota']");
+    await s.esperar(() => s.ejecutar('return !!document.querySelector("main[data-pantalla=tablero]:not([aria-busy]) .fila[data-equipo]")'));
+    await s.orden('POST', `/element/${await s.elemento('#flota-busqueda')}/clear`, {});
+    await s.esperar(() => s.ejecutar('return document.querySelectorAll(".fila[data-equipo]").length > 3'));
+    await s.captura('flota');
+    await s.escribir('#flota-busqueda', equipo.serial);
+    await s.esperar(() => s.ejecutar('return document.querySelectorAll(".fila[data-equipo]").length === 1 && !!document.querySelector(arguments[0])', `.fila[data-equipo="${equipo.id}"]`));
+    await clicXpath(`${fila()}//button[starts-with(@aria-label, 'Más acciones para')]`);
+    await s.esperar(() => s.ejecutar('return !!document.querySelector("[role=menu] [role=menuitem]")'));
+    await s.captura('flota-menu');
+    await s.ejecutar('document.activeElement.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true }))');
+    await s.esperar(() => s.ejecutar('return !document.querySelector("[role=menu]")'));
+    await clicXpath(`${fila()}//div[contains(@class, 'celda-equipo__nombre')]//button[contains(@class, 'enlace')]`);
+    // The page, with its detail in (until then the list's copy of the device shows, and the
+    // panels move as the detail arrives).
+    await s.esperar(() => s.ejecutar('return !!document.querySelector("main[data-pantalla=equipo]:not([aria-busy]) .pagina-equipo") && !document.querySelector(".pagina-equipo .estado--cargando")'), 20_000);
+    await clicXpath("//button[starts-with(@aria-label, 'Más acciones para')]");
+    await s.esperar(() => s.ejecutar('return !!document.querySelector("[role=menu] [role=menuitem]")'));
+    await s.captura('equipo-mas');
   });
 });

@@ -73,6 +73,7 @@ describe('la sesión en la ventana del programa', () => {
     const antes = leerConfiguracion().sesion;
     await s.clic('.barra-titulo__empresa--menu');
     await s.esperar(() => s.ejecutar('return !!document.querySelector("[role=menu]")'));
+    await s.captura('menu-empresas');
     const otra = await s.ejecutar('return document.querySelector("[role=menuitemradio][aria-checked=false]").textContent');
     await s.clic('[role=menuitemradio][aria-checked=false]');
     await s.esperar(async () => (await s.orden('GET', '/title')) === `${otra} · Vantel`);

@@ -7,11 +7,13 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { GUION_DE_DISPOSICION, TAMANOS, errorDeDisposicion } from '../apoyo/disposicion.mjs';
 import { archivoParaElBarrido } from '../apoyo/secretos.mjs';
 
 const raiz = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const binario = process.env.VANTEL_BINARIO ?? path.join(raiz, 'build/vantel');
 const esperaDeOrden = 30_000;
+const carpetaDeCapturas = process.env.VANTEL_CAPTURAS || path.join(raiz, 'build/capturas');
 
 // Every program a window test starts reaches the simulated adb (a cable with no phone), never a
 // real adb server that would outlive the suite.
@@ -216,6 +218,52 @@ export class Sesion {
       if (Date.now() > fin) throw new Error('se agotó la espera');
       await dormir(100);
     }
+  }
+
+  // A PNG of the window under build/capturas/ventana-<nombre>.png, after the layout checks
+  // (tests/apoyo/disposicion.mjs) at the window's size and at each of TAMANOS; the window goes
+  // back to its size for the rest of the test.
+  async captura(nombre) {
+    const propio = await this.orden('GET', '/window/rect');
+    const revisar = async (tamano) => {
+      await this.acomodarse();
+      const faltas = await this.ejecutar(GUION_DE_DISPOSICION);
+      if (faltas.length) throw errorDeDisposicion(`ventana-${nombre}`, tamano, faltas);
+    };
+    await revisar(`${propio.width}×${propio.height}`);
+    try {
+      for (const t of TAMANOS) {
+        if (t.ancho === propio.width && t.alto === propio.height) continue;
+        await this.tamano(t.ancho, t.alto);
+        await revisar(`${t.ancho}×${t.alto}`);
+      }
+    } finally {
+      await this.tamano(propio.width, propio.height);
+      await this.acomodarse();
+    }
+    mkdirSync(carpetaDeCapturas, { recursive: true });
+    writeFileSync(path.join(carpetaDeCapturas, `ventana-${nombre}.png`), Buffer.from(await this.orden('GET', '/screenshot'), 'base64'));
+  }
+
+  // Resizes the window and waits until the page has its new size.
+  async tamano(ancho, alto) {
+    const antes = await this.ejecutar('return [innerWidth, innerHeight]');
+    await this.orden('POST', '/window/rect', { width: ancho, height: alto });
+    if (antes[0] === ancho - 8 && antes[1] === alto - 8) return;
+    // The page is the window less its 4-pixel resize border; whatever the frame, it has changed.
+    await this.esperar(() => this.ejecutar('return innerWidth !== arguments[0] || innerHeight !== arguments[1]', antes[0], antes[1]), 5000).catch(() => {});
+  }
+
+  // Until what moves has ended (a dialog fading in) and the page has drawn twice since.
+  async acomodarse() {
+    await this.ejecutarAsync(`
+      await Promise.race([
+        Promise.all(document.getAnimations().filter((a) => a.effect?.getComputedTiming().endTime !== Infinity).map((a) => a.finished.catch(() => {}))),
+        new Promise((r) => setTimeout(r, 5000)),
+      ]);
+      await document.fonts.ready;
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      listo(true);`);
   }
 
   // The program started by this session (the child of WebKitWebDriver).

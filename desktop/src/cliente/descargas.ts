@@ -27,6 +27,24 @@ export async function descargar(ruta: string, nombre: string): Promise<string | 
     clearTimeout(reloj);
   }
   if (!respuesta.ok) throw anunciar(errorDeHttp(respuesta.status, await contenido.text()));
+  bajarEnElNavegador(contenido, nombre);
+  return null;
+}
+
+// A file the page made itself from what it holds (the device list as a spreadsheet), saved the
+// same way: in the program by the same core command, given the text instead of fetching it
+// (`ruta` then only names where the data came from, for the journal); in a browser as a normal
+// download.
+export async function guardarEnDescargas(nombre: string, contenido: string, origen: string, tipo: string): Promise<string | null> {
+  if (enPrograma()) {
+    const donde = await invocarMapeado<unknown>('exportar_a_descargas', { ruta: origen, nombre, contenido });
+    return typeof donde === 'string' && donde ? donde : null;
+  }
+  bajarEnElNavegador(new Blob([contenido], { type: tipo }), nombre);
+  return null;
+}
+
+function bajarEnElNavegador(contenido: Blob, nombre: string): void {
   const enlace = document.createElement('a');
   const direccion = URL.createObjectURL(contenido);
   enlace.href = direccion;
@@ -36,5 +54,4 @@ export async function descargar(ruta: string, nombre: string): Promise<string | 
   enlace.click();
   enlace.remove();
   setTimeout(() => URL.revokeObjectURL(direccion), 60_000);
-  return null;
 }

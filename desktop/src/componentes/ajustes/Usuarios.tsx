@@ -8,7 +8,7 @@ import { usarAccion, usarCarga, usarDemorado } from '../../concurrencia';
 import { fechaCorta } from '../../formato/fechas';
 import { claveDeIdempotencia } from '../../idempotencia';
 import { ETIQUETAS_DE_ROL, ROLES, type Rol } from '../../sesion/tipos';
-import { Boton, Casilla, CampoDeTexto, Cargando, Dialogo, EstadoError, LineaDeError, Seleccion } from '../comun';
+import { Boton, Casilla, CampoDeTexto, Cargando, Dialogo, EstadoError, LineaDeError, Menu, Seleccion } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import { SoporteDeDolvar } from './SoporteDeDolvar';
 import { ROLES_CON_SEGUNDO_FACTOR } from './textos';
@@ -121,7 +121,6 @@ interface PropsDeFila {
 function FilaDeUsuario({ u, puede, esYo, yoRol, grupos, alCambiar, alFallar }: PropsDeFila) {
   const nombre = nombreDe(u);
   const [dialogo, setDialogo] = useState<null | 'alcance' | 'alcance-nuevo' | 'clave' | 'segundo' | 'acceso'>(null);
-  const [menu, setMenu] = useState(false);
   const cambiarRol = usarAccion((rol: Rol) => apiPatch(ruta`/api/usuarios/${u.id}`, { rol }));
   const puedeClave = puede.clave && u.activo;
   const puedeSegundo = puede.clave && u.activo && u.segundoFactor;
@@ -175,21 +174,16 @@ function FilaDeUsuario({ u, puede, esYo, yoRol, grupos, alCambiar, alFallar }: P
         )}
         {puede.todo && u.activo && u.rol === 'SUPERVISOR' && <Boton onClick={() => setDialogo('alcance')}>{T.gruposYUbicacion}</Boton>}
         {puedeClave && puedeSegundo ? (
-          <div class="menu-chico">
-            <Boton aria-haspopup="menu" aria-expanded={menu} onClick={() => setMenu((m) => !m)}>
-              {T.claveYSeguridad}
-            </Boton>
-            {menu && (
-              <div class="menu" role="menu" onKeyDown={(e) => e.key === 'Escape' && (e.stopPropagation(), setMenu(false))}>
-                <button type="button" role="menuitem" class="menu__item" onClick={() => (setMenu(false), setDialogo('clave'))}>
-                  {T.cambiarClave}
-                </button>
-                <button type="button" role="menuitem" class="menu__item" onClick={() => (setMenu(false), setDialogo('segundo'))}>
-                  {T.restablecerSegundo}
-                </button>
-              </div>
-            )}
-          </div>
+          <Menu
+            etiqueta={T.claveYSeguridad}
+            claseDelBoton="boton boton--secundario"
+            entradas={[
+              { clave: 'clave', texto: T.cambiarClave, alElegir: () => setDialogo('clave') },
+              { clave: 'segundo', texto: T.restablecerSegundo, alElegir: () => setDialogo('segundo') },
+            ]}
+          >
+            {T.claveYSeguridad}
+          </Menu>
         ) : puedeClave ? (
           <Boton onClick={() => setDialogo('clave')}>{T.cambiarClave}</Boton>
         ) : null}

@@ -6,3 +6,4 @@ export { Dialogo } from './Dialogo';
 export { CampoDeFecha, EntradaDeFecha } from './Fecha';
 export { Cargando, EstadoError, EstadoVacio } from './Estados';
 export { Isotipo } from './Isotipo';
+export { Menu, type EntradaDeMenu } from './Menu';

@@ -1,13 +1,16 @@
 // The device list as a grid: only the rows in view are drawn (a business may have thousands),
 // rows keep their objects while their device is unchanged so a refresh redraws only what
 // changed, arrow keys move between rows and Enter opens one.
+import type { ComponentChildren } from 'preact';
 import { memo } from 'preact/compat';
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 
 import { fechaCorta, fechaYHora, tiempoRelativo } from '../../formato/fechas';
 import { type AccionMenu, type Contexto, type Nota, botonesDe, menuDe, notaGuardada } from './lista';
 import { type Equipo, equipoDesde } from './modelo';
-import { Avatar, ChipDeEstado, ChipsExtra, MenuDeAcciones } from './piezas';
+import { Menu } from '../comun/Menu';
+import { Avatar, ChipDeEstado, ChipsExtra } from './piezas';
+import { type Columna, type Orden, ariaSort } from './tabla';
 import { T } from './textos';
 import { sinMarcaRepetida } from '../../formato/telefono';
 
@@ -33,9 +36,21 @@ export interface PropsDeRejilla {
   cargando: boolean;
   // Only the first screenful of the rows (the rest of the list is still being worked out).
   parcial?: boolean;
+  // The column the rows are sorted by, and a header press.
+  orden?: Orden | null;
+  alOrdenar?: (c: Columna) => void;
+  // Several rows picked at once (absent: no checkbox column). `alElegir` hears the row's index
+  // and whether Shift was held; `alElegirTodos` the header's box.
+  seleccion?: ReadonlySet<string> | null;
+  alElegir?: (indice: number, conShift: boolean) => void;
+  alElegirTodos?: () => void;
 }
 
-export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, cargando, parcial = false }: PropsDeRejilla) {
+const SIN_SELECCION: ReadonlySet<string> = new Set();
+
+export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, cargando, parcial = false, orden = null, alOrdenar, seleccion = null, alElegir, alElegirTodos }: PropsDeRejilla) {
+  const conSeleccion = seleccion !== null;
+  const elegidos = seleccion ?? SIN_SELECCION;
   const cuerpo = useRef<HTMLDivElement>(null);
   const [vista, setVista] = useState({ arriba: 0, alto: 720 });
   const [foco, setFoco] = useState(0);
@@ -92,6 +107,9 @@ export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, ca
     } else if (e.key === 'Enter') {
       e.preventDefault();
       alAccion('abrir', equipos[i]!);
+    } else if (e.key === ' ' && conSeleccion && alElegir) {
+      e.preventDefault();
+      alElegir(i, e.shiftKey);
     }
   };
 
@@ -115,32 +133,81 @@ export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, ca
         </div>,
       );
     const e = MUESTRA();
-    filas.push(<Fila key="muestra" muestra equipo={e} nota={notaGuardada(e, false)} indice={0} enfocable={false} nuevo={false} ctx={ctx} zona={zona} alAccion={nada} alEnfocar={nada} />);
+    filas.push(<Fila key="muestra" muestra equipo={e} nota={notaGuardada(e, false)} indice={0} enfocable={false} nuevo={false} ctx={ctx} zona={zona} alAccion={nada} alEnfocar={nada} conSeleccion={conSeleccion} />);
   } else {
     for (let i = desde; i < hasta; i++) {
       const e = equipos[i]!;
-      filas.push(<Fila key={e.id} equipo={e} nota={notaGuardada(e, cuentasEnUso)} indice={i} enfocable={i === indiceFoco} nuevo={nuevos.has(e.id)} ctx={ctx} zona={zona} alAccion={alAccion} alEnfocar={setFoco} />);
+      filas.push(
+        <Fila
+          key={e.id}
+          equipo={e}
+          nota={notaGuardada(e, cuentasEnUso)}
+          indice={i}
+          enfocable={i === indiceFoco}
+          nuevo={nuevos.has(e.id)}
+          ctx={ctx}
+          zona={zona}
+          alAccion={alAccion}
+          alEnfocar={setFoco}
+          conSeleccion={conSeleccion}
+          elegido={elegidos.has(e.id)}
+          alElegir={alElegir}
+        />,
+      );
     }
   }
 
+  // A sortable column's header: a button, and the sense it is sorted in for assistive technology.
+  // The first one also holds the box that picks every row in view (the header is named by its
+  // column all the same).
+  const cabecera = (c: Columna, texto: string, clase: string, antes?: ComponentChildren) => (
+    <div role="columnheader" class={`celda ${clase}`} aria-sort={alOrdenar ? ariaSort(orden, c) : undefined} aria-label={antes ? texto : undefined}>
+      {antes}
+      {alOrdenar ? (
+        <button type="button" class="rejilla__ordenar" title={T.tabla.ordenar(texto)} onClick={() => alOrdenar(c)}>
+          {texto}
+          {/* The arrow comes from the style sheet, by the header's aria-sort: no text to redraw. */}
+          <span class="rejilla__sentido" aria-hidden="true" />
+        </button>
+      ) : (
+        texto
+      )}
+    </div>
+  );
+  // Only the rows in view count: one picked and then left out by a filter is not acted on.
+  const todosElegidos = conSeleccion && n > 0 && !cargando && elegidos.size > 0 && equipos.every((e) => elegidos.has(e.id));
+  const algunoElegido = conSeleccion && elegidos.size > 0 && !todosElegidos && equipos.some((e) => elegidos.has(e.id));
   return (
-    <div class="rejilla" role="grid" aria-label={T.columnas.etiqueta} aria-rowcount={parcial ? -1 : (cargando ? 8 : n) + 1} aria-busy={cargando || parcial || undefined}>
+    <div
+      class={`rejilla${conSeleccion ? ' rejilla--con-eleccion' : ''}`}
+      role="grid"
+      aria-label={T.columnas.etiqueta}
+      aria-multiselectable={conSeleccion || undefined}
+      aria-rowcount={parcial ? -1 : (cargando ? 8 : n) + 1}
+      aria-busy={cargando || parcial || undefined}
+    >
       <div class="fila fila--cabecera" role="row" aria-rowindex={1}>
-        <div role="columnheader" class="celda celda--equipo">
-          {T.columnas.equipo}
-        </div>
-        <div role="columnheader" class="celda">
-          {T.columnas.persona}
-        </div>
-        <div role="columnheader" class="celda">
-          {T.columnas.estado}
-        </div>
-        <div role="columnheader" class="celda celda--bateria">
-          {T.columnas.bateria}
-        </div>
-        <div role="columnheader" class="celda">
-          {T.columnas.senal}
-        </div>
+        {cabecera(
+          'nombre',
+          T.columnas.equipo,
+          'celda--equipo',
+          conSeleccion && (
+            <input
+              type="checkbox"
+              class="rejilla__casilla"
+              aria-label={T.tabla.elegirTodos}
+              title={T.tabla.elegirTodos}
+              checked={todosElegidos}
+              indeterminate={algunoElegido}
+              disabled={cargando || parcial || n === 0}
+              onClick={() => alElegirTodos?.()}
+            />
+          ),
+        )}
+        {cabecera('persona', T.columnas.persona, 'celda--persona')}
+        {cabecera('estado', T.columnas.estado, 'celda--estado')}
+        {cabecera('bateria', T.columnas.bateria, 'celda--bateria')}
+        {cabecera('senal', T.columnas.senal, 'celda--senal')}
         <div role="columnheader" class="celda celda--acciones">
           <span class="solo-lectores">{T.columnas.acciones}</span>
         </div>
@@ -175,6 +242,9 @@ const MUESTRA = () =>
   })!);
 const nada = () => {};
 
+// A note's tooltip says the note itself too: a narrow column cuts it.
+const conTexto = (n: Nota) => (!n.ayuda ? n.texto : n.ayuda.includes(n.texto) ? n.ayuda : `${n.texto}. ${n.ayuda}`);
+
 interface PropsDeFila {
   equipo: Equipo;
   nota: Nota | null;
@@ -187,9 +257,12 @@ interface PropsDeFila {
   alEnfocar: (i: number) => void;
   // The unseen row of a made-up device (see MUESTRA): out of the grid's rows, hidden and inert.
   muestra?: boolean;
+  conSeleccion?: boolean;
+  elegido?: boolean;
+  alElegir?: (indice: number, conShift: boolean) => void;
 }
 
-const Fila = memo(function Fila({ equipo: e, nota, indice, enfocable, nuevo, ctx, zona, alAccion, alEnfocar, muestra = false }: PropsDeFila) {
+const Fila = memo(function Fila({ equipo: e, nota, indice, enfocable, nuevo, ctx, zona, alAccion, alEnfocar, muestra = false, conSeleccion = false, elegido = false, alElegir }: PropsDeFila) {
   const b = botonesDe(e, ctx);
   const menu = menuDe(e, ctx);
   const puedeRenombrar = ctx.permisos.has('equipos.renombrar');
@@ -205,13 +278,25 @@ const Fila = memo(function Fila({ equipo: e, nota, indice, enfocable, nuevo, ctx
   const aviso = e.liberado ? (e.borradoNoCumplido ? f.resetFallo : null) : e.liberacionFallo ? f.borradoFallo : null;
   return (
     <div
-      class={`fila${nuevo ? ' fila--nueva' : ''}${e.liberado ? ' fila--baja' : ''}${muestra ? ' fila--marcador fila--muestra' : ''}`}
-      {...(muestra ? { 'aria-hidden': 'true', inert: true } : { role: 'row', 'aria-rowindex': indice + 2, 'data-fila': indice, 'data-equipo': e.id })}
+      class={`fila${nuevo ? ' fila--nueva' : ''}${e.liberado ? ' fila--baja' : ''}${elegido ? ' fila--elegida' : ''}${muestra ? ' fila--marcador fila--muestra' : ''}`}
+      {...(muestra
+        ? { 'aria-hidden': 'true', inert: true }
+        : { role: 'row', 'aria-rowindex': indice + 2, 'data-fila': indice, 'data-equipo': e.id, 'aria-selected': conSeleccion ? elegido : undefined })}
       tabIndex={enfocable ? 0 : -1}
       style={{ transform: `translateY(${indice * ALTO_FILA}px)` }}
       onFocus={(ev) => ev.target === ev.currentTarget && alEnfocar(indice)}
     >
       <div role="gridcell" class="celda celda--equipo">
+        {conSeleccion && (
+          <input
+            type="checkbox"
+            class="rejilla__casilla"
+            tabIndex={tab}
+            aria-label={T.tabla.elegir(e.nombre)}
+            checked={elegido}
+            onClick={(ev) => alElegir?.(indice, ev.shiftKey)}
+          />
+        )}
         <Avatar nombre={e.nombre} />
         <div class="celda-equipo__textos">
           <div class="celda-equipo__nombre">
@@ -232,17 +317,23 @@ const Fila = memo(function Fila({ equipo: e, nota, indice, enfocable, nuevo, ctx
               </button>
             )}
           </div>
-          <div class="celda-equipo__detalle">{detalles.join(' · ')}</div>
+          <div class="celda-equipo__detalle" title={detalles.join(' · ')}>
+            {detalles.join(' · ')}
+          </div>
           {(aviso || nota) && (
-            <div class={`celda-equipo__nota nota--${aviso ? 'aviso' : nota!.tono}`} title={aviso ? undefined : nota!.ayuda}>
+            <div class={`celda-equipo__nota nota--${aviso ? 'aviso' : nota!.tono}`} title={aviso ?? conTexto(nota!)}>
               {aviso ?? nota!.texto}
             </div>
           )}
         </div>
       </div>
       <div role="gridcell" class="celda celda--persona">
-        <div>{e.empleado ? e.empleado.nombre : f.sinAsignar}</div>
-        {e.grupo && <div class="secundario">{e.grupo.nombre}</div>}
+        <div title={e.empleado?.nombre}>{e.empleado ? e.empleado.nombre : f.sinAsignar}</div>
+        {e.grupo && (
+          <div class="secundario" title={e.grupo.nombre}>
+            {e.grupo.nombre}
+          </div>
+        )}
       </div>
       <div role="gridcell" class="celda celda--estado">
         <ChipDeEstado equipo={e} />
@@ -278,7 +369,7 @@ const Fila = memo(function Fila({ equipo: e, nota, indice, enfocable, nuevo, ctx
             )}
           </>
         )}
-        <MenuDeAcciones tabIndex={tab} etiqueta={f.mas(e.nombre)} disabled={!ctx.conServidor} entradas={menu.map((m) => ({ clave: m.accion, texto: m.texto, alElegir: () => alAccion(m.accion, e) }))} />
+        <Menu tabIndex={tab} etiqueta={f.mas(e.nombre)} disabled={!ctx.conServidor} entradas={menu.map((m) => ({ clave: m.accion, texto: m.texto, alElegir: () => alAccion(m.accion, e) }))} />
       </div>
     </div>
   );

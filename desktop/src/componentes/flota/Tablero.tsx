@@ -3,7 +3,9 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
 import { apiGet } from '../../cliente/api';
-import { usarCarga } from '../../concurrencia';
+import { guardarEnDescargas } from '../../cliente/descargas';
+import { usarAccion, usarCarga } from '../../concurrencia';
+import { hoyDelNegocio } from '../../formato/fechas';
 import { PERMISOS } from '../../sesion/tipos';
 import { Banda, Boton, Dialogo, Seleccion } from '../comun';
 import { usarPrograma } from '../marco/contexto';
@@ -11,10 +13,12 @@ import type { PropsDePantalla } from '../marco/tipos';
 import { leerGrupos } from '../personas/modelo';
 import { SelectorDeGrupo } from '../personas/SelectorDeGrupo';
 import { DialogoDeFlota, type DialogoAbierto, type Hecho, type TipoDeDialogo } from './dialogos';
+import { DialogoEnGrupo } from './dialogos/EnGrupo';
 import { ganchos } from './ganchos';
 import { type Contexto, type Filtro, type Promesa, type Seleccion as SeleccionDeLista, aplicarPromesas, bandaDeAgente, filtrosSinCuentas, lineaDeCabecera, notaSegunCuentas, primerasFilas, vacioDe, vistaDe } from './lista';
 import { type Equipo, LectorDeEquipos, type LecturaDeEquipos, type Referencia, algunoProtegido, buscableDe, conCambios } from './modelo';
 import { type AccionDeFila, Rejilla, filasDelPrimerCuadro } from './Rejilla';
+import { type Columna, type Orden, type OrdenEnGrupo, type Salida, COLUMNAS, alternar, csvDeEquipos, cuentaEnVista, nombreDelCsv, ordenHabilitada, ordenar, repartoDe, seleccionEnVista, siguienteOrden, todosONinguno } from './tabla';
 import { D, T } from './textos';
 import { InvitacionADescargar } from './invitacion';
 import { Vacio } from './Vacios';
@@ -110,10 +114,13 @@ export function Tablero({ destino }: PropsDePantalla) {
     busqueda: typeof destino.busqueda === 'string' ? destino.busqueda : '',
   }));
   const cambiar = (c: Partial<SeleccionDeLista>) => setSel((s) => ({ ...s, ...c }));
+  // The column the rows are sorted by: kept across the refreshes, and by "volver".
+  const [orden, setOrden] = useState<Orden | null>(() => ordenDesde(destino.orden));
 
   const [promesas, setPromesas] = useState<Map<string, Promesa>>(() => new Map());
   const [nombres, setNombres] = useState<Map<string, { desde: number; etiqueta: string | null }>>(() => new Map());
-  const refresco = usarEquiposDelRefresco(prog.equipos, prog.equiposAdelanto, sel, promesas.size === 0 && nombres.size === 0);
+  // A first screenful drawn ahead of the rest is the list's own first rows: not with a sort.
+  const refresco = usarEquiposDelRefresco(prog.equipos, prog.equiposAdelanto, sel, promesas.size === 0 && nombres.size === 0 && orden === null);
   const parcial = refresco.parcial;
   usarBusquedaPreparada(refresco.equipos);
   const relojes = useRef<ReturnType<typeof setTimeout>[]>([]);
@@ -176,6 +183,7 @@ export function Tablero({ destino }: PropsDePantalla) {
 
   const vista = useMemo(() => vistaDe(equipos, sel), [equipos, sel]);
   const filtro = vista.filtro;
+  const visibles = useMemo(() => ordenar(vista.visibles, orden), [vista.visibles, orden]) as Equipo[];
   const cargando = prog.equipos === undefined && prog.conexion === 'comprobando';
   const carga = { cargando, conServidor: prog.conexion !== 'reintentando' || prog.equipos !== undefined };
   // Until the whole list is worked out, the header and the tabs stay as while loading.
@@ -191,7 +199,7 @@ export function Tablero({ destino }: PropsDePantalla) {
   const [dialogo, setDialogo] = useState<DialogoAbierto | null>(null);
   const abrirDialogo = (tipo: TipoDeDialogo, equipo: Equipo) => setDialogo({ tipo, equipo });
 
-  const volverAca = () => ({ ...destino, ...sel, en: 'tablero' as const });
+  const volverAca = () => ({ ...destino, ...sel, orden, en: 'tablero' as const });
   const alAccion = useCallback(
     (accion: AccionDeFila, e: Equipo) => {
       switch (accion) {
@@ -213,8 +221,49 @@ export function Tablero({ destino }: PropsDePantalla) {
       }
     },
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [prog.ir, destino, sel],
+    [prog.ir, destino, sel, orden],
   );
+
+  // Several rows at once: only for whom a single row's orders are allowed.
+  const puedeElegir = permisos.has('equipos.ordenes');
+  const [elegidos, setElegidos] = useState<ReadonlySet<string>>(() => new Set());
+  const ancla = useRef<string | null>(null);
+  const visiblesRef = useRef(visibles);
+  visiblesRef.current = visibles;
+  const alElegir = useCallback((indice: number, conShift: boolean) => {
+    const v = visiblesRef.current;
+    const a = ancla.current === null ? -1 : v.findIndex((e) => e.id === ancla.current);
+    setElegidos((s) => alternar(s, v, indice, a < 0 ? null : a, conShift));
+    ancla.current = v[indice]?.id ?? null;
+  }, []);
+  const alElegirTodos = useCallback(() => setElegidos((s) => todosONinguno(s, visiblesRef.current)), []);
+  const enVista = useMemo(() => seleccionEnVista(elegidos, visibles), [elegidos, visibles]);
+  const [enGrupo, setEnGrupo] = useState<{ orden: OrdenEnGrupo; equipos: Equipo[] } | null>(null);
+  const alTerminarEnGrupo = useCallback(
+    (orden: OrdenEnGrupo, salidas: Salida[]) => {
+      if (orden !== 'aviso') {
+        const estadoDeseado = orden === 'bloquear' ? 'restringido' : 'activo';
+        setPromesas((m) => {
+          const n = new Map(m);
+          for (const s of salidas) if (s.ok) n.set(s.equipo.id, { desde: Infinity, estadoDeseado });
+          return n;
+        });
+      }
+      recargarLuego();
+    },
+    [recargarLuego],
+  );
+
+  const ordenarPor = useCallback((c: Columna) => setOrden((o) => siguienteOrden(o, c)), []);
+
+  // The rows in view, in their order, as a spreadsheet.
+  const exportar = usarAccion(() => guardarEnDescargas(nombreDelCsv(hoyDelNegocio(sesion?.negocio ?? null)), csvDeEquipos(visibles, zona), '/api/devices', 'text/csv;charset=utf-8'));
+  const [exportado, setExportado] = useState<string | null>(null);
+  const alExportar = async () => {
+    setExportado(null);
+    const r = await exportar.ejecutar();
+    if (r.ok) setExportado(r.valor ? T.tabla.quedoEn(r.valor) : T.tabla.revisaDescargas);
+  };
 
   // "/" focuses the search unless a dialog or a menu is open or the focus is in a text field.
   const busqueda = useRef<HTMLInputElement>(null);
@@ -289,6 +338,42 @@ export function Tablero({ destino }: PropsDePantalla) {
 
       <Pestanas filtros={pestanas} activo={parcial ? sel.filtro : filtro} alElegir={(f) => cambiar({ filtro: f })} />
 
+      {!cargando && !parcial && !vacio && (
+        <div class="tablero__barra">
+          {cuentaEnVista(visibles.length, vista.total) && (
+            <span class="tablero__cuenta" title={T.tabla.cuentaAyuda}>
+              {cuentaEnVista(visibles.length, vista.total)}
+            </span>
+          )}
+          {puedeElegir && enVista.length > 0 && (
+            <div class="tablero__eleccion" role="group" aria-label={T.tabla.elegidos(enVista.length)}>
+              <strong>{T.tabla.elegidos(enVista.length)}</strong>
+              {(['bloquear', 'desbloquear', 'aviso'] as const).map((o) => {
+                const r = repartoDe(o, enVista, ctx);
+                return r ? (
+                  <Boton key={o} extraClase="boton--chico" disabled={!ordenHabilitada(o, ctx) || r.van.length === 0} onClick={() => setEnGrupo({ orden: o, equipos: enVista })}>
+                    {T.tabla[o]}
+                  </Boton>
+                ) : null;
+              })}
+              <Boton extraClase="boton--chico" onClick={() => setElegidos(new Set())}>
+                {T.tabla.quitarSeleccion}
+              </Boton>
+            </div>
+          )}
+          <div class="tablero__barra-fin">
+            {(exportado || exportar.error) && (
+              <span class="tablero__aviso-exportar" role="status">
+                {exportado ?? `${T.tabla.falloExportar} ${exportar.error!.mensaje}`}
+              </span>
+            )}
+            <Boton extraClase="boton--chico" title={T.tabla.exportarAyuda} onClick={alExportar} ocupado={exportar.ocupado} textoOcupado={T.tabla.exportando} disabled={visibles.length === 0}>
+              {T.tabla.exportar}
+            </Boton>
+          </div>
+        </div>
+      )}
+
       <div class="tablero__lista" role="tabpanel" id="flota-panel" aria-labelledby={`flota-filtro-${parcial ? sel.filtro : filtro}`}>
         {vacio ? (
           <Vacio
@@ -301,13 +386,40 @@ export function Tablero({ destino }: PropsDePantalla) {
             verTodosLosGrupos={() => cambiar({ grupoId: null, empleadoId: null })}
           />
         ) : parcial ? (
-          <Rejilla equipos={parcial.filas} cuentasEnUso={parcial.cuentasEnUso} ctx={ctx} zona={zona} nuevos={refresco.nuevos} alAccion={alAccion} cargando={false} parcial />
+          <Rejilla
+            equipos={parcial.filas}
+            cuentasEnUso={parcial.cuentasEnUso}
+            ctx={ctx}
+            zona={zona}
+            nuevos={refresco.nuevos}
+            alAccion={alAccion}
+            cargando={false}
+            parcial
+            alOrdenar={ordenarPor}
+            seleccion={puedeElegir ? elegidos : null}
+            alElegir={alElegir}
+            alElegirTodos={alElegirTodos}
+          />
         ) : (
-          <Rejilla equipos={vista.visibles} cuentasEnUso={vista.cuentasEnUso} ctx={ctx} zona={zona} nuevos={refresco.nuevos} alAccion={alAccion} cargando={cargando} />
+          <Rejilla
+            equipos={visibles}
+            cuentasEnUso={vista.cuentasEnUso}
+            ctx={ctx}
+            zona={zona}
+            nuevos={refresco.nuevos}
+            alAccion={alAccion}
+            cargando={cargando}
+            orden={orden}
+            alOrdenar={ordenarPor}
+            seleccion={puedeElegir ? elegidos : null}
+            alElegir={alElegir}
+            alElegirTodos={alElegirTodos}
+          />
         )}
       </div>
 
       <DialogoDeFlota abierto={dialogo} cerrar={() => setDialogo(null)} alHecho={alHecho} />
+      {enGrupo && <DialogoEnGrupo orden={enGrupo.orden} equipos={enGrupo.equipos} ctx={ctx} cerrar={() => setEnGrupo(null)} alTerminar={(s) => alTerminarEnGrupo(enGrupo.orden, s)} />}
       {SobreElTablero && <SobreElTablero destino={destino} />}
       {invitacion && (
         <Dialogo titulo={T.agregar} alCerrar={() => setInvitacion(false)} acciones={<Boton onClick={() => setInvitacion(false)}>{D.cerrar}</Boton>}>
@@ -316,6 +428,13 @@ export function Tablero({ destino }: PropsDePantalla) {
       )}
     </div>
   );
+}
+
+// A sort brought back by "volver" (or none).
+function ordenDesde(v: unknown): Orden | null {
+  if (!v || typeof v !== 'object') return null;
+  const o = v as Partial<Orden>;
+  return COLUMNAS.includes(o.columna as Columna) && (o.sentido === 'asc' || o.sentido === 'desc') ? { columna: o.columna!, sentido: o.sentido } : null;
 }
 
 // The "Persona" select. A big business has thousands of people: their options are put in only

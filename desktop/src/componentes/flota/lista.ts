@@ -93,6 +93,9 @@ export interface Vista {
   empleadoId: string | null;
   // Whether rescue accounts are in use, which the rows' notes depend on (worked out per drawn row).
   cuentasEnUso: boolean;
+  // The devices the applied tab's universe has in the chosen group and person, before the tab
+  // and the search narrow it: the released ones under "De baja", the managed ones otherwise.
+  total: number;
 }
 
 // Notes are worked out once per device object; objects are reused while the device is unchanged.
@@ -146,6 +149,7 @@ export function vistaDe(equipos: readonly Equipo[], s: Seleccion): Vista {
   const consulta = normalizarBusqueda(s.busqueda);
   const cuentas = FILTROS.map(() => 0);
   let presentes = 0;
+  let deBaja = 0;
   // The devices of the chosen filter, gathered in the same pass; should it have disappeared, a
   // second pass gathers those of "Todos".
   const elegido = BIT[s.filtro] ?? 0;
@@ -154,6 +158,7 @@ export function vistaDe(equipos: readonly Equipo[], s: Seleccion): Vista {
   for (const e of delAlcance) {
     const b = filtrosDe(e);
     presentes |= b;
+    if (b & BIT.liberados) deBaja++;
     const busca = coincide(e, consulta);
     buscados.push(busca);
     if (!busca) continue;
@@ -174,6 +179,7 @@ export function vistaDe(equipos: readonly Equipo[], s: Seleccion): Vista {
     personas: () => (ordenadas ??= ordenarPersonas(personasPorId(delGrupo))),
     empleadoId,
     cuentasEnUso: enUso,
+    total: filtro === 'liberados' ? deBaja : delAlcance.length - deBaja,
   };
 }
 

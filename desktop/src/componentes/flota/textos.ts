@@ -60,6 +60,29 @@ export const T = {
     acciones: 'Acciones',
     etiqueta: 'Equipos',
   },
+  // The list as a table: sorting, the count in view, the spreadsheet and the selection.
+  tabla: {
+    cuenta: (n: number, total: number) => `${n} de ${total}`,
+    cuentaAyuda: 'Equipos a la vista, de los que hay sin filtro ni búsqueda',
+    ordenar: (columna: string) => `Ordenar por ${columna.toLowerCase()}`,
+    exportar: 'Exportar a planilla',
+    exportarAyuda: 'Baja los equipos a la vista, en este orden, como un archivo CSV que abre una planilla',
+    exportando: 'Exportando…',
+    quedoEn: (donde: string) => `Listo: quedó en ${donde}.`,
+    revisaDescargas: 'Listo, revisá tus descargas.',
+    falloExportar: 'No se pudo exportar la lista.',
+    csv: {
+      cabecera: ['Equipo', 'Persona', 'Grupo', 'Estado', 'Batería (%)', 'Última señal', 'Modelo', 'Serie', 'IMEI', 'Alta'],
+      nunca: 'Nunca reportó',
+    },
+    elegir: (nombre: string) => `Elegir ${nombre}`,
+    elegirTodos: 'Elegir todos los equipos a la vista',
+    elegidos: (n: number) => `${n} ${plural(n, 'equipo elegido', 'equipos elegidos')}`,
+    quitarSeleccion: 'Quitar la selección',
+    bloquear: 'Bloquear',
+    desbloquear: 'Desbloquear',
+    aviso: 'Mandar un aviso',
+  },
   fila: {
     renombrar: 'Cambiar el nombre',
     renombrarSinServidor: 'Sin conexión con el servidor: el nombre se guarda allá',
@@ -404,6 +427,31 @@ export const D = {
     nota: 'El motivo queda registrado con tu nombre, y a la persona le llega un aviso en el teléfono con los dos.',
     sinMotivo: 'Elegí por qué necesitás la ubicación.',
     otroCorto: 'Contá en pocas palabras por qué la necesitás.',
+  },
+  // The orders a single row has, given to several selected devices at once.
+  enGrupo: {
+    titulo: (orden: 'bloquear' | 'desbloquear' | 'aviso', n: number) =>
+      orden === 'aviso' ? `Mandar un aviso a ${n} ${plural(n, 'teléfono', 'teléfonos')}` : `${orden === 'bloquear' ? 'Bloquear' : 'Desbloquear'} ${n} ${plural(n, 'equipo', 'equipos')}`,
+    cadaUno: 'Cada equipo recibe la misma orden que le mandarías desde su fila, de a unos pocos por vez.',
+    boton: (orden: 'bloquear' | 'desbloquear' | 'aviso', n: number) =>
+      orden === 'aviso' ? `Mandar el aviso a ${n}` : `${orden === 'bloquear' ? 'Bloquear' : 'Desbloquear'} ${n} ${plural(n, 'equipo', 'equipos')}`,
+    enviando: (hechos: number, total: number) => `Enviando… ${hechos} de ${total}`,
+    omitidosTitulo: (n: number) => `No se les manda a ${n}`,
+    omision: {
+      'ya-bloqueado': 'ya está bloqueado',
+      'ya-activo': 'ya está activo',
+      'no-administrado': 'ya no se administra',
+      esperando: 'espera que el teléfono confirme el borrado',
+    },
+    ninguno: 'Ninguno de los equipos elegidos necesita esta orden.',
+    resumenTitulo: 'Cómo salió la orden',
+    salieron: (n: number) => `Salió a ${n} ${plural(n, 'equipo', 'equipos')}`,
+    salieronTexto: 'Cada teléfono la aplica en cuanto la recibe; la lista lo muestra en unos segundos.',
+    ningunaSalio: 'No salió a ningún equipo',
+    fallaron: (n: number) => `No salió a ${n} ${plural(n, 'equipo', 'equipos')}`,
+    noSeMando: (n: number) => `No se les mandó a ${n}`,
+    yMas: (n: number) => ` y ${n} más`,
+    falloRed: 'No se pudo mandar la orden. Puede ser que se haya cortado la conexión con el servidor.',
   },
   contacto: {
     titulo: 'Prueba de contacto',

@@ -70,7 +70,7 @@ export function DibujoTelefono({ marco, capa, pantalla, repeticiones, leyenda, c
   if (!datos) {
     return (
       <figure class={`telefono ${clase ?? ''}`}>
-        <div class="telefono__cuerpo telefono__cuerpo--espera" style={{ aspectRatio: String(PROPORCION_DE_ESPERA) }} />
+        <div class="telefono__cuerpo telefono__cuerpo--espera" style={{ aspectRatio: String(PROPORCION_DE_ESPERA), '--proporcion': String(PROPORCION_DE_ESPERA) }} />
         {pie}
       </figure>
     );
@@ -96,7 +96,7 @@ export function DibujoTelefono({ marco, capa, pantalla, repeticiones, leyenda, c
   ));
   return (
     <figure class={`telefono ${clase ?? ''}`} data-marco={m.id} data-pantalla={p ? `${p.capa}/${p.pantalla}` : ''}>
-      <div class="telefono__cuerpo" style={{ aspectRatio: `${ancho} / ${alto}` }}>
+      <div class="telefono__cuerpo" style={{ aspectRatio: `${ancho} / ${alto}`, '--proporcion': String(ancho / alto) }}>
         <img class="telefono__marco" src={`${RAIZ}/marcos/${m.archivo}`} alt="" draggable={false} />
         <div class="telefono__ventana" style={ventana}>
           {p &&

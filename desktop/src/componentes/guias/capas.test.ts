@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
 import { capaDeFabricante, capaEstable, marcoDeModelo } from './capas.ts';
+import { leyendaDelTelefono } from './index.ts';
 
 describe('capa de un fabricante', () => {
   it.each([
@@ -120,5 +121,16 @@ describe('los teléfonos que tiene que reconocer', () => {
   ])('%s %s', (fabricante, modelo, version, capa, marco) => {
     expect(capaDeFabricante(fabricante, version)).toBe(capa);
     expect(marcoDeModelo(fabricante, modelo)).toBe(marco);
+  });
+});
+
+describe('la leyenda bajo el teléfono de la guía', () => {
+  it.each([
+    ['Xiaomi', 'Redmi 13C', 'Redmi 13C'],
+    ['TECNO', 'TECNO SPARK 20', 'TECNO SPARK 20'],
+    ['motorola', '  ', 'motorola'],
+    [null, null, 'Teléfono nuevo'],
+  ])('%s %s: «%s»', (fabricante, modelo, leyenda) => {
+    expect(leyendaDelTelefono(fabricante, modelo)).toBe(leyenda);
   });
 });

@@ -42,8 +42,8 @@ export { DibujoTelefono } from './DibujoTelefono.tsx';
 export type { PropsDibujoTelefono } from './DibujoTelefono.tsx';
 export { precargarCapa } from './datos.ts';
 
-/** The caption under the guide's phone: maker and model, or "Teléfono nuevo" when unknown. */
+/** The caption under the guide's phone: its model as the phone names it ("Redmi 13C"), the
+ * maker when the model is unknown, or "Teléfono nuevo" when neither is. */
 export function leyendaDelTelefono(fabricante?: string | null, modelo?: string | null): string {
-  const texto = [fabricante?.trim(), modelo?.trim()].filter(Boolean).join(' ');
-  return texto || 'Teléfono nuevo';
+  return modelo?.trim() || fabricante?.trim() || 'Teléfono nuevo';
 }

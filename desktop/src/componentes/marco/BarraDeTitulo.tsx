@@ -2,10 +2,11 @@
 // from; inside the program it carries the minimise, maximise and close buttons. With a
 // session it also shows the business (a menu when the user has several), the sections, the
 // approvals waiting and the settings button.
-import { useContext, useEffect, useRef, useState } from 'preact/hooks';
+import { useContext } from 'preact/hooks';
 
 import { ventana } from '../../puente';
 import { Isotipo } from '../comun/Isotipo';
+import { Menu } from '../comun/Menu';
 import { ContextoPrograma } from './contexto';
 import { seccionesPermitidas } from './navegacion';
 import { lugarDe } from './pantallas';
@@ -29,106 +30,22 @@ const CONTROLES = 'button, a, input, select, textarea, [role="menu"], [data-sin-
 function MenuDeEmpresas() {
   const p = useContext(ContextoPrograma)!;
   const s = p.sesion!;
-  const [abierto, setAbierto] = useState(false);
-  const boton = useRef<HTMLButtonElement>(null);
-  const menu = useRef<HTMLDivElement>(null);
   const t = TEXTOS_DE_LA_BARRA;
-
-  useEffect(() => {
-    if (!abierto) return;
-    const fuera = (e: MouseEvent) => {
-      const el = e.target as Node;
-      if (!menu.current?.contains(el) && !boton.current?.contains(el)) setAbierto(false);
-    };
-    const cerrar = () => setAbierto(false);
-    document.addEventListener('mousedown', fuera);
-    window.addEventListener('resize', cerrar);
-    menu.current?.querySelector<HTMLElement>('[role="menuitemradio"]:not([aria-disabled="true"])')?.focus();
-    return () => {
-      document.removeEventListener('mousedown', fuera);
-      window.removeEventListener('resize', cerrar);
-    };
-  }, [abierto]);
-
-  const alTeclado = (e: KeyboardEvent) => {
-    const items = [...(menu.current?.querySelectorAll<HTMLElement>('[role="menuitemradio"]') ?? [])];
-    const i = items.indexOf(document.activeElement as HTMLElement);
-    if (e.key === 'Escape') {
-      e.preventDefault();
-      setAbierto(false);
-      boton.current?.focus();
-    } else if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
-      e.preventDefault();
-      const paso = e.key === 'ArrowDown' ? 1 : -1;
-      items[(i + paso + items.length) % items.length]?.focus();
-    } else if (e.key === 'Home' || e.key === 'End') {
-      e.preventDefault();
-      (e.key === 'Home' ? items[0] : items.at(-1))?.focus();
-    } else if (e.key === 'Tab') {
-      setAbierto(false);
-    }
-  };
-
   return (
-    <div class="menu-empresas">
-      <button
-        ref={boton}
-        type="button"
-        class="barra-titulo__empresa barra-titulo__empresa--menu"
-        title={t.cambiarEmpresa(s.negocio.nombre)}
-        aria-haspopup="menu"
-        aria-expanded={abierto}
-        onClick={() => setAbierto((a) => !a)}
-        onKeyDown={(e) => {
-          if (e.key === 'ArrowDown' && !abierto) {
-            e.preventDefault();
-            setAbierto(true);
-          }
-        }}
-      >
-        {s.negocio.nombre}
-        <svg width="10" height="10" viewBox="0 0 10 10" aria-hidden="true">
-          <path d="M2 3.5l3 3 3-3" fill="none" stroke="currentColor" stroke-width="1.3" />
-        </svg>
-      </button>
-      {abierto && (
-        <div ref={menu} class="menu" role="menu" aria-label={t.tusEmpresas} onKeyDown={alTeclado}>
-          <div class="menu__titulo" aria-hidden="true">
-            {t.tusEmpresas}
-          </div>
-          {s.negocios.map((n) => {
-            const actual = n.actual || n.id === s.negocio.id;
-            return (
-              <div
-                key={n.id}
-                role="menuitemradio"
-                tabIndex={-1}
-                class={`menu__item${actual ? ' menu__item--actual' : ''}`}
-                aria-checked={actual}
-                aria-disabled={actual || undefined}
-                onClick={() => {
-                  if (actual) return;
-                  setAbierto(false);
-                  p.cambiarNegocio(n.id);
-                }}
-                onKeyDown={(e) => {
-                  if ((e.key === 'Enter' || e.key === ' ') && !actual) {
-                    e.preventDefault();
-                    setAbierto(false);
-                    p.cambiarNegocio(n.id);
-                  }
-                }}
-              >
-                <span class="menu__marca" aria-hidden="true">
-                  {actual ? '✓' : ''}
-                </span>
-                {n.nombre}
-              </div>
-            );
-          })}
-        </div>
-      )}
-    </div>
+    <Menu
+      etiqueta={t.tusEmpresas}
+      titulo={t.cambiarEmpresa(s.negocio.nombre)}
+      claseDelBoton="barra-titulo__empresa barra-titulo__empresa--menu"
+      alinear="inicio"
+      eleccion
+      cabecera={t.tusEmpresas}
+      entradas={s.negocios.map((n) => ({ clave: n.id, texto: n.nombre, marcada: n.actual || n.id === s.negocio.id, alElegir: () => p.cambiarNegocio(n.id) }))}
+    >
+      {s.negocio.nombre}
+      <svg width="10" height="10" viewBox="0 0 10 10" aria-hidden="true">
+        <path d="M2 3.5l3 3 3-3" fill="none" stroke="currentColor" stroke-width="1.3" />
+      </svg>
+    </Menu>
   );
 }
 

@@ -75,7 +75,7 @@ describe('la barra de título y la navegación', () => {
     await act(async () => raiz.querySelector<HTMLButtonElement>('button[title="Ajustes"]')!.click());
     expect(pantalla()).toBe('instalando');
     await act(async () => raiz.querySelector<HTMLButtonElement>('.barra-titulo__empresa--menu')!.click());
-    await act(async () => (raiz.querySelector('[role="menuitemradio"][aria-checked="false"]') as HTMLElement).click());
+    await act(async () => (document.querySelector('[role="menuitemradio"][aria-checked="false"]') as HTMLElement).click());
     expect(p.llamadas('cambiar_negocio')).toEqual([]);
   }, 60_000);
 
@@ -97,7 +97,7 @@ describe('cambiar de empresa', () => {
   const dos = { negocios: [{ id: 'negocio000001', nombre: 'Ferretería El Sol', rol: 'DUENO' }, { id: 'otra', nombre: 'Otra', rol: 'ADMIN' }] };
   const elegirLaOtra = async () => {
     await act(async () => raiz.querySelector<HTMLButtonElement>('.barra-titulo__empresa--menu')!.click());
-    await act(async () => (raiz.querySelector('[role="menuitemradio"][aria-checked="false"]') as HTMLElement).click());
+    await act(async () => (document.querySelector('[role="menuitemradio"][aria-checked="false"]') as HTMLElement).click());
     for (let i = 0; i < 4; i++) await act(async () => {});
   };
 

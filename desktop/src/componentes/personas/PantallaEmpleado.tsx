@@ -6,7 +6,7 @@ import { apiGet, ruta } from '../../cliente/api';
 import { ErrorApi } from '../../cliente/errores';
 import { usarAccion, usarCarga } from '../../concurrencia';
 import { diaDelNegocio, fechaCorta, hoyDelNegocio, zonaDelNegocio } from '../../formato/fechas';
-import { Boton, Cargando, Enlace, EstadoError, LineaDeError } from '../comun';
+import { Boton, Cargando, Enlace, EstadoError, LineaDeError, Menu } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
 import { DialogoAsignar } from '../flota/dialogos/Asignar';
@@ -81,7 +81,6 @@ export function PantallaEmpleado({ destino }: PropsDePantalla) {
   }, [id]);
   const [dialogo, setDialogo] = useState<'editar' | 'constancia' | 'horario' | 'baja' | 'equipo' | null>(null);
   const [estado, setEstado] = useState<string | null>(null);
-  const [menu, setMenu] = useState(false);
   const hoy = hoyDelNegocio(sesion?.negocio ?? null);
   const zona = zonaDelNegocio(sesion?.negocio ?? null);
 
@@ -89,16 +88,14 @@ export function PantallaEmpleado({ destino }: PropsDePantalla) {
   useEffect(() => {
     const alTeclado = (e: KeyboardEvent) => {
       if (e.key !== 'Escape' || e.defaultPrevented || dialogo) return;
-      if (menu) return setMenu(false);
       volver();
     };
     document.addEventListener('keydown', alTeclado);
     return () => document.removeEventListener('keydown', alTeclado);
-  }, [dialogo, menu, volver]);
+  }, [dialogo, volver]);
 
   const exportar = usarAccion((formato: 'csv' | 'json', f: FichaEmpleado) => bajarDatos(f, formato, hoy));
   const bajar = async (formato: 'csv' | 'json', f: FichaEmpleado) => {
-    setMenu(false);
     const r = await exportar.ejecutar(formato, f);
     if (r.ok) setEstado(r.valor ? t.listoEn(r.valor) : t.listoNavegador);
   };
@@ -163,24 +160,19 @@ export function PantallaEmpleado({ destino }: PropsDePantalla) {
           {gestionar && f.activo && (
             <div class="fila-botones">
               <Boton onClick={() => setDialogo('editar')}>{t.editarDatos}</Boton>
-              <div class="menu-ancla">
-                <Boton aria-haspopup="menu" aria-expanded={menu} onClick={() => setMenu(!menu)} ocupado={exportar.ocupado}>
-                  {t.mas}
-                </Boton>
-                {menu && (
-                  <div class="menu" role="menu">
-                    <button type="button" role="menuitem" class="menu__item" onClick={() => bajar('csv', f)}>
-                      {t.bajarCsv}
-                    </button>
-                    <button type="button" role="menuitem" class="menu__item" onClick={() => bajar('json', f)}>
-                      {t.bajarJson}
-                    </button>
-                    <button type="button" role="menuitem" class="menu__item" onClick={() => (setMenu(false), setDialogo('baja'))}>
-                      {t.darDeBaja}
-                    </button>
-                  </div>
-                )}
-              </div>
+              <Menu
+                etiqueta={t.mas}
+                claseDelBoton="boton boton--secundario"
+                alinear="inicio"
+                ocupado={exportar.ocupado}
+                entradas={[
+                  { clave: 'csv', texto: t.bajarCsv, alElegir: () => void bajar('csv', f) },
+                  { clave: 'json', texto: t.bajarJson, alElegir: () => void bajar('json', f) },
+                  { clave: 'baja', texto: t.darDeBaja, alElegir: () => setDialogo('baja') },
+                ]}
+              >
+                {t.mas}
+              </Menu>
             </div>
           )}
           {gestionar && !f.activo && (

@@ -7,7 +7,7 @@ import { ErrorApi } from '../../cliente/errores';
 import { usarAccion } from '../../concurrencia';
 import { perfilDePais } from '../../formato/paises';
 import { claveDeIdempotencia } from '../../idempotencia';
-import { Boton, Casilla, CampoDeTexto, Dialogo, EstadoError, EstadoVacio, LineaDeError, Seleccion } from '../comun';
+import { Boton, Casilla, CampoDeTexto, Dialogo, EstadoError, EstadoVacio, LineaDeError, Menu, Seleccion } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import { etiquetaZona, leerGrupo, TEXTOS_MODELO, TIPOS_GRUPO, validarNombreGrupo, ZONAS, type Grupo, type TipoGrupo } from './modelo';
 
@@ -69,7 +69,6 @@ export function PestanaGrupos({ grupos, error, cargando, alRecargar, alVerPerson
   const t = TEXTOS_GRUPOS;
   const [mostrarInactivos, setMostrarInactivos] = useState(false);
   const [editor, setEditor] = useState<{ grupo: Grupo | null } | null>(null);
-  const [menu, setMenu] = useState<string | null>(null);
   const gestionar = puede('grupos.gestionar');
   const cambiarActivo = usarAccion(async (g: Grupo, activo: boolean) => {
     await apiPatch(ruta`/api/grupos/${g.id}`, { activo });
@@ -146,39 +145,19 @@ export function PestanaGrupos({ grupos, error, cargando, alRecargar, alVerPerson
                     {g.horarioPropio ? t.horarioPropio : t.horarioEmpresa}
                   </td>
                   <td class="celda-menu">
-                    <Boton clase="texto" aria-haspopup="menu" aria-expanded={menu === g.id} onClick={() => setMenu(menu === g.id ? null : g.id)} aria-label={t.menu(g.nombre)}>
-                      ⋯
-                    </Boton>
-                    {menu === g.id && (
-                      <div class="menu" role="menu" onKeyDown={(e) => e.key === 'Escape' && setMenu(null)}>
-                        <button type="button" role="menuitem" class="menu__item" onClick={() => (setMenu(null), alVerPersonas(g.id))}>
-                          {t.verPersonas}
-                        </button>
-                        {gestionar && (
-                          <button type="button" role="menuitem" class="menu__item" onClick={() => (setMenu(null), setEditor({ grupo: g }))}>
-                            {t.editar}
-                          </button>
-                        )}
-                        {gestionar && g.activo && (
-                          <button
-                            type="button"
-                            role="menuitem"
-                            class="menu__item"
-                            disabled={ocupado}
-                            title={ocupado ? t.noDesactivable : undefined}
-                            onClick={() => (setMenu(null), cambiarActivo.ejecutar(g, false))}
-                          >
-                            {t.desactivar}
-                          </button>
-                        )}
-                        {gestionar && g.activo && ocupado && <div class="menu__nota">{t.noDesactivable}</div>}
-                        {gestionar && !g.activo && (
-                          <button type="button" role="menuitem" class="menu__item" onClick={() => (setMenu(null), cambiarActivo.ejecutar(g, true))}>
-                            {t.reactivar}
-                          </button>
-                        )}
-                      </div>
-                    )}
+                    <Menu
+                      etiqueta={t.menu(g.nombre)}
+                      claseDelBoton="boton boton--texto"
+                      entradas={[
+                        { clave: 'ver', texto: t.verPersonas, alElegir: () => alVerPersonas(g.id) },
+                        ...(gestionar ? [{ clave: 'editar', texto: t.editar, alElegir: () => setEditor({ grupo: g }) }] : []),
+                        ...(gestionar && g.activo
+                          ? [{ clave: 'desactivar', texto: t.desactivar, deshabilitada: ocupado, ayuda: ocupado ? t.noDesactivable : undefined, alElegir: () => void cambiarActivo.ejecutar(g, false) }]
+                          : []),
+                        ...(gestionar && !g.activo ? [{ clave: 'reactivar', texto: t.reactivar, alElegir: () => void cambiarActivo.ejecutar(g, true) }] : []),
+                      ]}
+                      notas={gestionar && g.activo && ocupado && <div class="menu-flotante__nota">{t.noDesactivable}</div>}
+                    />
                   </td>
                 </tr>
               );

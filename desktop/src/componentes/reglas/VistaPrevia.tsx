@@ -83,12 +83,12 @@ export function VistaPrevia({ politica, nombres }: { politica: Politica | null; 
               <>
                 <div class="previa-telefono__iconos">
                   {trabajo.map((p) => (
-                    <span key={p} class="previa-telefono__icono">
+                    <span key={p} class="previa-telefono__icono" title={nombre(p)}>
                       {nombre(p)}
                     </span>
                   ))}
                   {bloqueadas.map((p) => (
-                    <span key={p} class="previa-telefono__icono previa-telefono__icono--bloqueada" title={t.bloqueadaMarca}>
+                    <span key={p} class="previa-telefono__icono previa-telefono__icono--bloqueada" title={`${nombre(p)}: ${t.bloqueadaMarca}`}>
                       {nombre(p)}
                     </span>
                   ))}

@@ -1,5 +1,6 @@
 // The dialogs that change one thing and say how it went: the name, a notice to the phone, the
 // rescue account, and unlinking a phone that will not answer again.
+import type { Ref } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { apiGet } from '../../../cliente/api';
@@ -64,6 +65,29 @@ export function DialogoNombre({ equipo, cerrar, alHecho }: PropsDeDialogo) {
   );
 }
 
+// The notice's title and message, for one phone or for several selected ones.
+export function CamposDeAviso({ titulo, setTitulo, mensaje, setMensaje, primero }: { titulo: string; setTitulo: (t: string) => void; mensaje: string; setMensaje: (t: string) => void; primero: Ref<HTMLInputElement> }) {
+  return (
+    <>
+      <CampoDeTexto etiqueta={D.aviso.tituloCampo} valor={titulo} alCambiar={setTitulo} maxLength={60} placeholder={D.aviso.tituloMarcador} entradaRef={primero} />
+      <Campo etiqueta={D.aviso.mensaje}>
+        {({ id, describedBy }) => (
+          <textarea
+            id={id}
+            class="entrada entrada--area"
+            rows={3}
+            maxLength={240}
+            placeholder={D.aviso.mensajeMarcador}
+            value={mensaje}
+            aria-describedby={describedBy}
+            onInput={(e) => setMensaje(e.currentTarget.value)}
+          />
+        )}
+      </Campo>
+    </>
+  );
+}
+
 export function DialogoAviso({ equipo, cerrar, alHecho }: PropsDeDialogo) {
   const [titulo, setTitulo] = useState('');
   const [mensaje, setMensaje] = useState('');
@@ -104,21 +128,7 @@ export function DialogoAviso({ equipo, cerrar, alHecho }: PropsDeDialogo) {
     >
       <TarjetaDeEquipo equipo={equipo} />
       <p>{D.aviso.texto}</p>
-      <CampoDeTexto etiqueta={D.aviso.tituloCampo} valor={titulo} alCambiar={setTitulo} maxLength={60} placeholder={D.aviso.tituloMarcador} entradaRef={primero} />
-      <Campo etiqueta={D.aviso.mensaje}>
-        {({ id, describedBy }) => (
-          <textarea
-            id={id}
-            class="entrada entrada--area"
-            rows={3}
-            maxLength={240}
-            placeholder={D.aviso.mensajeMarcador}
-            value={mensaje}
-            aria-describedby={describedBy}
-            onInput={(e) => setMensaje(e.currentTarget.value)}
-          />
-        )}
-      </Campo>
+      <CamposDeAviso titulo={titulo} setTitulo={setTitulo} mensaje={mensaje} setMensaje={setMensaje} primero={primero} />
       {mandar.error && (
         <LineaDeError>
           <strong>{D.aviso.fallo}</strong> {mensajeO(mandar.error, D.aviso.falloRed)}

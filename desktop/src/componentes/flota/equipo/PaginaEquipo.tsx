@@ -12,7 +12,8 @@ import { DialogoDeFlota, type DialogoAbierto, type Hecho, type TipoDeDialogo } f
 import { botonesDe, menuDe, textoDeFrenada } from '../lista';
 import { type DetalleEquipo, type Equipo, equipoDeLaLista, estaPerdido } from '../modelo';
 import { esRechazo, leerDetalle, mandarOrden } from '../ordenes';
-import { ChipDeEstado, ChipsExtra, MenuDeAcciones } from '../piezas';
+import { Menu } from '../../comun/Menu';
+import { ChipDeEstado, ChipsExtra } from '../piezas';
 import { RECARGA_TRAS_ORDEN_MS } from '../Tablero';
 import { T } from '../textos';
 import { SEGUNDOS_DE_SONIDO } from '../ubicacion/PantallaUbicacion';
@@ -134,8 +135,11 @@ export function PaginaEquipo({ destino }: PropsDePantalla) {
                   </Boton>
                 )}
                 {menu.length > 0 && (
-                  <MenuDeAcciones
+                  <Menu
                     etiqueta={TE.acciones.masTitulo(equipo.nombre)}
+                    etiquetaDelBoton={TE.acciones.masTitulo(equipo.nombre)}
+                    claseDelBoton="boton boton--secundario"
+                    alinear="inicio"
                     disabled={!conServidor}
                     entradas={menu.map((m) => ({
                       clave: m.accion,
@@ -147,7 +151,7 @@ export function PaginaEquipo({ destino }: PropsDePantalla) {
                     }))}
                   >
                     {TE.acciones.mas}
-                  </MenuDeAcciones>
+                  </Menu>
                 )}
               </div>
             ) : equipo.liberado ? (
