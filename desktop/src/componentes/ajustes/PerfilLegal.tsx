@@ -10,7 +10,7 @@ import { fechaCorta } from '../../formato/fechas';
 import { perfilDePais } from '../../formato/paises';
 import { Aviso, Boton, Campo, Cargando, Casilla, CampoDeFecha, CampoDeTexto, EstadoError, soloDigitos } from '../comun';
 import { usarPrograma } from '../marco/contexto';
-import { FINALIDADES, TEXTOS_MODELO, type Finalidad } from '../personas/modelo';
+import { FINALIDADES, TEXTOS_MODELO, type Finalidad } from '../../modelo/personas';
 import { BarraDeGuardar } from './BarraDeGuardar';
 import { ETIQUETAS_DE_DERECHO, TEXTOS_DEL_PERFIL as T } from './textosPrivacidad';
 

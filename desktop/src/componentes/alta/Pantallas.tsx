@@ -11,7 +11,7 @@ import type { TelefonoCable } from '../asistente/reglas';
 import type { DatosAlta } from '../asistente/persona/formulario';
 import { Boton, LineaDeError, Seleccion } from '../comun';
 import { DialogoContacto } from '../flota/dialogos/Contacto';
-import { equipoDesde } from '../flota/modelo';
+import { equipoDesde } from '../../modelo/equipo';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
 import './alta.css';

@@ -24,7 +24,7 @@ import {
   resumenDeBitacora,
   textoDelPeriodo,
   type FiltroDePersona,
-} from './reglas';
+} from '../../modelo/bitacora';
 
 export const TEXTOS_BITACORA = {
   titulo: 'Bitácora',

@@ -4,7 +4,7 @@ import { duracion } from '../../formato/duraciones';
 import { EstadoVacio } from '../comun';
 import './bitacora.css';
 import { Leyenda, PorCategoria, PorJornada } from './Graficos';
-import { estaVacio, promedioPorDia, type ResumenDeUso } from './reglas';
+import { estaVacio, promedioPorDia, type ResumenDeUso } from '../../modelo/bitacora';
 import { TEXTOS_USO } from './textos-uso';
 
 // `individual`: one person's figures (no "por persona" in the averages' detail).

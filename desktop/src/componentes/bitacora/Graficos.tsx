@@ -3,7 +3,7 @@
 // screen readers with the same figures.
 import { duracion, etiquetaDeDia } from '../../formato/duraciones';
 import { nombreDeCategoria } from '../mis-datos/reglas';
-import { largoRelativo, type DiaDeUso } from './reglas';
+import { largoRelativo, type DiaDeUso } from '../../modelo/bitacora';
 
 export const TEXTOS_GRAFICOS = {
   trabajo: 'Trabajo',

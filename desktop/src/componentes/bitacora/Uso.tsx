@@ -11,7 +11,7 @@ import { fechaYHora, horaMinutos, hoyDelNegocio, zonaDelNegocio } from '../../fo
 import { Boton, Campo, Dialogo, EstadoError, LineaDeError, Seleccion } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
-import { leerGrupo, type Grupo } from '../personas/modelo';
+import { leerGrupo, type Grupo } from '../../modelo/personas';
 import { gruposDelAlcance, SelectorDeGrupo } from '../personas/SelectorDeGrupo';
 import './bitacora.css';
 import { CifrasDeUso } from './CifrasDeUso';
@@ -26,7 +26,7 @@ import {
   textoDelPeriodo,
   type Periodo,
   type ResumenDeUso,
-} from './reglas';
+} from '../../modelo/bitacora';
 
 
 interface Detalle {

@@ -7,7 +7,7 @@ import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 
 import { fechaCorta, fechaYHora, tiempoRelativo } from '../../formato/fechas';
 import { type AccionMenu, type Contexto, type Nota, botonesDe, menuDe, notaGuardada } from './lista';
-import { type Equipo, equipoDesde } from './modelo';
+import { type Equipo, equipoDesde } from '../../modelo/equipo';
 import { Menu } from '../comun/Menu';
 import { Avatar, ChipDeEstado, ChipsExtra } from './piezas';
 import { type Columna, type Orden, ariaSort } from './tabla';

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
 import { aplicarPromesas, bandaDeAgente, botonesDe, confirmacionDeBorrado, confirmacionValida, cuentasEnUso, lineaDeCabecera, menuDe, notaDe, primerasFilas, tieneAviso, vacioDe, vistaDe, type Seleccion } from './lista';
-import { type Equipo, LectorDeEquipos, algunoProtegido, equipoDesde, equiposDesde } from './modelo';
+import { type Equipo, LectorDeEquipos, algunoProtegido, equipoDesde, equiposDesde } from '../../modelo/equipo';
 
 const AHORA = Date.parse('2026-12-20T12:00:00Z');
 const reciente = new Date(AHORA - 60_000).toISOString();

@@ -1,7 +1,7 @@
 // The device list's rules: the filter tabs and their counts, the search, the person select, the
 // header line, the row note, the empty states and which actions a row offers.
 import { T } from './textos';
-import { type Equipo, type LecturaDeEquipos, type Referencia, buscableDe, conCambios, sinAcentos, ubicabilidad } from './modelo';
+import { type Equipo, type LecturaDeEquipos, type Referencia, buscableDe, conCambios, sinAcentos, ubicabilidad } from '../../modelo/equipo';
 
 export type Filtro = 'atencion' | 'agente-frenado' | 'todos' | 'activo' | 'restringido' | 'sin-senal' | 'sin-asignar' | 'liberados';
 

@@ -1,7 +1,7 @@
 // The routes of the fleet, in one place: a device's detail and the commands that go to it.
 import { apiGet, apiPatch, apiPost, ruta } from '../../cliente/api';
 import type { ErrorApi } from '../../cliente/errores';
-import { type DetalleEquipo, type TipoOrden, cuerpoDeOrden, detalleDesde } from './modelo';
+import { type DetalleEquipo, type TipoOrden, cuerpoDeOrden, detalleDesde } from '../../modelo/equipo';
 
 export async function leerDetalle(equipoId: string): Promise<DetalleEquipo> {
   const r = await apiGet(ruta`/api/devices/${equipoId}`);

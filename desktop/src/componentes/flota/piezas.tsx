@@ -3,7 +3,7 @@
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 
 import { iniciales } from './lista';
-import { type Equipo, chipDe, estaPerdido } from './modelo';
+import { type Equipo, chipDe, estaPerdido } from '../../modelo/equipo';
 import { T } from './textos';
 import { sinMarcaRepetida } from '../../formato/telefono';
 

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 
 import { deAPocos } from '../../concurrencia';
 import { type Contexto, vistaDe } from './lista';
-import { type Equipo, equipoDesde } from './modelo';
+import { type Equipo, equipoDesde } from '../../modelo/equipo';
 import { type Columna, type Orden, alternar, celdaCsv, csvDeEquipos, cuentaEnVista, ordenHabilitada, ordenar, repartoDe, resumenDe, seleccionEnVista, siguienteOrden, todosONinguno } from './tabla';
 
 const AHORA = Date.parse('2026-12-20T12:00:00Z');

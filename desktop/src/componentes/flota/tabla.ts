@@ -3,7 +3,7 @@
 // for the orders a single row has.
 import { fechaCorta, fechaYHora } from '../../formato/fechas';
 import { type Contexto, botonesDe } from './lista';
-import { type Equipo, chipDe, sinAcentos } from './modelo';
+import { type Equipo, chipDe, sinAcentos } from '../../modelo/equipo';
 import { T } from './textos';
 
 // ---- Sorting ----

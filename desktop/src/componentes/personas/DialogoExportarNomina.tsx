@@ -10,8 +10,8 @@ import { Boton, Cargando, Dialogo, EstadoError, LineaDeError } from '../comun';
 import { usarSesion } from '../marco/contexto';
 import { CampoLargo } from './CampoLargo';
 
-import { leerAprobaciones, pedidoDeExportacion } from '../reglas/aprobaciones';
-import { nombreDeArchivo, type Grupo } from './modelo';
+import { leerAprobaciones, pedidoDeExportacion } from '../../modelo/aprobaciones';
+import { nombreDeArchivo, type Grupo } from '../../modelo/personas';
 
 export const TEXTOS_EXPORTAR = {
   titulo: 'Exportar la nómina',

@@ -7,7 +7,7 @@ import { ErrorApi } from '../../cliente/errores';
 import { usarAccion } from '../../concurrencia';
 import { claveDeIdempotencia } from '../../idempotencia';
 import { Boton, CampoDeTexto, Dialogo, LineaDeError, Seleccion } from '../comun';
-import { leerEmpleado, validarPersona, type DatosPersona, type Empleado, type Grupo } from './modelo';
+import { leerEmpleado, validarPersona, type DatosPersona, type Empleado, type Grupo } from '../../modelo/personas';
 
 export const TEXTOS_DIALOGO_PERSONA = {
   tituloNueva: 'Agregar a una persona',

@@ -20,8 +20,8 @@ import {
   validarHorario,
   type Ausencia,
   type Ventana,
-} from '../reglas/horario';
-import { nombreDeArchivo, normalizar, textoEquipo, type FichaEmpleado, type Finalidad } from './modelo';
+} from '../../modelo/horario';
+import { nombreDeArchivo, normalizar, textoEquipo, type FichaEmpleado, type Finalidad } from '../../modelo/personas';
 
 export const TEXTOS_CONSTANCIA = {
   titulo: 'Anotar una constancia firmada',

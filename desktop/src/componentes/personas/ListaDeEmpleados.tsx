@@ -10,7 +10,7 @@ import { Boton, EstadoError, EstadoVacio, Seleccion } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import { DialogoExportarNomina } from './DialogoExportarNomina';
 import { DialogoPersona } from './DialogoPersona';
-import { identificacion, iniciales, leerEmpleado, listaDe, textoAutorizaciones, textoEquipo, TEXTOS_MODELO, type Empleado, type Grupo } from './modelo';
+import { identificacion, iniciales, leerEmpleado, listaDe, textoAutorizaciones, textoEquipo, TEXTOS_MODELO, type Empleado, type Grupo } from '../../modelo/personas';
 import { gruposDelAlcance, SelectorDeGrupo } from './SelectorDeGrupo';
 
 export const TEXTOS_LISTA = {

@@ -10,7 +10,7 @@ import { Boton, Cargando, Enlace, EstadoError, LineaDeError, Menu } from '../com
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
 import { DialogoAsignar } from '../flota/dialogos/Asignar';
-import { resumenHorario, TEXTOS_HORARIO } from '../reglas/horario';
+import { resumenHorario, TEXTOS_HORARIO } from '../../modelo/horario';
 import { bajarDatos, DialogoBaja, DialogoConstancia, DialogoHorarioPersona } from './DialogosFicha';
 import { DialogoPersona } from './DialogoPersona';
 import {
@@ -25,7 +25,7 @@ import {
   TEXTOS_MODELO,
   ultimoPorFinalidad,
   type FichaEmpleado,
-} from './modelo';
+} from '../../modelo/personas';
 import './personas.css';
 
 export const TEXTOS_FICHA = {

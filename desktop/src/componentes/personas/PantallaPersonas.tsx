@@ -7,7 +7,7 @@ import { usarCarga } from '../../concurrencia';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
 import { ListaDeEmpleados } from './ListaDeEmpleados';
-import { leerGrupos } from './modelo';
+import { leerGrupos } from '../../modelo/personas';
 import { PestanaGrupos } from './PestanaGrupos';
 import './personas.css';
 

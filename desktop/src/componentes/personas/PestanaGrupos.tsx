@@ -9,7 +9,7 @@ import { perfilDePais } from '../../formato/paises';
 import { claveDeIdempotencia } from '../../idempotencia';
 import { Boton, Casilla, CampoDeTexto, Dialogo, EstadoError, EstadoVacio, LineaDeError, Menu, Seleccion } from '../comun';
 import { usarPrograma } from '../marco/contexto';
-import { etiquetaZona, leerGrupo, TEXTOS_MODELO, TIPOS_GRUPO, validarNombreGrupo, ZONAS, type Grupo, type TipoGrupo } from './modelo';
+import { etiquetaZona, leerGrupo, TEXTOS_MODELO, TIPOS_GRUPO, validarNombreGrupo, ZONAS, type Grupo, type TipoGrupo } from '../../modelo/personas';
 
 export const TEXTOS_GRUPOS = {
   resumen: (n: number, m: number) => `${n === 1 ? '1 grupo' : `${n} grupos`}${m ? ` · ${m === 1 ? '1 desactivado' : `${m} desactivados`}` : ''}`,

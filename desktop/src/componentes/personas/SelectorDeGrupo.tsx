@@ -2,7 +2,7 @@
 // them, or every active group for whole-business users. The value is a group id, "" for all.
 import { Seleccion } from '../comun';
 import { usarSesion } from '../marco/contexto';
-import type { Grupo } from './modelo';
+import type { Grupo } from '../../modelo/personas';
 
 export const TEXTOS_SELECTOR = {
   sinGrupos: 'Todavía no tenés grupos asignados',

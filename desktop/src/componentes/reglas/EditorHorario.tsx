@@ -8,7 +8,7 @@ import { fechaCorta, hoyDelNegocio } from '../../formato/fechas';
 import { perfilDePais } from '../../formato/paises';
 import { Boton, CampoDeFecha, Dialogo, LineaDeError } from '../comun';
 import { usarSesion } from '../marco/contexto';
-import { etiquetaZona } from '../personas/modelo';
+import { etiquetaZona } from '../../modelo/personas';
 import {
   copiarLunes,
   cruzaMedianoche,
@@ -26,7 +26,7 @@ import {
   type Feriado,
   type Horario,
   type Ventana,
-} from './horario';
+} from '../../modelo/horario';
 
 export const TEXTOS_EDITOR_HORARIO = {
   usaEmpresa: (g: string) =>

@@ -28,7 +28,7 @@ import {
   validarPolitica,
   type Lista,
   type Politica,
-} from './politica';
+} from '../../modelo/politica';
 import { VistaPrevia } from './VistaPrevia';
 
 export const TEXTOS_EDITOR_POLITICA = {

@@ -10,8 +10,8 @@ import { Boton, Cargando, Dialogo, EstadoError, EstadoVacio, LineaDeError } from
 import { usarPrograma } from '../marco/contexto';
 import { CampoLargo } from '../personas/CampoLargo';
 import type { PropsDePantalla } from '../marco/tipos';
-import { leerGrupos } from '../personas/modelo';
-import { leerAprobaciones, repartir, textoEstado, textoMotivo, textoQue, textoQuien, type Aprobacion, type Formatos } from './aprobaciones';
+import { leerGrupos } from '../../modelo/personas';
+import { leerAprobaciones, repartir, textoEstado, textoMotivo, textoQue, textoQuien, type Aprobacion, type Formatos } from '../../modelo/aprobaciones';
 import './reglas.css';
 
 export const TEXTOS_DESK = {

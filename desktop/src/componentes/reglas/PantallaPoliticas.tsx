@@ -8,12 +8,12 @@ import { usarCarga } from '../../concurrencia';
 import { Cargando, Enlace, EstadoError, EstadoVacio } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
-import { leerGrupos, listaDe, type Grupo } from '../personas/modelo';
+import { leerGrupos, listaDe, type Grupo } from '../../modelo/personas';
 import { gruposDelAlcance } from '../personas/SelectorDeGrupo';
 import { EditorHorario, type EntradaHorario } from './EditorHorario';
 import { EditorPolitica, type EntradaPolitica } from './EditorPolitica';
-import { leerFeriados, leerHorario, type Horario } from './horario';
-import { leerPolitica, type Politica } from './politica';
+import { leerFeriados, leerHorario, type Horario } from '../../modelo/horario';
+import { leerPolitica, type Politica } from '../../modelo/politica';
 import './reglas.css';
 import '../personas/personas.css';
 

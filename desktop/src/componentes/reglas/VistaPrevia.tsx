@@ -3,7 +3,7 @@
 import { useState } from 'preact/hooks';
 
 import { usarSesion } from '../marco/contexto';
-import { etiquetaCategoria, type Politica } from './politica';
+import { etiquetaCategoria, type Politica } from '../../modelo/politica';
 
 export const TEXTOS_TELEFONO = {
   titulo: (negocio: string | null) => (negocio ? `Administrado por ${negocio} con Vantel` : 'Equipo administrado con Vantel'),

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { leerAprobacion, pedidoDeExportacion, repartir, textoEstado, textoMotivo, textoQue, type Aprobacion } from './aprobaciones';
+import { leerAprobacion, pedidoDeExportacion, repartir, textoEstado, textoMotivo, textoQue, type Aprobacion } from '../../modelo/aprobaciones';
 import {
   agregarApp,
   cambiarModo,
@@ -13,7 +13,7 @@ import {
   textoGuardada,
   validarPolitica,
   type Politica,
-} from './politica';
+} from '../../modelo/politica';
 
 const pol = (x: Partial<Politica> = {}): Politica => ({ ...politicaNueva(), ...x });
 

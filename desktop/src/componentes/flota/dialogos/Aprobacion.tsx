@@ -5,7 +5,7 @@ import { apiPost } from '../../../cliente/api';
 import { usarAccion } from '../../../concurrencia';
 import { horaMinutos } from '../../../formato/fechas';
 import { Boton, Campo, Dialogo, LineaDeError, Seleccion } from '../../comun';
-import { type Equipo, MOTIVOS_UBICACION, type MotivoUbicacion, etiquetaDeMotivo } from '../modelo';
+import { type Equipo, MOTIVOS_UBICACION, type MotivoUbicacion, etiquetaDeMotivo } from '../../../modelo/equipo';
 import { D } from '../textos';
 import { DETALLE_MAXIMO, validarMotivo } from '../ubicacion/logica';
 

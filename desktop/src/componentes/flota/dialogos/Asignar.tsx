@@ -12,7 +12,7 @@ import { claveDeIdempotencia } from '../../../idempotencia';
 import { FormularioPersona, type EmpleadoBreve, type ResultadoDelFormulario, datosDelAlta } from '../../asistente/persona';
 import { Boton, Cargando, Dialogo, EstadoError, LineaDeError } from '../../comun';
 import { usarPrograma } from '../../marco/contexto';
-import { equiposDesde, type Equipo } from '../modelo';
+import { equiposDesde, type Equipo } from '../../../modelo/equipo';
 import { D } from '../textos';
 import type { PropsDeDialogo } from './tipos';
 import '../flota.css';

@@ -7,7 +7,7 @@ import type { ErrorApi } from '../../../cliente/errores';
 import { usarAccion } from '../../../concurrencia';
 import { marcarDialogoDeBloqueo } from '../../asistente/Deteccion';
 import { Boton, Dialogo } from '../../comun';
-import type { Equipo } from '../modelo';
+import type { Equipo } from '../../../modelo/equipo';
 import { esIncierto, esRechazo, leerDetalle, mandarOrden } from '../ordenes';
 import { TarjetaDeEquipo } from '../piezas';
 import { D } from '../textos';

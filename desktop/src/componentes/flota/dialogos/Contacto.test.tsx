@@ -3,7 +3,7 @@ import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { instalarPuente } from '../../../pruebas/puente-simulado';
-import { equipoDesde, type Equipo } from '../modelo';
+import { equipoDesde, type Equipo } from '../../../modelo/equipo';
 import { DialogoContacto, tiempoDeContacto } from './Contacto';
 
 describe('el tiempo de la prueba de contacto', () => {

@@ -5,7 +5,7 @@ import { useEffect, useState } from 'preact/hooks';
 
 import { usarMontado } from '../../../concurrencia';
 import { Boton, Dialogo } from '../../comun';
-import { desenlaceDeOrden } from '../modelo';
+import { desenlaceDeOrden } from '../../../modelo/equipo';
 import { leerDetalle, mandarOrden } from '../ordenes';
 import { TarjetaDeEquipo } from '../piezas';
 import { D } from '../textos';

@@ -7,7 +7,7 @@ import { comoErrorApi } from '../../../cliente/errores';
 import { deAPocos, usarAccion } from '../../../concurrencia';
 import { Boton, Dialogo } from '../../comun';
 import type { Contexto } from '../lista';
-import type { Equipo } from '../modelo';
+import type { Equipo } from '../../../modelo/equipo';
 import { esRechazo, mandarOrden } from '../ordenes';
 import { type OrdenEnGrupo, type Resumen, type Salida, repartoDe, resumenDe } from '../tabla';
 import { D } from '../textos';

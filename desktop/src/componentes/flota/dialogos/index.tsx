@@ -1,5 +1,5 @@
 // The fleet's command dialogs, opened one at a time from the list or the device page.
-import type { Equipo } from '../modelo';
+import type { Equipo } from '../../../modelo/equipo';
 import { DialogoAsignar } from './Asignar';
 import { DialogoBloqueo } from './Bloqueo';
 import { DialogoContacto } from './Contacto';

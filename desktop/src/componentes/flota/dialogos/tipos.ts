@@ -1,5 +1,5 @@
 // What a fleet dialog is given, and what it tells the screen that opened it.
-import type { Equipo, EstadoOrdenado } from '../modelo';
+import type { Equipo, EstadoOrdenado } from '../../../modelo/equipo';
 
 export type Hecho =
   // A lock or unlock order went out: the row shows the new state at once.

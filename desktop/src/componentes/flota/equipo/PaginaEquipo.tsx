@@ -10,7 +10,7 @@ import type { PropsDePantalla } from '../../marco/tipos';
 import { PERMISOS } from '../../../sesion/tipos';
 import { DialogoDeFlota, type DialogoAbierto, type Hecho, type TipoDeDialogo } from '../dialogos';
 import { botonesDe, menuDe, textoDeFrenada } from '../lista';
-import { type DetalleEquipo, type Equipo, equipoDeLaLista, estaPerdido } from '../modelo';
+import { type DetalleEquipo, type Equipo, equipoDeLaLista, estaPerdido } from '../../../modelo/equipo';
 import { esRechazo, leerDetalle, mandarOrden } from '../ordenes';
 import { Menu } from '../../comun/Menu';
 import { ChipDeEstado, ChipsExtra } from '../piezas';

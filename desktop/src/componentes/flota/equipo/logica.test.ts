@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { detalleDesde, equipoDesde } from '../modelo';
+import { detalleDesde, equipoDesde } from '../../../modelo/equipo';
 import { almacenamiento, esperandoAlTelefono, gruposDeApps, intentosDesde, inventarioDesde, lineaDeOtras, lineaDePolitica, segundosDeContacto, semana, sistema, versionDelAgente } from './logica';
 
 const eq = (extra: Record<string, unknown>) => equipoDesde({ id: 'abcdefghijkl', ...extra })!;

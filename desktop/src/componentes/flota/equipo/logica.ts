@@ -1,6 +1,6 @@
 // The device page's rules: inventory values, the apps inventory, blocked attempts, the policy
 // line and the log tab's pending orders.
-import { type DetalleEquipo, type Equipo, etiquetaDeOrden } from '../modelo';
+import { type DetalleEquipo, type Equipo, etiquetaDeOrden } from '../../../modelo/equipo';
 import { TE } from './textos';
 
 type Crudo = Record<string, unknown>;

@@ -7,7 +7,7 @@ import { type ErrorApi, comoErrorApi } from '../../../cliente/errores';
 import { Secuencia } from '../../../concurrencia';
 import { fechaYHora } from '../../../formato/fechas';
 import { Boton, Cargando, EstadoError } from '../../comun';
-import { etiquetaDeMotivo, etiquetaDeResultado } from '../modelo';
+import { etiquetaDeMotivo, etiquetaDeResultado } from '../../../modelo/equipo';
 import { TU } from './textos';
 
 export interface PedidoDeUbicacionHecho {

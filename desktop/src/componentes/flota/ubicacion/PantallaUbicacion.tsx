@@ -12,7 +12,7 @@ import { Boton, Cargando, EstadoError, LineaDeError } from '../../comun';
 import { usarPrograma } from '../../marco/contexto';
 import type { PropsDePantalla } from '../../marco/tipos';
 import { DialogoDeclararPerdido, type Motivo, SelectorDeMotivo, errorDeMotivo, textoDeMotivo } from '../dialogos/Aprobacion';
-import { type Equipo, equipoDeLaLista, ubicabilidad } from '../modelo';
+import { type Equipo, equipoDeLaLista, ubicabilidad } from '../../../modelo/equipo';
 import { esRechazo, leerDetalle, mandarOrden } from '../ordenes';
 import { ChipDeEstado } from '../piezas';
 import { HistorialDePedidos } from './Historial';

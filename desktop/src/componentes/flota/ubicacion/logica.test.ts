@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { type DetalleEquipo, detalleDesde } from '../modelo';
+import { type DetalleEquipo, detalleDesde } from '../../../modelo/equipo';
 import {
   CacheDePlanos,
   type Dependencias,

@@ -1,7 +1,7 @@
 // The location screen's rules: positions and maps as the backend sends them, distances, the map
 // cache, the lost-mode request status and the LOCATE request's state machine.
 import { alOlvidarLaSesion } from '../../../sesion/olvidos';
-import { type DesenlaceOrden, type DetalleEquipo, MINUTOS_DE_UN_PEDIDO, MOTIVOS_UBICACION, desenlaceDeOrden } from '../modelo';
+import { type DesenlaceOrden, type DetalleEquipo, MINUTOS_DE_UN_PEDIDO, MOTIVOS_UBICACION, desenlaceDeOrden } from '../../../modelo/equipo';
 
 type Crudo = Record<string, unknown>;
 const objeto = (v: unknown): Crudo | null => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Crudo) : null);

@@ -14,7 +14,7 @@ import {
   validarPersona,
   type Grupo,
   type RegistroConsentimiento,
-} from './modelo';
+} from './personas';
 
 describe('nombres de archivo', () => {
   it.each([

@@ -13,7 +13,7 @@ import {
   resumenDeBitacora,
   textoDelPeriodo,
   type Aprobacion,
-} from './reglas';
+} from './bitacora';
 
 describe('periods in the business days', () => {
   it.each([

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { buscableDe, chipDe, desenlaceDeOrden, detalleDesde, equipoDesde, equiposDesde, etiquetaDeOrden, etiquetaDeResultado, lineaDeDetalle, tituloDeEvento, ubicabilidad } from './modelo';
+import { buscableDe, chipDe, desenlaceDeOrden, detalleDesde, equipoDesde, equiposDesde, etiquetaDeOrden, etiquetaDeResultado, lineaDeDetalle, tituloDeEvento, ubicabilidad } from './equipo';
 
 const AHORA = Date.parse('2026-12-20T12:00:00Z');
 const hace = (ms: number) => new Date(AHORA - ms).toISOString();

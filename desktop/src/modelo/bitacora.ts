@@ -1,6 +1,6 @@
 // The rules of the audit log and usage screens: periods in the business's days, the filters'
 // checks, the export filter and its approval, and the usage figures.
-import { diaConMes, diaDeLaSemana, sumarDias } from '../../formato/duraciones';
+import { diaConMes, diaDeLaSemana, sumarDias } from '../formato/duraciones';
 
 // ---------------------------------------------------------------- periods
 

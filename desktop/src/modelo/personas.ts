@@ -1,6 +1,6 @@
 // People and groups as the backend sends them, read into plain records, and the texts the
 // screens build from them.
-import { leerHorario, type Horario } from '../reglas/horario';
+import { leerHorario, type Horario } from './horario';
 
 export const TEXTOS_MODELO = {
   sinDocumento: 'Sin documento ni código',

@@ -1,0 +1,82 @@
+// The page's floors, read from its imports. From the top: the entry (principal.tsx, the gate
+// Aplicacion.tsx and the one list of areas registro.ts); the screen areas; the frame (marco/);
+// the domain records several areas read (modelo/); shared widgets (comun/); and at the bottom
+// the clients, session, formats and bridge (everything else under src/). A file imports only
+// its own folder or floors below; an area never imports another area. Tests sit on the floor of
+// the folder they test. Prints each wrong import and ends with "N passed, N failed".
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { dirname, join, relative, resolve, sep } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const SRC = resolve(dirname(fileURLToPath(import.meta.url)), '../src');
+const AREAS = new Set([
+  'ajustes', 'alta', 'asistente', 'bitacora', 'entrada', 'flota', 'guias', 'mis-datos',
+  'personas', 'reglas',
+]);
+const ENTRADA = new Set(['principal.tsx', 'componentes/Aplicacion.tsx', 'componentes/registro.ts']);
+
+// Floor and room of a file (path relative to src/, with '/'): files of one room may see each
+// other; a room sees only rooms of a lower floor.
+function lugar(ruta) {
+  const base = ruta.replace(/\.test\.tsx?$/, '').replace(/\.tsx?$/, '');
+  if ([...ENTRADA].some((e) => e.replace(/\.tsx?$/, '') === base)) return { piso: 5, sala: 'entrada del programa' };
+  const partes = ruta.split('/');
+  if (partes[0] === 'componentes') {
+    const carpeta = partes[1];
+    if (AREAS.has(carpeta)) return { piso: 4, sala: `área ${carpeta}` };
+    if (carpeta === 'marco') return { piso: 3, sala: 'marco' };
+    if (carpeta === 'comun') return { piso: 1, sala: 'comun' };
+    return null;
+  }
+  if (partes[0] === 'modelo') return { piso: 2, sala: 'modelo' };
+  return { piso: 0, sala: 'base' };
+}
+
+function fuentes(carpeta) {
+  return readdirSync(carpeta).flatMap((n) => {
+    const r = join(carpeta, n);
+    if (statSync(r).isDirectory()) return fuentes(r);
+    return /\.tsx?$/.test(n) && !n.endsWith('.d.ts') ? [r] : [];
+  });
+}
+
+// The module specifiers of one file: static imports and re-exports, and import() calls.
+function importaciones(texto) {
+  const sin = texto.replace(/\/\*[\s\S]*?\*\//g, '').replace(/^\s*\/\/.*$/gm, '');
+  const fuera = [];
+  for (const m of sin.matchAll(/\b(?:import|export)\s[^'"`;]*?\bfrom\s*['"]([^'"]+)['"]/g)) fuera.push(m[1]);
+  for (const m of sin.matchAll(/\bimport\s*['"]([^'"]+)['"]/g)) fuera.push(m[1]);
+  for (const m of sin.matchAll(/\bimport\(\s*['"]([^'"]+)['"]\s*\)/g)) fuera.push(m[1]);
+  return fuera;
+}
+
+function aRuta(abs) {
+  return relative(SRC, abs).split(sep).join('/');
+}
+
+const fallas = [];
+let vistos = 0;
+for (const archivo of fuentes(SRC)) {
+  const desde = aRuta(archivo);
+  const aqui = lugar(desde);
+  if (!aqui) {
+    fallas.push(`pisos: src/${desde} está en una carpeta sin piso (desktop/herramientas/pisos.mjs)`);
+    continue;
+  }
+  for (const espec of importaciones(readFileSync(archivo, 'utf8'))) {
+    if (!espec.startsWith('.')) continue; // a package
+    vistos++;
+    const hacia = aRuta(resolve(dirname(archivo), espec));
+    if (hacia.startsWith('..')) continue; // outside src/ (assets, tools)
+    const alla = lugar(hacia.endsWith('.css') ? hacia : `${hacia}.ts`);
+    if (!alla || alla.sala === aqui.sala) continue;
+    if (alla.piso >= aqui.piso) {
+      fallas.push(`pisos: src/${desde} importa "${espec}" (${alla.sala}), que no está debajo de ${aqui.sala}`);
+    }
+  }
+}
+
+for (const f of fallas) console.log(f);
+console.log(fallas.length === 0 ? `1 passed, 0 failed` : `0 passed, ${fallas.length} failed`);
+console.error(`pisos: ${vistos} importaciones leídas`);
+process.exit(fallas.length === 0 ? 0 : 1);
