@@ -7,7 +7,7 @@ import { usarAccion, usarCarga } from '../../concurrencia';
 import { pedirYo } from '../../sesion/llamadas';
 import { ETIQUETAS_DE_ROL, type Sesion } from '../../sesion/tipos';
 import { Aviso, Boton, CampoDeTexto, Dialogo, EstadoError, LineaDeError, Cargando, soloDigitos } from '../comun';
-import { FlujoSegundoFactor } from '../entrada/FlujoSegundoFactor';
+import { FlujoSegundoFactor } from '../piezas/segundo-factor/FlujoSegundoFactor';
 import { usarPrograma } from '../marco/contexto';
 import { detalleDeSesion, leerSesiones, nombreDeSesion, ordenarSesiones } from './sesiones';
 import { ROLES_CON_SEGUNDO_FACTOR, TEXTOS_DE_MI_CUENTA as T } from './textos';

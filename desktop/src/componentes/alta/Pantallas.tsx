@@ -8,7 +8,7 @@ import { mensajeParaFormulario } from '../../cliente/errores';
 import { usarAccion } from '../../concurrencia';
 import { borrarGuiaPendiente } from '../asistente/registros';
 import type { TelefonoCable } from '../asistente/reglas';
-import type { DatosAlta } from '../asistente/persona/formulario';
+import type { DatosAlta } from '../piezas/persona/formulario';
 import { Boton, LineaDeError, Seleccion } from '../comun';
 import { DialogoContacto } from '../flota/dialogos/Contacto';
 import { equipoDesde } from '../../modelo/equipo';

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 
 import { ErrorApi } from '../../cliente/errores';
-import type { DatosAlta } from '../asistente/persona/formulario';
+import type { DatosAlta } from '../piezas/persona/formulario';
 import { correrAlta, mensajeDeFallo, type Medios } from './corrida';
 import { altasEnCamino, cambiarAltaEnCamino, quitarAltaEnCamino, sumarAltaEnCamino } from './enCamino';
 

@@ -12,8 +12,8 @@ import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
 import { AntesDelAlta } from './AntesDelAlta';
 import { olvidarRegistro, usarRegistros } from './consultas';
-import { FormularioPersona, type ResultadoDelFormulario } from './persona';
-import type { DatosAlta, EstadoPersona } from './persona/formulario';
+import { FormularioPersona, type ResultadoDelFormulario } from '../piezas/persona';
+import type { DatosAlta, EstadoPersona } from '../piezas/persona/formulario';
 import { altaEnCamino, guardarGuiaPendiente, guiaPendiente, olvidarAltaEnCamino } from './registros';
 import {
   abreSola,

@@ -10,8 +10,8 @@ import { PASOS, capaEstable, capaDeFabricante, leyendaDelTelefono, marcoDeModelo
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
 import { AntesDelAlta } from './AntesDelAlta';
-import { FormularioPersona, type ResultadoDelFormulario } from './persona';
-import type { DatosAlta } from './persona/formulario';
+import { FormularioPersona, type ResultadoDelFormulario } from '../piezas/persona';
+import type { DatosAlta } from '../piezas/persona/formulario';
 import { borrarGuiaPendiente, guardarGuiaPendiente } from './registros';
 import {
   contesta,

@@ -1,7 +1,7 @@
 // The enrollment assistant: the phones on the cable and the detection dialog, the brand guide
 // screen, the checks before the run, and the band about a guide left half-way. The device list's
 // add button calls `pedirAlta()`; its lock dialog should report itself with `marcarDialogoDeBloqueo()`.
-import { engancharEnFlota } from '../flota/ganchos';
+import { engancharEnFlota } from '../marco/ganchos';
 import { ORDEN_DE_BANDAS, type Area } from '../marco/tipos';
 import { BandaGuiaAMedias } from './BandaGuiaAMedias';
 import { DeteccionDeTelefonos, pedirAlta } from './Deteccion';

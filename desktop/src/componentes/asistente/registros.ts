@@ -3,7 +3,7 @@
 // read defensively: anything malformed or too old is as good as absent.
 import { borrar, CLAVES, escribir, leerConVida, VIDA_ALTA_PENDIENTE_MS } from '../../almacen';
 import { altasEnCamino, quitarAltaEnCamino } from '../alta/enCamino';
-import { consentimientoValido, type DatosAlta } from './persona/formulario';
+import { consentimientoValido, type DatosAlta } from '../piezas/persona/formulario';
 import { leerTelefono, type TelefonoCable } from './reglas';
 
 export interface GuiaPendiente {

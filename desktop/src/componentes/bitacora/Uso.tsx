@@ -12,11 +12,11 @@ import { Boton, Campo, Dialogo, EstadoError, LineaDeError, Seleccion } from '../
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
 import { leerGrupo, type Grupo } from '../../modelo/personas';
-import { gruposDelAlcance, SelectorDeGrupo } from '../personas/SelectorDeGrupo';
+import { gruposDelAlcance, SelectorDeGrupo } from '../piezas/SelectorDeGrupo';
 import './bitacora.css';
-import { CifrasDeUso } from './CifrasDeUso';
+import { CifrasDeUso } from '../piezas/uso/CifrasDeUso';
 import { PedirExportacion } from './PedirExportacion';
-import { TEXTOS_USO } from './textos-uso';
+import { TEXTOS_USO } from '../piezas/uso/textos-uso';
 import {
   diasDelPeriodo,
   estadoDeExportacion,

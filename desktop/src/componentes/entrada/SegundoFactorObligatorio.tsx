@@ -3,7 +3,7 @@ import { usarAccion } from '../../concurrencia';
 import { pedirYo } from '../../sesion/llamadas';
 import { ETIQUETAS_DE_ROL, type Sesion } from '../../sesion/tipos';
 import { Boton, Enlace, LineaDeError } from '../comun';
-import { FlujoSegundoFactor } from './FlujoSegundoFactor';
+import { FlujoSegundoFactor } from '../piezas/segundo-factor/FlujoSegundoFactor';
 import { Tarjeta } from './Tarjeta';
 import { T } from './textos';
 

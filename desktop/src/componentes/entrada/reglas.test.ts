@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { hojaDeCodigos } from './FlujoSegundoFactor';
+import { hojaDeCodigos } from '../piezas/segundo-factor/FlujoSegundoFactor';
 import {
   codigoParaEnviar,
   correoValido,
@@ -144,7 +144,7 @@ describe('hoja de códigos', () => {
 
 describe('el código QR', () => {
   it('dibuja los módulos del texto con dos de margen', async () => {
-    const { dibujarQr } = await import('./Qr');
+    const { dibujarQr } = await import('../piezas/segundo-factor/Qr');
     const d = await dibujarQr('otpauth://totp/Vantel:ana@empresa.hn?secret=JBSWY3DPEHPK3PXP&issuer=Vantel');
     // A version-4 or larger symbol, plus the quiet zone on both sides.
     expect(d.lado).toBeGreaterThanOrEqual(33 + 4);

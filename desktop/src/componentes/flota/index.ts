@@ -13,4 +13,4 @@ export const area: Area = {
   bandas: [],
 };
 
-export { engancharEnFlota } from './ganchos';
+export { engancharEnFlota } from '../marco/ganchos';

@@ -8,7 +8,7 @@ import { usarAccion, usarCarga } from '../../concurrencia';
 import { fechaYHora, hoyDelNegocio, zonaDelNegocio } from '../../formato/fechas';
 import { Boton, Cargando, Dialogo, EstadoError, LineaDeError } from '../comun';
 import { usarSesion } from '../marco/contexto';
-import { CampoLargo } from './CampoLargo';
+import { CampoLargo } from '../piezas/CampoLargo';
 
 import { leerAprobaciones, pedidoDeExportacion } from '../../modelo/aprobaciones';
 import { nombreDeArchivo, type Grupo } from '../../modelo/personas';

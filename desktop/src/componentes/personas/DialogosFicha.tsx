@@ -8,9 +8,9 @@ import { usarAccion, usarCarga } from '../../concurrencia';
 import { hoyDelNegocio } from '../../formato/fechas';
 import { imprimirDocumento } from '../../imprimir';
 import { Boton, Casilla, CampoDeFecha, CampoDeTexto, EntradaDeFecha, Dialogo, Enlace, LineaDeError } from '../comun';
-import { CONSTANCIA, documentoConstancia, fechaImpresa, FORMULARIO, VERSION_CONSTANCIA } from '../asistente/persona';
+import { CONSTANCIA, documentoConstancia, fechaImpresa, FORMULARIO, VERSION_CONSTANCIA } from '../piezas/persona';
 import { usarSesion } from '../marco/contexto';
-import { CampoLargo } from './CampoLargo';
+import { CampoLargo } from '../piezas/CampoLargo';
 
 import {
   ordenarAusencias,

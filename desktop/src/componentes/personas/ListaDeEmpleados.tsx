@@ -11,7 +11,7 @@ import { usarPrograma } from '../marco/contexto';
 import { DialogoExportarNomina } from './DialogoExportarNomina';
 import { DialogoPersona } from './DialogoPersona';
 import { identificacion, iniciales, leerEmpleado, listaDe, textoAutorizaciones, textoEquipo, TEXTOS_MODELO, type Empleado, type Grupo } from '../../modelo/personas';
-import { gruposDelAlcance, SelectorDeGrupo } from './SelectorDeGrupo';
+import { gruposDelAlcance, SelectorDeGrupo } from '../piezas/SelectorDeGrupo';
 
 export const TEXTOS_LISTA = {
   actualizando: 'Actualizando…',

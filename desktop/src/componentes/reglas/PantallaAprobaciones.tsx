@@ -8,7 +8,7 @@ import { usarAccion, usarCarga } from '../../concurrencia';
 import { fechaCorta, fechaYHora, horaMinutos, tiempoRelativo, zonaDelNegocio } from '../../formato/fechas';
 import { Boton, Cargando, Dialogo, EstadoError, EstadoVacio, LineaDeError } from '../comun';
 import { usarPrograma } from '../marco/contexto';
-import { CampoLargo } from '../personas/CampoLargo';
+import { CampoLargo } from '../piezas/CampoLargo';
 import type { PropsDePantalla } from '../marco/tipos';
 import { leerGrupos } from '../../modelo/personas';
 import { leerAprobaciones, repartir, textoEstado, textoMotivo, textoQue, textoQuien, type Aprobacion, type Formatos } from '../../modelo/aprobaciones';

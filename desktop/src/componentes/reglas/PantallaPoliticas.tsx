@@ -9,7 +9,7 @@ import { Cargando, Enlace, EstadoError, EstadoVacio } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
 import { leerGrupos, listaDe, type Grupo } from '../../modelo/personas';
-import { gruposDelAlcance } from '../personas/SelectorDeGrupo';
+import { gruposDelAlcance } from '../piezas/SelectorDeGrupo';
 import { EditorHorario, type EntradaHorario } from './EditorHorario';
 import { EditorPolitica, type EntradaPolitica } from './EditorPolitica';
 import { leerFeriados, leerHorario, type Horario } from '../../modelo/horario';

@@ -9,7 +9,7 @@ import { apiGet, apiPatch, apiPost, ruta } from '../../../cliente/api';
 import { usarAccion, usarCarga } from '../../../concurrencia';
 import { hoyDelNegocio } from '../../../formato/fechas';
 import { claveDeIdempotencia } from '../../../idempotencia';
-import { FormularioPersona, type EmpleadoBreve, type ResultadoDelFormulario, datosDelAlta } from '../../asistente/persona';
+import { FormularioPersona, type EmpleadoBreve, type ResultadoDelFormulario, datosDelAlta } from '../../piezas/persona';
 import { Boton, Cargando, Dialogo, EstadoError, LineaDeError } from '../../comun';
 import { usarPrograma } from '../../marco/contexto';
 import { equiposDesde, type Equipo } from '../../../modelo/equipo';

@@ -7,7 +7,7 @@ import { usarAccion, usarCarga } from '../../../concurrencia';
 import { fechaCorta, fechaYHora, hoyDelNegocio } from '../../../formato/fechas';
 import { Boton, Campo, Cargando, EstadoError, LineaDeError } from '../../comun';
 import { usarPrograma } from '../../marco/contexto';
-import { CifrasDeUso } from '../../bitacora/CifrasDeUso';
+import { CifrasDeUso } from '../../piezas/uso/CifrasDeUso';
 import { leerResumenDeUso, type ResumenDeUso, textoDelPeriodo } from '../../../modelo/bitacora';
 import { type DetalleEquipo, type Equipo, lineaDeDetalle, tituloDeEvento } from '../../../modelo/equipo';
 import { type Politica, leerPolitica, resumenBloqueo } from '../../../modelo/politica';

@@ -38,7 +38,7 @@ import {
   type Grupo,
 } from './formulario';
 import { FORMULARIO } from './textos';
-import '../asistente.css';
+import '../../asistente/asistente.css';
 
 const GRUPO_NUEVO = '__nuevo__';
 

@@ -1,9 +1,9 @@
 // The usage charts, drawn as SVG: "Por jornada" (one stacked bar per day: work, block list,
 // other apps) and "Por categoría" (one bar per category). Each chart also carries a table for
 // screen readers with the same figures.
-import { duracion, etiquetaDeDia } from '../../formato/duraciones';
-import { nombreDeCategoria } from '../mis-datos/reglas';
-import { largoRelativo, type DiaDeUso } from '../../modelo/bitacora';
+import { duracion, etiquetaDeDia } from '../../../formato/duraciones';
+import { nombreDeCategoria } from '../../mis-datos/reglas';
+import { largoRelativo, type DiaDeUso } from '../../../modelo/bitacora';
 
 export const TEXTOS_GRAFICOS = {
   trabajo: 'Trabajo',

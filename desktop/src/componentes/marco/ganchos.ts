@@ -3,7 +3,7 @@
 // An area sets these once from its index.ts; anything left unset is simply not offered.
 import type { ComponentType } from 'preact';
 
-import type { Destino } from '../marco/tipos';
+import type { Destino } from './tipos';
 
 export interface GanchosDeFlota {
   // "Agregar equipo" inside the program; unset: it opens the assistant screen.

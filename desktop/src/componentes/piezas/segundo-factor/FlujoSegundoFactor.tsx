@@ -2,13 +2,13 @@
 // then the recovery codes to copy or print. Also used from "Mi cuenta".
 import { useState } from 'preact/hooks';
 
-import { apiPost } from '../../cliente/api';
-import { usarAccion } from '../../concurrencia';
-import { escaparHtml, estiloDeFuentes, imprimirDocumento } from '../../imprimir';
-import { Boton, CampoDeTexto, Casilla, LineaDeError, soloDigitos } from '../comun';
+import { apiPost } from '../../../cliente/api';
+import { usarAccion } from '../../../concurrencia';
+import { escaparHtml, estiloDeFuentes, imprimirDocumento } from '../../../imprimir';
+import { Boton, CampoDeTexto, Casilla, LineaDeError, soloDigitos } from '../../comun';
 import { Qr } from './Qr';
-import { secretoAgrupado } from './reglas';
-import { T } from './textos';
+import { secretoAgrupado } from '../../entrada/reglas';
+import { T } from '../../entrada/textos';
 
 export interface PropsDelFlujo {
   correo: string;

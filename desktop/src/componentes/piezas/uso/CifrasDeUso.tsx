@@ -1,10 +1,10 @@
 // The usage figures: the averages, the bars per working day and per category, and the named
 // apps. The same summary serves the group screen, a person's detail and a device's week.
-import { duracion } from '../../formato/duraciones';
-import { EstadoVacio } from '../comun';
-import './bitacora.css';
+import { duracion } from '../../../formato/duraciones';
+import { EstadoVacio } from '../../comun';
+import '../../bitacora/bitacora.css';
 import { Leyenda, PorCategoria, PorJornada } from './Graficos';
-import { estaVacio, promedioPorDia, type ResumenDeUso } from '../../modelo/bitacora';
+import { estaVacio, promedioPorDia, type ResumenDeUso } from '../../../modelo/bitacora';
 import { TEXTOS_USO } from './textos-uso';
 
 // `individual`: one person's figures (no "por persona" in the averages' detail).
