@@ -1,9 +1,11 @@
 // The page's floors, read from its imports. From the top: the entry (principal.tsx, the gate
-// Aplicacion.tsx and the one list of areas registro.ts); the screen areas; the frame (marco/);
-// the domain records several areas read (modelo/); shared widgets (comun/); and at the bottom
-// the clients, session, formats and bridge (everything else under src/). A file imports only
-// its own folder or floors below; an area never imports another area. Tests sit on the floor of
-// the folder they test. Prints each wrong import and ends with "N passed, N failed".
+// Aplicacion.tsx and the one list of areas areas.ts); the screen areas; the pieces several areas
+// show (componentes/piezas/); the frame (marco/), which areas register with; the domain records
+// several areas read (modelo/); shared widgets (comun/); and at the bottom the clients, session,
+// formats and bridge (everything else under src/). A file imports only its own room or floors
+// below; an area never imports another area. A test sits on the floor of the folder it tests,
+// and may also start the whole program from the entry. Prints each wrong import and ends with
+// "N passed, N failed".
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join, relative, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -13,17 +15,18 @@ const AREAS = new Set([
   'ajustes', 'alta', 'asistente', 'bitacora', 'entrada', 'flota', 'guias', 'mis-datos',
   'personas', 'reglas',
 ]);
-const ENTRADA = new Set(['principal.tsx', 'componentes/Aplicacion.tsx', 'componentes/registro.ts']);
+const ENTRADA = new Set(['principal.tsx', 'componentes/Aplicacion.tsx', 'componentes/areas.ts']);
 
 // Floor and room of a file (path relative to src/, with '/'): files of one room may see each
 // other; a room sees only rooms of a lower floor.
 function lugar(ruta) {
   const base = ruta.replace(/\.test\.tsx?$/, '').replace(/\.tsx?$/, '');
-  if ([...ENTRADA].some((e) => e.replace(/\.tsx?$/, '') === base)) return { piso: 5, sala: 'entrada del programa' };
+  if ([...ENTRADA].some((e) => e.replace(/\.tsx?$/, '') === base)) return { piso: 6, sala: 'entrada del programa' };
   const partes = ruta.split('/');
   if (partes[0] === 'componentes') {
     const carpeta = partes[1];
-    if (AREAS.has(carpeta)) return { piso: 4, sala: `área ${carpeta}` };
+    if (AREAS.has(carpeta)) return { piso: 5, sala: `área ${carpeta}` };
+    if (carpeta === 'piezas') return { piso: 4, sala: `piezas/${partes.length > 3 ? partes[2] : ''}` };
     if (carpeta === 'marco') return { piso: 3, sala: 'marco' };
     if (carpeta === 'comun') return { piso: 1, sala: 'comun' };
     return null;
@@ -70,6 +73,8 @@ for (const archivo of fuentes(SRC)) {
     if (hacia.startsWith('..')) continue; // outside src/ (assets, tools)
     const alla = lugar(hacia.endsWith('.css') ? hacia : `${hacia}.ts`);
     if (!alla || alla.sala === aqui.sala) continue;
+    const prueba = /\.test\.tsx?$/.test(desde);
+    if (prueba && alla.sala === 'entrada del programa') continue;
     if (alla.piso >= aqui.piso) {
       fallas.push(`pisos: src/${desde} importa "${espec}" (${alla.sala}), que no está debajo de ${aqui.sala}`);
     }

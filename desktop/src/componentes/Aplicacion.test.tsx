@@ -106,7 +106,7 @@ describe('el programa y la ventana', () => {
 
   it('una pantalla que no se puede dibujar muestra la pantalla rota y va al diario', async () => {
     const p = instalarPuente({ sesion_actual: activa() }, { 'GET /api/devices': [] });
-    const { cargarTodas, PANTALLAS } = await import('./registro');
+    const { cargarTodas, PANTALLAS } = await import('./marco/registro');
     await cargarTodas();
     const original = PANTALLAS.get('tablero')!;
     PANTALLAS.set('tablero', {

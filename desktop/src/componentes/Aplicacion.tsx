@@ -18,22 +18,12 @@ import {
   tituloDeVentana,
 } from '../sesion/puerta';
 import type { Sesion } from '../sesion/tipos';
-import { DialogoDeActualizacion, ProgramadorDeActualizaciones } from './ajustes/Actualizaciones';
+import { DialogoDeActualizacion, ProgramadorDeActualizaciones } from './marco/actualizacion/Actualizaciones';
+import './areas';
 import { PantallasDeEntrada } from './entrada/PantallasDeEntrada';
 import { olvidarLaDireccion } from './marco/direcciones';
 import { Programa } from './marco/Programa';
-
-export interface ControlDeLaPuerta {
-  puerta: Puerta;
-  irA: (p: Puerta) => void;
-  // A session from sign-in, registration, verification...: to the program (or the second factor).
-  alSesion: (s: Sesion) => void;
-  // Asks for the session again now and applies the answer.
-  preguntar: () => Promise<void>;
-  salir: () => void;
-  versionRechazada: boolean;
-  urlDescarga: string;
-}
+import type { ControlDeLaPuerta } from './marco/puerta';
 
 export function Aplicacion() {
   const [puerta, setPuerta] = useState<Puerta>({ en: 'preguntando' });

@@ -1,7 +1,7 @@
 // Settings: business, lock screen, privacy, users, rescue accounts, my account, this program;
 // and the program update band.
 import { ORDEN_DE_BANDAS, type Area } from '../marco/tipos';
-import { BandaActualizacion } from './Actualizaciones';
+import { BandaActualizacion } from '../marco/actualizacion/Actualizaciones';
 import { Ajustes } from './Ajustes';
 
 export const area: Area = {

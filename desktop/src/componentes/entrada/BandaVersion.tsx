@@ -1,6 +1,6 @@
 // The refused-version band on the screens before the program (inside it, the frame's band).
 import { abrirEnlace } from '../../enlaces';
-import { usarObligatoriaALaVista } from '../ajustes/estadoDeActualizacion';
+import { usarObligatoriaALaVista } from '../marco/actualizacion/estadoDeActualizacion';
 import { Banda, Boton } from '../comun';
 import { TEXTOS_DE_BANDAS } from '../marco/bandas';
 

@@ -1,5 +1,5 @@
 // The gate's screens before the program: which one the gate shows, with the title bar above.
-import type { ControlDeLaPuerta } from '../Aplicacion';
+import type { ControlDeLaPuerta } from '../marco/puerta';
 import { BarraDeTitulo } from '../marco/BarraDeTitulo';
 import { BandaVersionNuevaFuera } from './BandaVersion';
 import { Crear } from './Crear';

@@ -5,7 +5,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { instalarPuente, sesionDePrueba } from '../../pruebas/puente-simulado';
 import { Aplicacion } from '../Aplicacion';
 import { usarPrograma } from './contexto';
-import { cargarTodas, PANTALLAS } from '../registro';
+import '../areas';
+import { cargarTodas, PANTALLAS } from './registro';
 
 let raiz: HTMLElement;
 beforeEach(() => {

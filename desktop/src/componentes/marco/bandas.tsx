@@ -7,7 +7,7 @@ import { fechaYHora } from '../../formato/fechas';
 import { pedirYo } from '../../sesion/llamadas';
 import { usarAccion } from '../../concurrencia';
 import { Banda, Boton, LineaDeError } from '../comun';
-import { usarObligatoriaALaVista } from '../ajustes/estadoDeActualizacion';
+import { usarObligatoriaALaVista } from './actualizacion/estadoDeActualizacion';
 import { usarPrograma } from './contexto';
 import { ORDEN_DE_BANDAS, type Area, type PropsDePantalla } from './tipos';
 

@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 
 import { normalizarSesion } from '../../sesion/normalizar';
 import { sesionDePrueba } from '../../pruebas/puente-simulado';
-import { cargarTodas, PANTALLAS } from '../registro';
+import '../areas';
+import { cargarTodas, PANTALLAS } from './registro';
 import { LUGARES } from './pantallas';
 import { destinoPermitido, pantallaInicial, seccionDeAjustes, seccionesDeAjustesPermitidas, seccionesPermitidas } from './navegacion';
 

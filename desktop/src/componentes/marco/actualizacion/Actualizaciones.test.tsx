@@ -2,9 +2,10 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { anunciar, ErrorApi } from '../../cliente/errores';
-import { instalarPuente, sesionDePrueba } from '../../pruebas/puente-simulado';
-import { Aplicacion } from '../Aplicacion';
+import { anunciar, ErrorApi } from '../../../cliente/errores';
+import { instalarPuente, sesionDePrueba } from '../../../pruebas/puente-simulado';
+import { Aplicacion } from '../../Aplicacion';
+import '../../areas';
 import { cargarArea } from '../registro';
 import { reiniciarActualizacion } from './estadoDeActualizacion';
 

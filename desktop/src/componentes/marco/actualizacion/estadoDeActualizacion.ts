@@ -3,9 +3,9 @@
 // store, read by the band (program screen) and the dialog (over every screen).
 import { useEffect, useState } from 'preact/hooks';
 
-import { CLAVES, escribir, leer } from '../../almacen';
-import { enPrograma, escuchar, invocar, invocarMapeado, MENSAJE_SOLO_EN_PROGRAMA } from '../../cliente/comandos';
-import { mensajeParaFormulario } from '../../cliente/errores';
+import { CLAVES, escribir, leer } from '../../../almacen';
+import { enPrograma, escuchar, invocar, invocarMapeado, MENSAJE_SOLO_EN_PROGRAMA } from '../../../cliente/comandos';
+import { mensajeParaFormulario } from '../../../cliente/errores';
 import { completo, leerOferta, leerProgreso, type Oferta, type Progreso } from './actualizacion';
 import { TEXTOS_DE_ACTUALIZACION, type FaseDeInstalacion } from './textos';
 

@@ -2,10 +2,10 @@
 // every screen (the mandatory one cannot be closed), and the check schedule.
 import { useEffect } from 'preact/hooks';
 
-import { vigilarErrores } from '../../cliente/errores';
-import { abrirEnlace } from '../../enlaces';
-import { Banda, Boton, Dialogo, LineaDeError } from '../comun';
-import type { PropsDePantalla } from '../marco/tipos';
+import { vigilarErrores } from '../../../cliente/errores';
+import { abrirEnlace } from '../../../enlaces';
+import { Banda, Boton, Dialogo, LineaDeError } from '../../comun';
+import type { PropsDePantalla } from '../tipos';
 import { porcentaje } from './actualizacion';
 import {
   abrirDialogo,

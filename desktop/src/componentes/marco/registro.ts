@@ -1,5 +1,6 @@
-// Every screen and band of the program, gathered from the area folders. An area plugs in by
-// exporting `area` from its folder's index.ts and being listed here once.
+// Every screen and band of the program, gathered from the areas that register here. The frame
+// knows no area: the program's entry hands over the one list of areas (componentes/areas.ts), and
+// each area plugs in by exporting `area` from its folder's index.ts.
 //
 // The areas are loaded apart from the page's first script, right after the program screen
 // first shows: the window is usable at once, and each area's code comes in a moment later (or
@@ -7,21 +8,14 @@
 // permission and section of each, are known beforehand (marco/pantallas.ts).
 import { useEffect, useState } from 'preact/hooks';
 
-import { area as entrada } from './entrada/bandas';
-import { area as marco } from './marco/bandas';
-import { AREA_DE_PANTALLA, type NombreDeArea } from './marco/pantallas';
-import type { Area, DefinicionDeBanda, DefinicionDePantalla, NombreDePantalla } from './marco/tipos';
+import { area as marco } from './bandas';
+import { AREA_DE_PANTALLA, type NombreDeArea } from './pantallas';
+import type { Area, DefinicionDeBanda, DefinicionDePantalla, NombreDePantalla } from './tipos';
 
-const CARGAS: Record<NombreDeArea, () => Promise<{ area: Area }>> = {
-  flota: () => import('./flota'),
-  asistente: () => import('./asistente'),
-  alta: () => import('./alta'),
-  personas: () => import('./personas'),
-  reglas: () => import('./reglas'),
-  ajustes: () => import('./ajustes'),
-  bitacora: () => import('./bitacora'),
-  'mis-datos': () => import('./mis-datos'),
-};
+export type CargasDeAreas = Record<NombreDeArea, () => Promise<{ area: Area }>>;
+
+// Until the entry registers its list, nothing is loadable.
+let CARGAS = {} as CargasDeAreas;
 
 export function bandasDe(areas: readonly Area[]): DefinicionDeBanda[] {
   return areas.flatMap((a) => a.bandas ?? []).sort((x, y) => x.orden - y.orden);
@@ -29,10 +23,11 @@ export function bandasDe(areas: readonly Area[]): DefinicionDeBanda[] {
 
 // The screens and bands loaded so far (the frame's own bands from the start).
 export const PANTALLAS = new Map<string, DefinicionDePantalla>();
-const cargadas: Area[] = [marco, entrada];
+const cargadas: Area[] = [marco];
 export let BANDAS: DefinicionDeBanda[] = bandasDe(cargadas);
 
 const oyentes = new Set<() => void>();
+
 const enCamino = new Map<NombreDeArea, Promise<void>>();
 
 function sumar(area: Area) {
@@ -40,6 +35,12 @@ function sumar(area: Area) {
   cargadas.push(area);
   BANDAS = bandasDe(cargadas);
   for (const o of [...oyentes]) o();
+}
+
+// The entry's list: the areas loaded later, and those drawn from the start (their bands too).
+export function registrarAreas(cargas: CargasDeAreas, desdeElInicio: readonly Area[] = []): void {
+  CARGAS = cargas;
+  for (const a of desdeElInicio) if (!cargadas.includes(a)) sumar(a);
 }
 
 export function cargarArea(nombre: NombreDeArea): Promise<void> {
