@@ -3,7 +3,7 @@ import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
 import { instalarPuente } from '../../pruebas/puente-simulado';
-import { olvidarRegistros } from '../asistente/consultas';
+import { olvidarRegistros } from '../../modelo/consultasDeAlta';
 import { ContextoPrograma, type ContextoDelPrograma } from '../marco/contexto';
 import { BANDAS_DE_ALTA } from './bandas';
 

@@ -9,12 +9,12 @@ import { invocarConTexto } from '../../cliente/comandos';
 import { mensajeParaFormulario } from '../../cliente/errores';
 import { usarAccion } from '../../concurrencia';
 import { registrar } from '../../diario';
-import { usarRegistros } from '../asistente/consultas';
-import { leerTelefonos, nombreDelTelefono, type Registro, type TelefonoCable } from '../asistente/reglas';
+import { usarRegistros } from '../../modelo/consultasDeAlta';
+import { leerTelefonos, nombreDelTelefono, type Registro, type TelefonoCable } from '../../modelo/telefonos';
 import { Banda, Boton } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import { type Area, ORDEN_DE_BANDAS, type PropsDePantalla } from '../marco/tipos';
-import { altasEnCamino, cambiarAltaEnCamino, type EnCamino, quitarAltaEnCamino } from './enCamino';
+import { altasEnCamino, cambiarAltaEnCamino, type EnCamino, quitarAltaEnCamino } from '../../modelo/enCamino';
 import { BANDAS as T } from './textos';
 
 // How long a finished agent update stays on screen.

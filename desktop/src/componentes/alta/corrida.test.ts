@@ -1,9 +1,9 @@
 import { describe, expect, it, vi } from 'vitest';
 
 import { ErrorApi } from '../../cliente/errores';
-import type { DatosAlta } from '../piezas/persona/formulario';
+import type { DatosAlta } from '../../modelo/persona/formulario';
 import { correrAlta, mensajeDeFallo, type Medios } from './corrida';
-import { altasEnCamino, cambiarAltaEnCamino, quitarAltaEnCamino, sumarAltaEnCamino } from './enCamino';
+import { altasEnCamino, cambiarAltaEnCamino, quitarAltaEnCamino, sumarAltaEnCamino } from '../../modelo/enCamino';
 
 const CONSENT = { version: '2026-10-18', fecha: '2026-12-20', administracion: true, usoApps: true, ubicacion: false, alojamientoFuera: false };
 const RESULTADO = { serial: 'S1', deviceOwner: true, advertencias: [], exentoDeAhorro: true, accesoUso: true, boletoEntregado: true, entregaBoleto: 'entregado' };

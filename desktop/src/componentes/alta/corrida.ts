@@ -3,7 +3,7 @@
 // label, the rescue account and the outcome. Every outside call comes in through `Medios`, so
 // the order and each failure path can be followed step by step.
 import type { ErrorApi } from '../../cliente/errores';
-import type { DatosAlta } from '../piezas/persona/formulario';
+import type { DatosAlta } from '../../modelo/persona/formulario';
 import { CORRIDA, RECHAZADA } from './textos';
 
 export interface Progreso {

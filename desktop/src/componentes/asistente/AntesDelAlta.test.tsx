@@ -5,7 +5,7 @@ import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { instalarPuente } from '../../pruebas/puente-simulado';
 import { ContextoPrograma, type ContextoDelPrograma } from '../marco/contexto';
 import { AntesDelAlta } from './AntesDelAlta';
-import { leerTelefono } from './reglas';
+import { leerTelefono } from '../../modelo/telefonos';
 
 let raiz: HTMLElement;
 const moto = (serial: string, bateria: number | null = 80) =>

@@ -7,16 +7,8 @@ import { invocar } from '../../cliente/comandos';
 import { usarAccion } from '../../concurrencia';
 import { Boton, Dialogo } from '../comun';
 import { usarPrograma } from '../marco/contexto';
-import {
-  leerRevision,
-  leerTelefonos,
-  listos,
-  nombreDelTelefono,
-  problemasAntesDelAlta,
-  tituloDeLaRevision,
-  type Problema,
-  type TelefonoCable,
-} from './reglas';
+import { listos, problemasAntesDelAlta, tituloDeLaRevision, type Problema } from './reglas';
+import { leerRevision, leerTelefonos, nombreDelTelefono, type TelefonoCable } from '../../modelo/telefonos';
 import { DETECCION, REVISION, VARIOS } from './textos';
 
 interface Props {

@@ -4,8 +4,8 @@ import { useState } from 'preact/hooks';
 import { Banda, Boton } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
-import { borrarGuiaPendiente, guiaPendiente } from './registros';
-import { nombreDelTelefono } from './reglas';
+import { borrarGuiaPendiente, guiaPendiente } from '../../modelo/guiaPendiente';
+import { nombreDelTelefono } from '../../modelo/telefonos';
 import { PENDIENTE } from './textos';
 
 export function BandaGuiaAMedias({ destino }: PropsDePantalla) {

@@ -7,7 +7,7 @@ import { instalarPuente, sesionDePrueba } from '../../pruebas/puente-simulado';
 import { normalizarSesion } from '../../sesion/normalizar';
 import { ContextoPrograma, type ContextoDelPrograma } from '../marco/contexto';
 import type { Destino } from '../marco/tipos';
-import { olvidarRegistros } from './consultas';
+import { olvidarRegistros } from '../../modelo/consultasDeAlta';
 import { DeteccionDeTelefonos, pedirAlta } from './Deteccion';
 
 let raiz: HTMLElement;

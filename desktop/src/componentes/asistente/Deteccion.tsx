@@ -11,35 +11,13 @@ import { Aviso, Boton, CampoDeTexto, Dialogo, Seleccion } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
 import { AntesDelAlta } from './AntesDelAlta';
-import { olvidarRegistro, usarRegistros } from './consultas';
+import { olvidarRegistro, usarRegistros } from '../../modelo/consultasDeAlta';
 import { FormularioPersona, type ResultadoDelFormulario } from '../piezas/persona';
-import type { DatosAlta, EstadoPersona } from '../piezas/persona/formulario';
-import { altaEnCamino, guardarGuiaPendiente, guiaPendiente, olvidarAltaEnCamino } from './registros';
-import {
-  abreSola,
-  bateriaBaja,
-  bloqueoDe,
-  candidato,
-  debeElegirEquipo,
-  descartadosVigentes,
-  equipoQueReemplaza,
-  equiposElegibles,
-  esListo,
-  faltaParaEmpezar,
-  impedimentoDe,
-  leerEquipos,
-  leerTelefonos,
-  modoDe,
-  nombreDeEquipo,
-  nombreDelTelefono,
-  pideMarca,
-  telefonoSinConectar,
-  textoDelBoton,
-  type EquipoDeLaLista,
-  type Modo,
-  type Registro,
-  type TelefonoCable,
-} from './reglas';
+import type { DatosAlta, EstadoPersona } from '../../modelo/persona/formulario';
+import { guardarGuiaPendiente, guiaPendiente } from '../../modelo/guiaPendiente';
+import { altaEnCamino, olvidarAltaEnCamino } from '../../modelo/enCamino';
+import { abreSola, bateriaBaja, bloqueoDe, candidato, debeElegirEquipo, descartadosVigentes, equipoQueReemplaza, equiposElegibles, faltaParaEmpezar, impedimentoDe, leerEquipos, modoDe, nombreDeEquipo, pideMarca, telefonoSinConectar, textoDelBoton, type EquipoDeLaLista, type Modo } from './reglas';
+import { esListo, leerTelefonos, nombreDelTelefono, type Registro, type TelefonoCable } from '../../modelo/telefonos';
 import { DETECCION, MARCAS, SIN_TELEFONO, type ClaveMarca } from './textos';
 
 export const MAX_ETIQUETA = 80;

@@ -11,19 +11,10 @@ import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
 import { AntesDelAlta } from './AntesDelAlta';
 import { FormularioPersona, type ResultadoDelFormulario } from '../piezas/persona';
-import type { DatosAlta } from '../piezas/persona/formulario';
-import { borrarGuiaPendiente, guardarGuiaPendiente } from './registros';
-import {
-  contesta,
-  esSinConectar,
-  leerTelefono,
-  leerTelefonos,
-  nombreDelTelefono,
-  pasosDeFabrica,
-  pieDelUltimoPaso,
-  primerPasoDeAjustes,
-  type TelefonoCable,
-} from './reglas';
+import type { DatosAlta } from '../../modelo/persona/formulario';
+import { borrarGuiaPendiente, guardarGuiaPendiente } from '../../modelo/guiaPendiente';
+import { contesta, pasosDeFabrica, pieDelUltimoPaso, primerPasoDeAjustes } from './reglas';
+import { esSinConectar, leerTelefono, leerTelefonos, nombreDelTelefono, type TelefonoCable } from '../../modelo/telefonos';
 import { PasoDeLaGuia, SondeoDeEstado, type EstadoDelPaso } from './seguimiento';
 import { GUIA } from './textos';
 import './asistente.css';

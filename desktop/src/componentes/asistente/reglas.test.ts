@@ -1,28 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
-import {
-  abreSola,
-  avanzaSolo,
-  bloqueoDe,
-  candidato,
-  cumple,
-  destinoDelAvance,
-  equipoQueReemplaza,
-  faltaParaEmpezar,
-  impedimentoDe,
-  leerEquipos,
-  leerRegistro,
-  leerTelefono,
-  pieDelUltimoPaso,
-  primerPasoPendiente,
-  problemasAntesDelAlta,
-  textoDelBoton,
-  tituloDeLaRevision,
-  type EstadoGuia,
-  type PasoComprobable,
-  type Registro,
-  type TelefonoCable,
-} from './reglas';
+import { abreSola, avanzaSolo, bloqueoDe, candidato, cumple, destinoDelAvance, equipoQueReemplaza, faltaParaEmpezar, impedimentoDe, leerEquipos, pieDelUltimoPaso, primerPasoPendiente, problemasAntesDelAlta, textoDelBoton, tituloDeLaRevision, type PasoComprobable } from './reglas';
+import { leerRegistro, leerTelefono, type EstadoGuia, type Registro, type TelefonoCable } from '../../modelo/telefonos';
 
 const tel = (c: Partial<TelefonoCable> = {}): TelefonoCable => ({
   ...leerTelefono({ serial: 'R58M1', estado: 'device', situacion: 'listo', fabricante: 'samsung', modelo: 'SM-A515F' })!,

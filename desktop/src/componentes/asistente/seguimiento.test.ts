@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import type { EstadoGuia, PasoComprobable } from './reglas';
+import type { PasoComprobable } from './reglas';
+import type { EstadoGuia } from '../../modelo/telefonos';
 import { PasoDeLaGuia, SondeoDeEstado, type EstadoDelPaso } from './seguimiento';
 
 const estado = (c: Partial<EstadoGuia> = {}): EstadoGuia => ({

@@ -1,15 +1,7 @@
 // The guide's live part, apart from how it is drawn: the status poll of the phone and the step
 // the guide is on, with its automatic advance.
-import {
-  acotarPaso,
-  avanzaSolo,
-  cumple,
-  destinoDelAvance,
-  leerEstadoGuia,
-  primerPasoPendiente,
-  type EstadoGuia,
-  type PasoComprobable,
-} from './reglas';
+import { acotarPaso, avanzaSolo, cumple, destinoDelAvance, primerPasoPendiente, type PasoComprobable } from './reglas';
+import { leerEstadoGuia, type EstadoGuia } from '../../modelo/telefonos';
 
 export const PAUSA_VISIBLE_MS = 2500;
 export const PAUSA_OCULTA_MS = 8000;

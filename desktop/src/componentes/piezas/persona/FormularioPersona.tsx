@@ -11,7 +11,7 @@ import { claveDeIdempotencia } from '../../../idempotencia';
 import { imprimirDocumento } from '../../../imprimir';
 import { Boton, Casilla, CampoDeTexto, Enlace, LineaDeError, Seleccion } from '../../comun';
 import { usarPrograma } from '../../marco/contexto';
-import { documentoConstancia, fechaImpresa, lineaDelEquipo, personaDeLaConstancia, type TelefonoDeLaConstancia } from './constancia';
+import { documentoConstancia, fechaImpresa, lineaDelEquipo, personaDeLaConstancia, type TelefonoDeLaConstancia } from '../../../modelo/persona/constancia';
 import {
   CONSENTIMIENTOS_DE_LA_PERSONA,
   datosDelAlta,
@@ -36,8 +36,8 @@ import {
   type EmpleadoBreve,
   type EstadoPersona,
   type Grupo,
-} from './formulario';
-import { FORMULARIO } from './textos';
+} from '../../../modelo/persona/formulario';
+import { FORMULARIO } from '../../../modelo/persona/textos';
 import '../../asistente/asistente.css';
 
 const GRUPO_NUEVO = '__nuevo__';

@@ -2,8 +2,8 @@
 // devices panel's assignment, a person's page).
 export { FormularioPersona } from './FormularioPersona';
 export type { PropsDelFormulario, ResultadoDelFormulario } from './FormularioPersona';
-export { consentimientoValido, datosDelAlta, ESTADO_INICIAL, leerEmpleado, validar } from './formulario';
-export type { Consentimiento, Consentimientos, DatosAlta, EmpleadoBreve, EstadoPersona, Grupo, Persona } from './formulario';
-export { documentoConstancia, fechaImpresa, lineaDelEquipo } from './constancia';
-export type { DatosConstancia } from './constancia';
-export { CONSTANCIA, FORMULARIO, VALIDACION, VERSION_CONSTANCIA } from './textos';
+export { consentimientoValido, datosDelAlta, ESTADO_INICIAL, leerEmpleado, validar } from '../../../modelo/persona/formulario';
+export type { Consentimiento, Consentimientos, DatosAlta, EmpleadoBreve, EstadoPersona, Grupo, Persona } from '../../../modelo/persona/formulario';
+export { documentoConstancia, fechaImpresa, lineaDelEquipo } from '../../../modelo/persona/constancia';
+export type { DatosConstancia } from '../../../modelo/persona/constancia';
+export { CONSTANCIA, FORMULARIO, VALIDACION, VERSION_CONSTANCIA } from '../../../modelo/persona/textos';

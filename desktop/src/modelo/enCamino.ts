@@ -1,7 +1,7 @@
 // The enrollments still on their way (`vantel.alta-en-camino.<business>`): one entry per
 // enrollment, so a second run that times out never hides the first one. Each entry lives 48
 // hours; the record of an older program (a single entry) still reads.
-import { borrar, CLAVES, escribir, leerConVida, VIDA_ALTA_EN_CAMINO_MS } from '../../almacen';
+import { borrar, CLAVES, escribir, leerConVida, VIDA_ALTA_EN_CAMINO_MS } from '../almacen';
 
 export interface EnCamino {
   altaId: string;
@@ -65,4 +65,14 @@ export function quitarAltaEnCamino(negocioId: string | null | undefined, altaId:
     negocioId,
     altasEnCamino(negocioId).filter((a) => a.altaId !== altaId),
   );
+}
+
+// The newest enrollment on its way (the record holds one entry per enrollment).
+export function altaEnCamino(negocioId: string | null | undefined, ahora = Date.now()): EnCamino | null {
+  return altasEnCamino(negocioId, ahora).at(-1) ?? null;
+}
+
+// A resumed enrollment of this phone replaces the ones of it that were on their way.
+export function olvidarAltaEnCamino(negocioId: string | null | undefined, serial: string): void {
+  for (const r of altasEnCamino(negocioId)) if (r.serial === serial && !r.vencida && !r.rechazo) quitarAltaEnCamino(negocioId, r.altaId);
 }

@@ -1,10 +1,8 @@
-// The assistant's two local records: the guide left half-way (`vantel.alta-pendiente.<business>`)
-// and the enrollment still on its way (`vantel.alta-en-camino.<business>`, written by the run),
-// read defensively: anything malformed or too old is as good as absent.
-import { borrar, CLAVES, escribir, leerConVida, VIDA_ALTA_PENDIENTE_MS } from '../../almacen';
-import { altasEnCamino, quitarAltaEnCamino } from '../alta/enCamino';
-import { consentimientoValido, type DatosAlta } from '../piezas/persona/formulario';
-import { leerTelefono, type TelefonoCable } from './reglas';
+// The guide left half-way (`vantel.alta-pendiente.<business>`), read defensively: anything
+// malformed or too old is as good as absent. The assistant keeps it; the run clears it.
+import { borrar, CLAVES, escribir, leerConVida, VIDA_ALTA_PENDIENTE_MS } from '../almacen';
+import { consentimientoValido, type DatosAlta } from './persona/formulario';
+import { leerTelefono, type TelefonoCable } from './telefonos';
 
 export interface GuiaPendiente {
   telefono: TelefonoCable;
@@ -12,15 +10,6 @@ export interface GuiaPendiente {
   paso: number;
   cuando: number;
   alta?: DatosAlta;
-}
-
-export interface AltaEnCamino {
-  altaId: string;
-  etiqueta: string;
-  serial: string;
-  cuando: number;
-  vencida?: boolean;
-  rechazo?: string;
 }
 
 function leerPendiente(v: Record<string, unknown>): GuiaPendiente | null {
@@ -46,14 +35,4 @@ export function guardarGuiaPendiente(negocioId: string | null | undefined, g: Om
 
 export function borrarGuiaPendiente(negocioId: string | null | undefined): void {
   borrar(CLAVES.altaPendiente(negocioId));
-}
-
-// The newest enrollment on its way (the record holds one entry per enrollment).
-export function altaEnCamino(negocioId: string | null | undefined, ahora = Date.now()): AltaEnCamino | null {
-  return altasEnCamino(negocioId, ahora).at(-1) ?? null;
-}
-
-// A resumed enrollment of this phone replaces the ones of it that were on their way.
-export function olvidarAltaEnCamino(negocioId: string | null | undefined, serial: string): void {
-  for (const r of altasEnCamino(negocioId)) if (r.serial === serial && !r.vencida && !r.rechazo) quitarAltaEnCamino(negocioId, r.altaId);
 }

@@ -1,9 +1,9 @@
 // The delivery receipt as a stand-alone printable document. Every value that comes from the
 // operator or the backend is escaped: a name like «Ana <b>» prints as typed.
-import { escaparHtml } from '../../../imprimir';
+import { escaparHtml } from '../../imprimir';
 import type { EstadoPersona } from './formulario';
 import { CONSTANCIA } from './textos';
-import { marcaYModelo } from '../../../formato/telefono';
+import { marcaYModelo } from '../../formato/telefono';
 
 export interface NegocioDeLaConstancia {
   nombre?: string | null;

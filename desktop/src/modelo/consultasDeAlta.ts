@@ -3,8 +3,8 @@
 // outdated-agent band leaves such a phone to the enrollment instead of offering an update.
 import { useEffect, useState } from 'preact/hooks';
 
-import { invocar } from '../../cliente/comandos';
-import { leerRegistro, porConsultar, type Registro, type TelefonoCable } from './reglas';
+import { invocar } from '../cliente/comandos';
+import { leerRegistro, porConsultar, type Registro, type TelefonoCable } from './telefonos';
 
 let registros: ReadonlyMap<string, Registro> = new Map();
 const pedidos = new Set<string>();
