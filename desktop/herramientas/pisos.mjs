@@ -6,7 +6,7 @@
 // below; an area never imports another area. A test sits on the floor of the folder it tests,
 // and may also start the whole program from the entry. Prints each wrong import and ends with
 // "N passed, N failed".
-import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join, relative, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -69,10 +69,17 @@ for (const archivo of fuentes(SRC)) {
   for (const espec of importaciones(readFileSync(archivo, 'utf8'))) {
     if (!espec.startsWith('.')) continue; // a package
     vistos++;
-    const hacia = aRuta(resolve(dirname(archivo), espec));
+    const absoluta = resolve(dirname(archivo), espec);
+    const hacia = aRuta(absoluta);
     if (hacia.startsWith('..')) continue; // outside src/ (assets, tools)
-    const alla = lugar(hacia.endsWith('.css') ? hacia : `${hacia}.ts`);
-    if (!alla || alla.sala === aqui.sala) continue;
+    // A folder stands for its index.ts; the floor goes by the folder either way.
+    const carpeta = existsSync(absoluta) && statSync(absoluta).isDirectory();
+    const alla = lugar(carpeta ? `${hacia}/index.ts` : /\.\w+$/.test(hacia) ? hacia : `${hacia}.ts`);
+    if (!alla) {
+      fallas.push(`pisos: src/${desde} importa "${espec}", que no está en ningún piso`);
+      continue;
+    }
+    if (alla.sala === aqui.sala) continue;
     const prueba = /\.test\.tsx?$/.test(desde);
     if (prueba && alla.sala === 'entrada del programa') continue;
     if (alla.piso >= aqui.piso) {

@@ -1,5 +1,5 @@
 // The settings screens of every skin, with the menu names each one shows.
-import type { Capa } from '../../src/componentes/guias/capas.ts';
+import type { Capa } from '../../src/componentes/piezas/guias/capas.ts';
 import type { Descripcion, Fila, Pantalla } from './tipos.ts';
 
 const d = (pantalla: string, paso: string, dibujo: Pantalla, aviso?: string): Descripcion => ({

@@ -1,9 +1,9 @@
 // The generated drawings and data files, checked as a whole.
 import { beforeAll, describe, expect, it } from 'vitest';
 
-import { CAPAS } from '../../src/componentes/guias/capas.ts';
-import { PASOS } from '../../src/componentes/guias/pasos.ts';
-import type { Paso } from '../../src/componentes/guias/tipos.ts';
+import { CAPAS } from '../../src/componentes/piezas/guias/capas.ts';
+import { PASOS } from '../../src/componentes/piezas/guias/pasos.ts';
+import type { Paso } from '../../src/componentes/piezas/guias/tipos.ts';
 import { type EntradaPantalla, descripcionesDeCapa, generar } from './generar.ts';
 
 let archivos: Map<string, string | Buffer>;

@@ -1,8 +1,8 @@
 // The guide's drawings and their data files, made from the screen descriptions and the skins'
 // themes: everything the page serves under /mockups/.
-import { CAPAS, type Capa } from '../../src/componentes/guias/capas.ts';
-import { MARCOS } from '../../src/componentes/guias/marcos.ts';
-import { PASOS } from '../../src/componentes/guias/pasos.ts';
+import { CAPAS, type Capa } from '../../src/componentes/piezas/guias/capas.ts';
+import { MARCOS } from '../../src/componentes/piezas/guias/marcos.ts';
+import { PASOS } from '../../src/componentes/piezas/guias/pasos.ts';
 import { AJUSTES } from './ajustes.ts';
 import { BIENVENIDA_SAMSUNG, BIENVENIDA_XIAOMI, CUENTA_HONOR, CUENTA_HUAWEI, VOZ_GOOGLE, bienvenidaComun } from './bienvenida.ts';
 import { dibujar } from './dibujar.ts';

@@ -1,6 +1,6 @@
 // The phone frames: a body, its bezel and the dark screen area, as vector drawings sized exactly
 // as the frame table says; the Pixel's as a raster picture with its mask.
-import type { Marco } from '../../src/componentes/guias/marcos.ts';
+import type { Marco } from '../../src/componentes/piezas/guias/marcos.ts';
 import { cobertura, png } from './png.ts';
 
 // Body colours by family: the metal edge, the body and the bezel.

@@ -1,7 +1,7 @@
 // How each skin looks: colours (light and dark), corner radii, type sizes, row heights and the
 // style of headers, icons, switches and buttons. The descriptions say what is on a screen; the
 // theme says how that skin draws it.
-import type { Capa } from '../../src/componentes/guias/capas.ts';
+import type { Capa } from '../../src/componentes/piezas/guias/capas.ts';
 
 export interface Paleta {
   fondo: string;

@@ -17,7 +17,7 @@ import {
   marcoDeModelo,
   pasosDeCapa,
   precargarCapa,
-} from '../../../src/componentes/guias/index.ts';
+} from '../../../src/componentes/piezas/guias/index.ts';
 
 const consulta = new URLSearchParams(location.search);
 

@@ -5,8 +5,8 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
 // Straight from their modules: the brand guides' steps stay out of the page's first load.
-import { capaDeFabricante, marcoDeModelo } from '../guias/capas';
-import { DibujoTelefono } from '../guias/DibujoTelefono';
+import { capaDeFabricante, marcoDeModelo } from '../piezas/guias/capas';
+import { DibujoTelefono } from '../piezas/guias/DibujoTelefono';
 import { Aviso, Boton, CampoDeTexto, Dialogo, Seleccion } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { CLAVES } from '../../almacen';
 import { instalarPuente, sesionDePrueba } from '../../pruebas/puente-simulado';
 import { normalizarSesion } from '../../sesion/normalizar';
-import { PASOS } from '../guias';
+import { PASOS } from '../piezas/guias';
 import { ContextoPrograma, type ContextoDelPrograma } from '../marco/contexto';
 import type { Destino } from '../marco/tipos';
 import { PantallaAsistente } from './Guia';

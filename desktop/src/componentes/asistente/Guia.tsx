@@ -6,7 +6,7 @@ import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { invocar, MENSAJE_SOLO_EN_PROGRAMA } from '../../cliente/comandos';
 import { registrar } from '../../diario';
 import { Boton, Dialogo, EstadoVacio } from '../comun';
-import { PASOS, capaEstable, capaDeFabricante, leyendaDelTelefono, marcoDeModelo, precargarCapa, DibujoTelefono, type Capa, type Paso } from '../guias';
+import { PASOS, capaEstable, capaDeFabricante, leyendaDelTelefono, marcoDeModelo, precargarCapa, DibujoTelefono, type Capa, type Paso } from '../piezas/guias';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
 import { AntesDelAlta } from './AntesDelAlta';
