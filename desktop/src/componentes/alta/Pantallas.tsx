@@ -10,7 +10,7 @@ import { borrarGuiaPendiente } from '../../modelo/guiaPendiente';
 import type { TelefonoCable } from '../../modelo/telefonos';
 import type { DatosAlta } from '../../modelo/persona/formulario';
 import { Boton, LineaDeError, Seleccion } from '../comun';
-import { DialogoContacto } from '../flota/dialogos/Contacto';
+import { DialogoContacto } from '../marco/dialogosDeFlota';
 import { equipoDesde } from '../../modelo/equipo';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';

@@ -1,5 +1,6 @@
 // Where other areas plug into the fleet screens without the fleet knowing them: the enrollment
-// entry point behind "Agregar equipo" and the phone-detection dialog drawn over the device list.
+// entry point behind "Agregar equipo", the phone-detection dialog drawn over the device list, and
+// who is told that the lock dialog is open.
 // An area sets these once from its index.ts; anything left unset is simply not offered.
 import type { ComponentType } from 'preact';
 
@@ -10,6 +11,8 @@ export interface GanchosDeFlota {
   agregarEquipo?: (ir: (d: Destino) => void, desde: Destino) => void;
   // Drawn over the device list (the dialog that pops up when a phone is connected).
   sobreElTablero?: ComponentType<{ destino: Destino }>;
+  // The lock dialog (or its failure) opened or closed: the detection dialog waits meanwhile.
+  dialogoDeBloqueo?: (abierto: boolean) => void;
 }
 
 export const ganchos: GanchosDeFlota = {};

@@ -46,7 +46,10 @@ export function registrarAreas(cargas: CargasDeAreas, desdeElInicio: readonly Ar
 export function cargarArea(nombre: NombreDeArea): Promise<void> {
   let p = enCamino.get(nombre);
   if (!p) {
-    p = CARGAS[nombre]().then((m) => sumar(m.area));
+    const cargar = CARGAS[nombre];
+    // Nothing registered the list (a screen tested alone): the area is simply not there.
+    if (!cargar) return Promise.reject(new Error(`sin el área ${nombre}`));
+    p = cargar().then((m) => sumar(m.area));
     // A failed load may be tried again.
     p.catch(() => enCamino.delete(nombre));
     enCamino.set(nombre, p);

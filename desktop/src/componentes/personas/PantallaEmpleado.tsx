@@ -9,7 +9,7 @@ import { diaDelNegocio, fechaCorta, hoyDelNegocio, zonaDelNegocio } from '../../
 import { Boton, Cargando, Enlace, EstadoError, LineaDeError, Menu } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
-import { DialogoAsignar } from '../flota/dialogos/Asignar';
+import { DialogoAsignar } from '../marco/dialogosDeFlota';
 import { resumenHorario, TEXTOS_HORARIO } from '../../modelo/horario';
 import { bajarDatos, DialogoBaja, DialogoConstancia, DialogoHorarioPersona } from './DialogosFicha';
 import { DialogoPersona } from './DialogoPersona';

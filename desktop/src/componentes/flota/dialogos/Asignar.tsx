@@ -9,17 +9,14 @@ import { apiGet, apiPatch, apiPost, ruta } from '../../../cliente/api';
 import { usarAccion, usarCarga } from '../../../concurrencia';
 import { hoyDelNegocio } from '../../../formato/fechas';
 import { claveDeIdempotencia } from '../../../idempotencia';
-import { FormularioPersona, type EmpleadoBreve, type ResultadoDelFormulario, datosDelAlta } from '../../piezas/persona';
+import { FormularioPersona, type ResultadoDelFormulario, datosDelAlta } from '../../piezas/persona';
 import { Boton, Cargando, Dialogo, EstadoError, LineaDeError } from '../../comun';
 import { usarPrograma } from '../../marco/contexto';
 import { equiposDesde, type Equipo } from '../../../modelo/equipo';
 import { D } from '../textos';
-import type { PropsDeDialogo } from './tipos';
+import type { PropsDeAsignacion } from '../../marco/tiposDeDialogos';
 import '../flota.css';
 import { sinMarcaRepetida } from '../../../formato/telefono';
-
-export type PropsDeAsignacion = Omit<PropsDeDialogo, 'equipo'> &
-  ({ equipo: Equipo; persona?: undefined } | { persona: EmpleadoBreve; equipo?: undefined });
 
 // A device can be given when it is still managed, nobody has it and no erase is on its way.
 export function sePuedeAsignar(e: Equipo): boolean {

@@ -5,13 +5,13 @@ import { useEffect, useState } from 'preact/hooks';
 
 import type { ErrorApi } from '../../../cliente/errores';
 import { usarAccion } from '../../../concurrencia';
-import { marcarDialogoDeBloqueo } from '../../asistente/Deteccion';
 import { Boton, Dialogo } from '../../comun';
 import type { Equipo } from '../../../modelo/equipo';
 import { esIncierto, esRechazo, leerDetalle, mandarOrden } from '../ordenes';
 import { TarjetaDeEquipo } from '../piezas';
 import { D } from '../textos';
-import type { PropsDeDialogo } from './tipos';
+import { ganchos } from '../../marco/ganchos';
+import type { PropsDeDialogo } from '../../marco/tiposDeDialogos';
 
 type Revision = 'revisando' | 'en-camino' | 'no-esta' | 'no-se-sabe';
 
@@ -19,8 +19,8 @@ export function DialogoBloqueo({ equipo, cerrar, alHecho }: PropsDeDialogo) {
   const bloquear = equipo.estadoDeseado !== 'restringido';
   // While it (or its failure) is open, a phone plugged in does not pop its dialog over it.
   useEffect(() => {
-    marcarDialogoDeBloqueo(true);
-    return () => marcarDialogoDeBloqueo(false);
+    ganchos.dialogoDeBloqueo?.(true);
+    return () => ganchos.dialogoDeBloqueo?.(false);
   }, []);
   const [fallo, setFallo] = useState<ErrorApi | null>(null);
   const orden = usarAccion(() => mandarOrden(equipo.id, bloquear ? 'LOCK' : 'UNLOCK'));

@@ -9,7 +9,7 @@ import { desenlaceDeOrden } from '../../../modelo/equipo';
 import { leerDetalle, mandarOrden } from '../ordenes';
 import { TarjetaDeEquipo } from '../piezas';
 import { D } from '../textos';
-import type { PropsDeDialogo } from './tipos';
+import type { PropsDeDialogo } from '../../marco/tiposDeDialogos';
 
 export const CADA_MS = 2000;
 export const LIMITE_MS = 60_000;

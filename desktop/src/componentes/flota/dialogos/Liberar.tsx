@@ -10,7 +10,7 @@ import { confirmacionDeBorrado, confirmacionValida } from '../lista';
 import { esIncierto, esRechazo, mandarOrden } from '../ordenes';
 import { TarjetaDeEquipo } from '../piezas';
 import { D } from '../textos';
-import type { PropsDeDialogo } from './tipos';
+import type { PropsDeDialogo } from '../../marco/tiposDeDialogos';
 
 interface Textos {
   titulo: string;

@@ -11,7 +11,7 @@ import { usarPrograma } from '../../marco/contexto';
 import { cambiarEtiqueta, desvincular, esRechazo, mandarOrden } from '../ordenes';
 import { TarjetaDeEquipo } from '../piezas';
 import { D } from '../textos';
-import type { PropsDeDialogo } from './tipos';
+import type { PropsDeDialogo } from '../../marco/tiposDeDialogos';
 
 const mensajeO = (e: ErrorApi | null, generico: string) => (e ? (esRechazo(e) ? e.mensaje : generico) : null);
 

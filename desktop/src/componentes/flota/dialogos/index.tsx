@@ -5,7 +5,7 @@ import { DialogoBloqueo } from './Bloqueo';
 import { DialogoContacto } from './Contacto';
 import { DialogoBorrar, DialogoRetirar } from './Liberar';
 import { DialogoAviso, DialogoBaja, DialogoNombre, DialogoRescate } from './Sencillos';
-import type { Hecho } from './tipos';
+import type { Hecho } from '../../marco/tiposDeDialogos';
 
 export type TipoDeDialogo = 'bloqueo' | 'nombre' | 'aviso' | 'rescate' | 'borrar' | 'retirar' | 'baja' | 'contacto' | 'asignar';
 
@@ -34,4 +34,4 @@ export function DialogoDeFlota({ abierto, cerrar, alHecho }: { abierto: DialogoA
   return <C key={`${abierto.tipo}:${abierto.equipo.id}`} equipo={abierto.equipo} cerrar={cerrar} alHecho={alHecho} />;
 }
 
-export type { Hecho } from './tipos';
+export type { Hecho } from '../../marco/tiposDeDialogos';

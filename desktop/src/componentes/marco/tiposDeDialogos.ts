@@ -1,5 +1,6 @@
 // What a fleet dialog is given, and what it tells the screen that opened it.
-import type { Equipo, EstadoOrdenado } from '../../../modelo/equipo';
+import type { Equipo, EstadoOrdenado } from '../../modelo/equipo';
+import type { EmpleadoBreve } from '../../modelo/persona/formulario';
 
 export type Hecho =
   // A lock or unlock order went out: the row shows the new state at once.
@@ -16,3 +17,7 @@ export interface PropsDeDialogo {
   cerrar: () => void;
   alHecho: (h: Hecho) => void;
 }
+
+// Giving a device to a person, with one side fixed: the device or the person.
+export type PropsDeAsignacion = Omit<PropsDeDialogo, 'equipo'> &
+  ({ equipo: Equipo; persona?: undefined } | { persona: EmpleadoBreve; equipo?: undefined });
