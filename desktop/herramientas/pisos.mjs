@@ -10,7 +10,6 @@ import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join, relative, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const SRC = resolve(dirname(fileURLToPath(import.meta.url)), '../src');
 const AREAS = new Set([
   'ajustes', 'alta', 'asistente', 'bitacora', 'entrada', 'flota', 'guias', 'mis-datos',
   'personas', 'reglas',
@@ -53,42 +52,44 @@ function importaciones(texto) {
   return fuera;
 }
 
-function aRuta(abs) {
-  return relative(SRC, abs).split(sep).join('/');
-}
-
-const fallas = [];
-let vistos = 0;
-for (const archivo of fuentes(SRC)) {
-  const desde = aRuta(archivo);
-  const aqui = lugar(desde);
-  if (!aqui) {
-    fallas.push(`pisos: src/${desde} está en una carpeta sin piso (desktop/herramientas/pisos.mjs)`);
-    continue;
-  }
-  for (const espec of importaciones(readFileSync(archivo, 'utf8'))) {
-    if (!espec.startsWith('.')) continue; // a package
-    vistos++;
-    const absoluta = resolve(dirname(archivo), espec);
-    const hacia = aRuta(absoluta);
-    if (hacia.startsWith('..')) continue; // outside src/ (assets, tools)
-    // A folder stands for its index.ts; the floor goes by the folder either way.
-    const carpeta = existsSync(absoluta) && statSync(absoluta).isDirectory();
-    const alla = lugar(carpeta ? `${hacia}/index.ts` : /\.\w+$/.test(hacia) ? hacia : `${hacia}.ts`);
-    if (!alla) {
-      fallas.push(`pisos: src/${desde} importa "${espec}", que no está en ningún piso`);
+// Every wrong import under `raiz` (the page's src/), one sentence each.
+export function revisarPisos(raiz) {
+  const aRuta = (abs) => relative(raiz, abs).split(sep).join('/');
+  const fallas = [];
+  for (const archivo of fuentes(raiz)) {
+    const desde = aRuta(archivo);
+    const aqui = lugar(desde);
+    if (!aqui) {
+      fallas.push(`pisos: src/${desde} está en una carpeta sin piso (desktop/herramientas/pisos.mjs)`);
       continue;
     }
-    if (alla.sala === aqui.sala) continue;
-    const prueba = /\.test\.tsx?$/.test(desde);
-    if (prueba && alla.sala === 'entrada del programa') continue;
-    if (alla.piso >= aqui.piso) {
-      fallas.push(`pisos: src/${desde} importa "${espec}" (${alla.sala}), que no está debajo de ${aqui.sala}`);
+    for (const espec of importaciones(readFileSync(archivo, 'utf8'))) {
+      if (!espec.startsWith('.')) continue; // a package
+      const absoluta = resolve(dirname(archivo), espec);
+      const hacia = aRuta(absoluta);
+      if (hacia.startsWith('..')) continue; // outside src/ (assets, tools)
+      // A folder stands for its index.ts; the floor goes by the folder either way.
+      const carpeta = existsSync(absoluta) && statSync(absoluta).isDirectory();
+      const alla = lugar(carpeta ? `${hacia}/index.ts` : /\.\w+$/.test(hacia) ? hacia : `${hacia}.ts`);
+      if (!alla) {
+        fallas.push(`pisos: src/${desde} importa "${espec}", que no está en ningún piso`);
+        continue;
+      }
+      if (alla.sala === aqui.sala) continue;
+      const prueba = /\.test\.tsx?$/.test(desde);
+      if (prueba && alla.sala === 'entrada del programa') continue;
+      if (alla.piso >= aqui.piso) {
+        fallas.push(`pisos: src/${desde} importa "${espec}" (${alla.sala}), que no está debajo de ${aqui.sala}`);
+      }
     }
   }
+
+  return fallas;
 }
 
-for (const f of fallas) console.log(f);
-console.log(fallas.length === 0 ? `1 passed, 0 failed` : `0 passed, ${fallas.length} failed`);
-console.error(`pisos: ${vistos} importaciones leídas`);
-process.exit(fallas.length === 0 ? 0 : 1);
+if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  const fallas = revisarPisos(resolve(dirname(fileURLToPath(import.meta.url)), '../src'));
+  for (const f of fallas) console.log(f);
+  console.log(fallas.length === 0 ? '1 passed, 0 failed' : `0 passed, ${fallas.length} failed`);
+  process.exit(fallas.length === 0 ? 0 : 1);
+}

@@ -7,6 +7,7 @@ import { ORDEN_DE_BANDAS, type Area } from '../marco/tipos';
 import { BandaGuiaAMedias } from './BandaGuiaAMedias';
 import { DeteccionDeTelefonos, marcarDialogoDeBloqueo, pedirAlta } from './Deteccion';
 import { PantallaAsistenteDiferida } from './GuiaDiferida';
+import './asistente.css';
 
 // "Agregar equipo" on the device list: offers the phone on the cable again, or the guide without one.
 // The device list's lock dialog holds the detection dialog back while it is open.

@@ -14,6 +14,7 @@ import type { PropsDePantalla } from '../marco/tipos';
 import { leerGrupo, type Grupo } from '../../modelo/personas';
 import { gruposDelAlcance, SelectorDeGrupo } from '../piezas/SelectorDeGrupo';
 import './bitacora.css';
+import '../piezas/uso/uso.css';
 import { CifrasDeUso } from '../piezas/uso/CifrasDeUso';
 import { PedirExportacion } from './PedirExportacion';
 import { TEXTOS_USO } from '../piezas/uso/textos-uso';

@@ -12,8 +12,8 @@ import {
   mostrarCodigoDeCorreo,
   pedidoDeRegistro,
   REGISTRO_VACIO,
-  secretoAgrupado,
 } from './reglas';
+import { secretoAgrupado } from '../piezas/segundo-factor/reglas';
 
 describe('correo', () => {
   it.each([

@@ -123,8 +123,3 @@ export function pedidoDeRegistro(f: FormularioDeRegistro, pideCodigo: boolean): 
   if (pideCodigo) datos.codigo = f.codigo.trim();
   return datos;
 }
-
-// The secret of the authenticator app, as the operator types it: upper case, groups of four.
-export function secretoAgrupado(secreto: string): string {
-  return secreto.replace(/\s+/g, '').toUpperCase().replace(/(.{4})(?=.)/g, '$1 ');
-}

@@ -1,19 +1,8 @@
 import { describe, expect, it } from 'vitest';
 
 import { duracion, etiquetaDeDia, sumarDias, diaDeLaSemana, diaConMes } from '../../formato/duraciones';
-import {
-  fraseDeAusencia,
-  fraseDeConsentimiento,
-  frasesDeHorario,
-  leerMisDatos,
-  nombreDeCategoria,
-  nombreDelTelefono,
-  plazoMasCorto,
-  puedeRetirar,
-  seccionesDeLaCopia,
-  usoPorCategoria,
-  type Ventana,
-} from './reglas';
+import { fraseDeAusencia, fraseDeConsentimiento, frasesDeHorario, leerMisDatos, nombreDelTelefono, plazoMasCorto, puedeRetirar, seccionesDeLaCopia, usoPorCategoria, type Ventana } from './reglas';
+import { nombreDeCategoria } from '../../modelo/categorias';
 
 const semana = (...v: [number, string, string][]): Ventana[] => v.map(([dia, desde, hasta]) => ({ dia, desde, hasta }));
 const lunesAViernes = (desde: string, hasta: string) => semana(...[1, 2, 3, 4, 5].map((d) => [d, desde, hasta] as [number, string, string]));

@@ -2,7 +2,8 @@
 // the screen and its printable copy build from them.
 import { fechaCorta, fechaYHora } from '../../formato/fechas';
 import { DIAS, duracion } from '../../formato/duraciones';
-import { AHORA, CATEGORIAS, FINALIDADES, RESULTADOS_UBICACION, TEXTOS, TIPOS_DE_DERECHO } from './textos';
+import { nombreDeCategoria } from '../../modelo/categorias';
+import { AHORA, FINALIDADES, RESULTADOS_UBICACION, TEXTOS, TIPOS_DE_DERECHO } from './textos';
 import { marcaYModelo } from '../../formato/telefono';
 
 export interface Ventana {
@@ -135,12 +136,6 @@ export function leerMisDatos(crudo: unknown): MisDatos {
 
 export function fraseDeAhora(ahora: string): string {
   return AHORA[ahora] ?? AHORA.sin_horario;
-}
-
-export function nombreDeCategoria(clave: string): string {
-  if (clave in CATEGORIAS) return CATEGORIAS[clave];
-  const t = clave.replace(/[_-]+/g, ' ').trim();
-  return t ? t[0].toUpperCase() + t.slice(1) : CATEGORIAS.sin_categoria;
 }
 
 // "Samsung Galaxy A15"; the maker is left out when the model already starts with it.

@@ -129,21 +129,6 @@ export const AHORA: Record<string, string> = {
   sin_aviso: 'Falta que confirmes el aviso en el teléfono: hasta entonces no se registra nada.',
 };
 
-export const CATEGORIAS: Record<string, string> = {
-  trabajo: 'Apps de trabajo',
-  mensajeria: 'Mensajería',
-  red_social: 'Redes sociales',
-  juego: 'Juegos',
-  video: 'Video',
-  musica: 'Música',
-  navegador: 'Navegador',
-  correo: 'Correo',
-  productividad: 'Productividad',
-  sistema: 'Sistema del teléfono',
-  otras: 'Otras apps',
-  sin_categoria: 'Otras apps',
-};
-
 // The results of a location request.
 export const RESULTADOS_UBICACION: Record<string, string> = {
   EN_CAMINO: 'En camino',

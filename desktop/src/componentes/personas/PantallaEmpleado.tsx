@@ -26,7 +26,7 @@ import {
   ultimoPorFinalidad,
   type FichaEmpleado,
 } from '../../modelo/personas';
-import './personas.css';
+import '../piezas/pantallas.css';
 
 export const TEXTOS_FICHA = {
   vantel: 'Vantel',

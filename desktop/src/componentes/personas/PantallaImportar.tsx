@@ -20,7 +20,7 @@ import {
   type Parte,
   type Recorrido,
 } from './importacion';
-import './personas.css';
+import '../piezas/pantallas.css';
 
 export const COLUMNAS_IMPORTACION: Array<[string, string, string]> = [
   ['nombre', 'Nombre y apellido de la persona.', 'María José Hernández'],

@@ -9,7 +9,7 @@ import type { PropsDePantalla } from '../marco/tipos';
 import { ListaDeEmpleados } from './ListaDeEmpleados';
 import { leerGrupos } from '../../modelo/personas';
 import { PestanaGrupos } from './PestanaGrupos';
-import './personas.css';
+import '../piezas/pantallas.css';
 
 export const TEXTOS_PERSONAS = {
   titulo: 'Personas',

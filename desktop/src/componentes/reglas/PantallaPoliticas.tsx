@@ -15,7 +15,7 @@ import { EditorPolitica, type EntradaPolitica } from './EditorPolitica';
 import { leerFeriados, leerHorario, type Horario } from '../../modelo/horario';
 import { leerPolitica, type Politica } from '../../modelo/politica';
 import './reglas.css';
-import '../personas/personas.css';
+import '../piezas/pantallas.css';
 
 export const TEXTOS_POLITICAS = {
   vantel: 'Vantel',

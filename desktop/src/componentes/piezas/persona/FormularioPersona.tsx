@@ -38,7 +38,7 @@ import {
   type Grupo,
 } from '../../../modelo/persona/formulario';
 import { FORMULARIO } from '../../../modelo/persona/textos';
-import '../../asistente/asistente.css';
+import './persona.css';
 
 const GRUPO_NUEVO = '__nuevo__';
 

@@ -7,8 +7,8 @@ import { usarAccion } from '../../../concurrencia';
 import { escaparHtml, estiloDeFuentes, imprimirDocumento } from '../../../imprimir';
 import { Boton, CampoDeTexto, Casilla, LineaDeError, soloDigitos } from '../../comun';
 import { Qr } from './Qr';
-import { secretoAgrupado } from '../../entrada/reglas';
-import { T } from '../../entrada/textos';
+import { secretoAgrupado } from './reglas';
+import { T } from './textos';
 
 export interface PropsDelFlujo {
   correo: string;

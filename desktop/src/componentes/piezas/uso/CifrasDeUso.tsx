@@ -2,7 +2,7 @@
 // apps. The same summary serves the group screen, a person's detail and a device's week.
 import { duracion } from '../../../formato/duraciones';
 import { EstadoVacio } from '../../comun';
-import '../../bitacora/bitacora.css';
+import './uso.css';
 import { Leyenda, PorCategoria, PorJornada } from './Graficos';
 import { estaVacio, promedioPorDia, type ResumenDeUso } from '../../../modelo/bitacora';
 import { TEXTOS_USO } from './textos-uso';

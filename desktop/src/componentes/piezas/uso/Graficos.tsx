@@ -2,7 +2,7 @@
 // other apps) and "Por categoría" (one bar per category). Each chart also carries a table for
 // screen readers with the same figures.
 import { duracion, etiquetaDeDia } from '../../../formato/duraciones';
-import { nombreDeCategoria } from '../../mis-datos/reglas';
+import { nombreDeCategoria } from '../../../modelo/categorias';
 import { largoRelativo, type DiaDeUso } from '../../../modelo/bitacora';
 
 export const TEXTOS_GRAFICOS = {

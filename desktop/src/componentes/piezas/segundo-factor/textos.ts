@@ -1,0 +1,46 @@
+// The operator texts of turning on the second factor (at sign-in and from My account) and of
+// the printed sheet of recovery codes.
+export const T = {
+  segundoFactor: {
+    paso1: 'Instalá en tu celular una app de códigos, por ejemplo la de Google o la de Microsoft.',
+    paso2: 'Escaneá con esa app el código que te vamos a mostrar.',
+    paso3Antes: 'Escribí el número que muestra la app y el que te mandamos a ',
+    paso3Despues: '.',
+    activar: 'Activar el segundo factor',
+    preparando: 'Preparando…',
+    escanear: 'Abrí la app de códigos, tocá «Agregar» y escaneá este código con la cámara.',
+    noPodes: '¿No podés escanearlo? Elegí «Ingresar una clave» en la app y escribí esta:',
+    codigoApp: 'Código de la app',
+    codigoAppAyuda: 'Cambia cada 30 segundos.',
+    codigoAppError: 'Son 6 números.',
+    codigoCorreo: 'Código del correo',
+    codigoCorreoAyuda: (correo: string) => `Te lo mandamos a ${correo}.`,
+    codigoCorreoError: 'Son 8 números.',
+    notaCorreo: 'El código del correo confirma que sos vos quien activa esto: con solo la clave, nadie más puede poner su celular en tu cuenta.',
+    confirmar: 'Activar',
+    confirmando: 'Activando…',
+    empezarDeNuevo: 'Empezar de nuevo',
+    notaDeNuevo: '«Empezar de nuevo» manda otro código al correo y muestra otro QR: el anterior deja de servir.',
+    faltaApp: 'Escribí los 6 números que muestra la app de tu celular.',
+    faltaCorreo: 'Escribí los 8 números que te mandamos por correo.',
+    listo: 'Listo, el segundo factor quedó activo. Desde ahora, al entrar te pedimos un código de la app.',
+    codigosTitulo: 'Tus códigos de recuperación',
+    codigosTexto: 'Si perdés el celular, entrás con uno de estos en lugar del código de la app. Cada uno sirve una vez. No se vuelven a mostrar.',
+    copiar: 'Copiar',
+    copiados: 'Copiados',
+    imprimir: 'Imprimir',
+    guardados: 'Los guardé en un lugar seguro, lejos de la computadora.',
+    finalPorDefecto: 'Listo',
+    finalOcupado: 'Un momento…',
+    qr: 'Código QR para la app de códigos',
+  },
+  hoja: {
+    titulo: 'Códigos de recuperación de Vantel',
+    cuenta: 'Cuenta: ',
+    separador: ' · ',
+    texto:
+      'Si perdés el celular con la app de códigos, entrá con tu correo, tu clave y uno de estos códigos en lugar del de la app. Cada código sirve una sola vez.',
+    guardar:
+      'Guardá esta hoja en un lugar seguro, lejos de la computadora. Si alguien la ve, generá códigos nuevos desde Mi cuenta: los de esta hoja dejan de servir.',
+  },
+} as const;
