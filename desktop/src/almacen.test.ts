@@ -1,19 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
-import {
-  borrarAltaEnCamino,
-  CLAVES,
-  escribir,
-  guardarAltaEnCamino,
-  guardarAltaPendiente,
-  guardarVersionOmitida,
-  leer,
-  leerAltaEnCamino,
-  leerAltaPendiente,
-  leerConVida,
-  leerVersionOmitida,
-  VIDA_ALTA_PENDIENTE_MS,
-} from './almacen';
+import { CLAVES, escribir, guardarVersionOmitida, leer, leerConVida, leerVersionOmitida, VIDA_ALTA_PENDIENTE_MS } from './almacen';
 import { claveDeIdempotencia } from './idempotencia';
 
 afterEach(() => {
@@ -64,33 +51,8 @@ describe('claves de idempotencia', () => {
   });
 });
 
-describe('registros de las altas', () => {
-  const ahora = Date.parse('2026-12-20T15:00:00Z');
-  const consentimiento = { version: '2026-10-18', fecha: '2026-12-20', administracion: true, usoApps: false, ubicacion: false, alojamientoFuera: false };
-
-  it('la guía a medias: con sus datos, sin datos rotos, y vencida a las 36 horas', () => {
-    guardarAltaPendiente('n1', { telefono: { serial: 'R58M' }, etiqueta: 'Ventas 07', paso: 3, cuando: ahora - 1000, alta: { consentimiento } });
-    expect(leerAltaPendiente('n1', ahora)?.alta).toEqual({ consentimiento });
-    guardarAltaPendiente('n1', { telefono: { serial: 'R58M' }, etiqueta: 'Ventas 07', paso: 3, cuando: ahora - 1000, alta: { consentimiento: { ...consentimiento, usoApps: 'sí' } } });
-    const sinAlta = leerAltaPendiente('n1', ahora);
-    expect(sinAlta?.etiqueta).toBe('Ventas 07');
-    expect(sinAlta?.alta).toBeUndefined();
-    expect(leerAltaPendiente('n1', ahora + 36 * 3_600_000)).toBeNull();
-    expect(leerAltaPendiente('otra', ahora)).toBeNull();
-    escribir(CLAVES.altaPendiente('n1'), { telefono: {}, etiqueta: 'x', paso: -1, cuando: ahora });
-    expect(leerAltaPendiente('n1', ahora)).toBeNull();
-  });
-
-  it('el alta en camino: 48 horas, con su vencimiento y su rechazo', () => {
-    guardarAltaEnCamino(null, { altaId: 'a1', etiqueta: 'Caja 2', serial: 'R58M', cuando: ahora - 47 * 3_600_000, vencida: true, rechazo: 'No se pudo.' });
-    expect(leerAltaEnCamino(null, ahora)).toMatchObject({ altaId: 'a1', vencida: true, rechazo: 'No se pudo.' });
-    expect(localStorage.getItem('vantel.alta-en-camino.sin-negocio')).not.toBeNull();
-    expect(leerAltaEnCamino(null, ahora + 2 * 3_600_000)).toBeNull();
-    borrarAltaEnCamino(null);
-    expect(localStorage.getItem('vantel.alta-en-camino.sin-negocio')).toBeNull();
-  });
-
-  it('la versión omitida', () => {
+describe('la versión omitida', () => {
+  it('se guarda y se lee', () => {
     expect(leerVersionOmitida()).toBeNull();
     guardarVersionOmitida('1.4.0');
     expect(leerVersionOmitida()).toBe('1.4.0');

@@ -1,5 +1,5 @@
 // How a screen plugs into the program: each area folder exports its screens and bands (see
-// componentes/registro.ts and COMO-AGREGAR-UNA-PANTALLA.md).
+// componentes/areas.ts, marco/registro.ts and COMO-AGREGAR-UNA-PANTALLA.md).
 import type { ComponentType } from 'preact';
 
 import type { Permiso } from '../../sesion/tipos';

@@ -3,16 +3,11 @@
 // store, read by the band (program screen) and the dialog (over every screen).
 import { useEffect, useState } from 'preact/hooks';
 
-import { CLAVES, escribir, leer } from '../../../almacen';
+import { guardarVersionOmitida, leerVersionOmitida } from '../../../almacen';
 import { enPrograma, escuchar, invocar, invocarMapeado, MENSAJE_SOLO_EN_PROGRAMA } from '../../../cliente/comandos';
 import { mensajeParaFormulario } from '../../../cliente/errores';
 import { completo, leerOferta, leerProgreso, type Oferta, type Progreso } from './actualizacion';
 import { TEXTOS_DE_ACTUALIZACION, type FaseDeInstalacion } from './textos';
-
-function omitidaGuardada(): string | null {
-  const v = leer(CLAVES.actualizacionOmitida);
-  return typeof v === 'string' && v ? v : null;
-}
 
 export interface EstadoDeActualizacion {
   oferta: Oferta | null;
@@ -30,7 +25,7 @@ let estado: EstadoDeActualizacion = {
   progreso: null,
   error: null,
   abierto: false,
-  omitida: omitidaGuardada(),
+  omitida: leerVersionOmitida(),
   altaEnCurso: false,
 };
 const oyentes = new Set<(e: EstadoDeActualizacion) => void>();
@@ -122,7 +117,7 @@ export function cerrarDialogo() {
 
 // "Más tarde": this version is not offered again; a different one is.
 export function omitir(version: string) {
-  escribir(CLAVES.actualizacionOmitida, version);
+  guardarVersionOmitida(version);
   cambiar({ omitida: version, abierto: false });
 }
 
@@ -153,6 +148,6 @@ export function usarObligatoriaALaVista(): boolean {
 export function reiniciarActualizacion() {
   buscando = false;
   ofertaUsada = false;
-  estado = { oferta: null, fase: 'inactiva', progreso: null, error: null, abierto: false, omitida: omitidaGuardada(), altaEnCurso: false };
+  estado = { oferta: null, fase: 'inactiva', progreso: null, error: null, abierto: false, omitida: leerVersionOmitida(), altaEnCurso: false };
   for (const o of oyentes) o(estado);
 }
