@@ -246,6 +246,7 @@ inline std::string paquete_de(const std::string& programa) { return archivo_tar(
 #include <algorithm>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 
 #include "actualizacion/actualizacion.h"
 #include "actualizacion/pendiente.h"
@@ -383,7 +384,9 @@ class PruebaDeActualizacion : public ::testing::Test {
 
   static std::string leer(const std::filesystem::path& ruta) {
     std::ifstream f(ruta, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::ostringstream todo;
+    todo << f.rdbuf();  // whole blocks: installations may hold the real program
+    return std::move(todo).str();
   }
   std::vector<std::string> archivos_de_la_instalacion() const {
     std::vector<std::string> n;

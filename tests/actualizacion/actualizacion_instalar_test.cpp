@@ -501,14 +501,19 @@ TEST_F(InstalarActualizacion, LaCarpetaDeUnaInstalacionEnCursoNoSeToca) {
 }
 
 // The real program's start does the same: killed before the first move back, the installed
-// program is the new one; its start puts the old version back whole and restarts into it.
+// program is the new one; its start puts the old version back whole and restarts into it. Both
+// programs are copies of the real one (the new one marked at its end, which does not change what
+// runs), the new one put in place of the package's after the kill, so no large package is made.
 TEST_F(InstalarActualizacion, ElProgramaAlArrancarTerminaLaVueltaYSeReiniciaEnLaVersionVieja) {
-  const std::string viejo = leer(VANTEL_BINARIO), nuevo = viejo + "\nversion nueva\n";
-  escribir_instalado(viejo);
+  fs::remove(instalado_);
+  fs::copy_file(VANTEL_BINARIO, instalado_);
   const Instalacion vieja = instalacion();
-  instalar_y_cortar(prueba::paquete_de(nuevo), Corte{5, true});
+  instalar_y_cortar(prueba::paquete_de(viejo_ + "echo nueva\n"), Corte{5, true});
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_EQ(leer(instalado_), nuevo);
+  const fs::path nuevo = instalacion_ / "vantel.prueba";
+  fs::copy_file(VANTEL_BINARIO, nuevo);
+  std::ofstream(nuevo, std::ios::binary | std::ios::app) << "\nversion nueva\n";
+  ASSERT_TRUE(plataforma::reemplazar_archivo(nuevo, instalado_));
 
   prueba::ProcesoSinVentana programa({"--sin-vigilante"}, {}, instalado_.string());
   Json r = programa.llamar("version_del_programa");
