@@ -348,6 +348,8 @@ void construir(Ventana& v) {
   g_signal_connect(v.vista, "notify::title", G_CALLBACK(al_cambiar_titulo), &v);
   g_signal_connect(v.vista, "close", G_CALLBACK(al_cerrar_la_vista), &v);
   atender_impresiones(v.vista);
+  // The page starts loading (its web process starting) while the rest of the window is built.
+  webkit_web_view_load_uri(v.vista, std::string(inicio_de_la_pagina).c_str());
 
   v.ventana = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = GTK_WINDOW(v.ventana);
@@ -382,7 +384,6 @@ void construir(Ventana& v) {
                    }),
                    &v);
 
-  webkit_web_view_load_uri(v.vista, std::string(inicio_de_la_pagina).c_str());
   gtk_widget_grab_focus(GTK_WIDGET(v.vista));
   gtk_widget_show_all(v.ventana);
 }
