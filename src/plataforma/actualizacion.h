@@ -79,7 +79,9 @@ class CarpetaEnCurso {
   void conservar() { conservar_ = true; }
 
  private:
-  CarpetaEnCurso(std::filesystem::path ruta, int descriptor) : ruta_(std::move(ruta)), descriptor_(descriptor) {}
+  // `descriptor`: the hold, where the system keeps one on an open folder (-1: none).
+  explicit CarpetaEnCurso(std::filesystem::path ruta, int descriptor = -1)
+      : ruta_(std::move(ruta)), descriptor_(descriptor) {}
   std::filesystem::path ruta_;
   int descriptor_ = -1;
   bool conservar_ = false;
