@@ -419,7 +419,21 @@ TEST_F(ContratoSimulado, LaPaginaSeSirveYLasRutasDesconocidasDanSuIndice) {
     EXPECT_EQ(r.estado, c.estado);
     EXPECT_NE(r.texto.find(c.contiene), std::string::npos) << r.texto;
     EXPECT_EQ(r.texto.find("fuera de la pagina"), std::string::npos);
+    // The browser mode's page carries the window's policy; the service's replies are not kept.
+    auto cabecera = [&](const char* nombre) {
+      auto it = r.cabeceras.find(nombre);
+      return it == r.cabeceras.end() ? std::string() : it->second;
+    };
+    EXPECT_EQ(cabecera("X-Content-Type-Options"), "nosniff");
+    if (std::string(c.ruta).starts_with("/api/")) {
+      EXPECT_EQ(cabecera("Cache-Control"), "no-store");
+    } else {
+      EXPECT_NE(cabecera("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos);
+      EXPECT_NE(cabecera("Content-Security-Policy").find("script-src 'self';"), std::string::npos);
+    }
   }
+  auto yo = s().pedir("GET", "/api/auth/yo", std::nullopt, token("dueno")).cabeceras;
+  EXPECT_EQ(yo.count("Cache-Control") ? yo.find("Cache-Control")->second : "", "no-store");
 }
 
 // Tickets expire: the stand-in's clock moves a day on a suite of its own.
