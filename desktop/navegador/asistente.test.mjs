@@ -109,6 +109,8 @@ describe('el diálogo de detección y el formulario de la persona', () => {
     assert.equal(await uso.isDisabled(), true);
     await d.getByLabel('Firmó la constancia de entrega del teléfono').check();
     await d.getByText('Aceptó la ubicación a pedido, con aviso en cada pedido (lo exige tu país)').waitFor();
+    // The button's reason follows the boxes on the next render: waited for, not read at once.
+    await d.locator('button[title^="En tu país la constancia tiene que llevar marcado: autorizo que se pida la ubicación"]').waitFor();
     assert.match(await empezar.getAttribute('title'), /^En tu país la constancia tiene que llevar marcado: autorizo que se pida la ubicación/);
     await d.getByLabel(/^Aceptó la ubicación a pedido/).check();
     await uso.check();

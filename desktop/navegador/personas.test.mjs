@@ -276,8 +276,11 @@ describe('grupos', () => {
     await ventas.getByRole('button', { name: 'Qué hacer con Ventas' }).click();
     assert.equal(await p.getByRole('menuitem', { name: 'Desactivar' }).isDisabled(), true);
     await p.getByText('Tiene personas o equipos: pasalos a otro grupo antes de desactivarlo.').first().waitFor();
+    // The list's request goes out after the tab shows: waited for, not looked up at once.
+    const delGrupo = p.waitForRequest((r) => /\/api\/empleados\?.*grupo=grdemo0000000001/.test(r.url()));
     await p.getByRole('menuitem', { name: 'Ver sus personas' }).click();
     await p.getByRole('tab', { name: 'Empleados', selected: true }).waitFor();
+    await delGrupo;
     assert.ok(banco.pedidos(p, { ruta: /^\/api\/empleados\?.*grupo=grdemo0000000001/ }).length > 0);
 
     await p.getByRole('tab', { name: 'Grupos' }).click();
