@@ -12,7 +12,7 @@
 #include "actualizacion/firma.h"
 #include "adb/adb_simulado_apoyo.h"
 #include "adb/operaciones.h"
-#include "servidor-simulado/servidor_simulado_apoyo.h"
+#include "servidor-simulado/suite_de_demo.h"
 
 namespace vantel::prueba {
 namespace {
@@ -27,7 +27,7 @@ Json pedido_de_alta(const Json& extra = Json::object()) {
   return c;
 }
 
-class ContratoSimulado : public ::testing::Test {
+class ContratoSimulado : public SuiteDeDemo<ContratoSimulado> {
  protected:
   static void SetUpTestSuite() {
     carpeta_ = new CarpetaTemporal();
@@ -51,19 +51,6 @@ class ContratoSimulado : public ::testing::Test {
                                      {"--sembrar", "demo", "--clave-firma", clave_, "--credencial-diario", kCredencial,
                                       "--pagina", carpeta_->ruta() + "/pagina"});
   }
-  static void TearDownTestSuite() {
-    delete servidor_;
-    delete carpeta_;
-  }
-  static ServidorSimulado& s() { return *servidor_; }
-  static const std::string& token(const std::string& rol) {
-    static std::map<std::string, std::string> tokens;
-    auto& t = tokens[rol];
-    if (t.empty()) t = s().entrar(rol + "@vantel-demo.test");
-    return t;
-  }
-  static inline CarpetaTemporal* carpeta_ = nullptr;
-  static inline ServidorSimulado* servidor_ = nullptr;
   static inline std::string clave_, publica_;
 };
 

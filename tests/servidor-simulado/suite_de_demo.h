@@ -1,5 +1,7 @@
 // A suite's stand-in with the demo data, started once for all the suite's tests, and a token
-// per demo role (signed in on first use). Each suite names itself, so each has its own.
+// per demo role (signed in on first use). Each suite names itself, so each has its own; a suite
+// that starts its stand-in with more options sets `carpeta_` and `servidor_` in its own
+// SetUpTestSuite.
 #pragma once
 #include <gtest/gtest.h>
 
