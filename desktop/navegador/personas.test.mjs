@@ -101,7 +101,9 @@ describe('la nómina', () => {
     assert.ok(alta.cuerpo.idempotencia);
     assert.equal(alta.cuerpo.codigoInterno, undefined);
 
-    // Editing sends only what changed; a cleared field goes as null.
+    // Editing sends only what changed; a cleared field goes as null. The page's full record
+    // (with the e-mail the form starts from) comes after the heading: waited for first.
+    await p.getByText('ambar@empresa.com').first().waitFor();
     await p.getByRole('button', { name: 'Editar datos' }).click();
     const e = p.getByRole('dialog', { name: 'Datos de Ámbar Quintanilla' });
     assert.equal(await e.getByRole('button', { name: 'Guardar cambios' }).isDisabled(), true);
