@@ -4,7 +4,9 @@
 //    standard error when VANTEL_TRAZA_ARRANQUE is set), and the peak resident memory of the
 //    window process plus its web-engine processes.
 // Baseline named in the ratios: starting /bin/true (the cost of any process start here), and,
-// for the window, the headless start; the figures are medians. The window benchmarks need a
+// for the window, the headless start and a bare WebKitGTK program showing the same built page with
+// the same sandbox (bench/desnuda/, started before each of ours when bench/arranque.sh built it);
+// the figures are medians. The window benchmarks need a
 // display: run bench/arranque.sh, which provides a virtual one when there is none.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -192,9 +194,9 @@ struct MedidaVentana {
   long memoria_kib;
 };
 
-std::optional<MedidaVentana> medir_ventana() {
+std::optional<MedidaVentana> medir_ventana(const std::vector<std::string>& programa) {
   auto t0 = Reloj::now();
-  Proceso p = lanzar({VANTEL_BINARIO, "--sin-vigilante"}, {"VANTEL_TRAZA_ARRANQUE=1"});
+  Proceso p = lanzar(programa, {"VANTEL_TRAZA_ARRANQUE=1"});
   if (p.pid <= 0) return std::nullopt;
   bool ok = esperar_linea(p.errores, "vantel: traza primera-llamada", std::chrono::seconds(60));
   auto d = Reloj::now() - t0;
@@ -242,10 +244,22 @@ void BM_PrimeraLlamadaDelPuente(benchmark::State& state) {
     state.SkipWithError("sin pantalla: correr bench/arranque.sh");
     return;
   }
-  std::vector<double> propias;
-  long pico = 0;
+  // The bare WebKitGTK program bench/arranque.sh builds, started right before each of ours.
+  const char* desnuda = std::getenv("VANTEL_VENTANA_DESNUDA");
+  const std::vector<std::string> nuestra{VANTEL_BINARIO, "--sin-vigilante"};
+  std::vector<double> propias, desnudas;
+  long pico = 0, pico_desnuda = 0;
   for (auto _ : state) {
-    auto m = medir_ventana();
+    if (desnuda != nullptr && *desnuda != '\0') {
+      auto d = medir_ventana({desnuda, std::string(VANTEL_CARPETA_BUILD) + "/pagina"});
+      if (!d) {
+        state.SkipWithError("la ventana desnuda no llamó");
+        return;
+      }
+      desnudas.push_back(d->primera_llamada);
+      pico_desnuda = std::max(pico_desnuda, d->memoria_kib);
+    }
+    auto m = medir_ventana(nuestra);
     if (!m) {
       state.SkipWithError("la página no llamó al puente");
       return;
@@ -258,6 +272,11 @@ void BM_PrimeraLlamadaDelPuente(benchmark::State& state) {
   state.counters["ms"] = media * 1000;
   if (base_sin_ventana > 0) state.counters["x_sin_ventana"] = media / base_sin_ventana;
   state.counters["memoria_pico_MiB"] = static_cast<double>(pico) / 1024.0;
+  if (!desnudas.empty()) {
+    state.counters["ms_desnuda"] = mediana(desnudas) * 1000;
+    state.counters["x_desnuda"] = media / mediana(desnudas);
+    state.counters["memoria_x_desnuda"] = static_cast<double>(pico) / static_cast<double>(pico_desnuda);
+  }
 }
 BENCHMARK(BM_PrimeraLlamadaDelPuente)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

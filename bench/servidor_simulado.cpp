@@ -1,78 +1,25 @@
-// The stand-in backend's device list of the 300-device demo business (GET /api/devices, signed
-// in, on loopback), beside a bare cpp-httplib server answering the same bytes from memory (the
+// The stand-in backend's device list of the 300-device demo business (GET /api/devices) and the
+// small session reply (GET /api/auth/yo, where a Nagle wait would show as ~40 ms), signed in, on
+// loopback, each beside a bare cpp-httplib server answering the same bytes from memory (the
 // baseline: same client, same kept-alive connection, no session, no storage, no JSON building).
 // Prints the medians of both and the ratio; run in turn, one pair per iteration.
-#include <fcntl.h>
 #include <httplib.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "apoyo.h"
+#include "apoyo_simulado.h"
 #include "base/json.h"
-
-extern char** environ;
 
 namespace {
 
-// The stand-in as a child process with a fresh folder; stops when its standard input closes.
-class Simulado {
- public:
-  Simulado() {
-    char plantilla[] = "/tmp/vantel-banco-XXXXXX";
-    if (!::mkdtemp(plantilla)) std::abort();
-    carpeta_ = plantilla;
-    std::string binario = std::string(VANTEL_CARPETA_BUILD) + "/tools/servidor-simulado/servidor-simulado";
-    std::vector<std::string> args = {binario, "--datos", carpeta_ + "/datos", "--sembrar", "demo"};
-    int entrada[2], salida[2];
-    if (::pipe2(entrada, O_CLOEXEC) != 0 || ::pipe2(salida, O_CLOEXEC) != 0) std::abort();
-    posix_spawn_file_actions_t a;
-    posix_spawn_file_actions_init(&a);
-    posix_spawn_file_actions_adddup2(&a, entrada[0], 0);
-    posix_spawn_file_actions_adddup2(&a, salida[1], 1);
-    posix_spawn_file_actions_addopen(&a, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (auto& s : args) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &a, nullptr, argv.data(), environ) != 0) std::abort();
-    posix_spawn_file_actions_destroy(&a);
-    ::close(entrada[0]);
-    ::close(salida[1]);
-    entrada_ = entrada[1];
-    std::string linea;
-    char c;
-    while (::read(salida[0], &c, 1) == 1 && c != '\n') linea += c;
-    ::close(salida[0]);
-    auto j = vantel::leer_json(linea);
-    if (!j || !j->contains("url")) std::abort();
-    url_ = (*j)["url"].get<std::string>();
-  }
-  ~Simulado() {
-    ::close(entrada_);
-    int estado = 0;
-    ::waitpid(pid_, &estado, 0);
-    std::error_code ec;
-    std::filesystem::remove_all(carpeta_, ec);
-  }
-  const std::string& url() const { return url_; }
+using vantel::banco::Simulado;
 
- private:
-  std::string carpeta_, url_;
-  pid_t pid_ = -1;
-  int entrada_ = -1;
-};
-
-void BM_ListaDeEquipos(benchmark::State& state) {
+void comparar(benchmark::State& state, const char* ruta, const char* que, const char* titulo) {
   Simulado simulado;
   httplib::Client cliente(simulado.url());
   cliente.set_keep_alive(true);
@@ -84,16 +31,17 @@ void BM_ListaDeEquipos(benchmark::State& state) {
   }
   std::string token = vantel::leer_json(entrada->body)->at("token").get<std::string>();
   httplib::Headers cabeceras{{"Authorization", "Bearer " + token}, {"X-Vantel", "1"}};
-  auto primera = cliente.Get("/api/devices", cabeceras);
+  auto primera = cliente.Get(ruta, cabeceras);
   if (!primera || primera->status != 200) {
-    state.SkipWithError("la lista de equipos no contestó");
+    state.SkipWithError("la ruta no contestó");
     return;
   }
   const std::string cuerpo = primera->body;
 
   // The baseline: the same bytes, from memory.
   httplib::Server desnudo;
-  desnudo.Get("/api/devices", [&](const httplib::Request&, httplib::Response& r) { r.set_content(cuerpo, "application/json"); });
+  desnudo.set_tcp_nodelay(true);  // as the stand-in: else its small replies wait for a delayed ACK
+  desnudo.Get(ruta, [&](const httplib::Request&, httplib::Response& r) { r.set_content(cuerpo, "application/json"); });
   int puerto = desnudo.bind_to_any_port("127.0.0.1");
   std::thread hilo([&] { desnudo.listen_after_bind(); });
   while (!desnudo.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -103,9 +51,9 @@ void BM_ListaDeEquipos(benchmark::State& state) {
   vantel::banco::Pares pares;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    auto b = base.Get("/api/devices");
+    auto b = base.Get(ruta);
     auto t1 = std::chrono::steady_clock::now();
-    auto m = cliente.Get("/api/devices", cabeceras);
+    auto m = cliente.Get(ruta, cabeceras);
     auto t2 = std::chrono::steady_clock::now();
     if (!b || !m || m->status != 200 || m->body.size() != cuerpo.size()) {
       state.SkipWithError("una respuesta no llegó entera");
@@ -116,15 +64,22 @@ void BM_ListaDeEquipos(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(cuerpo.size());
   if (!pares.medido.empty()) {
     auto medido = pares.medido;
-    std::printf("lista de equipos (%zu bytes): %.1f ms de mediana en el servidor simulado\n", cuerpo.size(),
+    std::printf("%s (%zu bytes): %.2f ms de mediana en el servidor simulado\n", que, cuerpo.size(),
                 vantel::banco::mediana(medido) / 1000.0);
   }
-  vantel::banco::informar_comparacion(state, pares, "simulado", "GET /api/devices frente a cpp-httplib con los mismos bytes",
-                                      "pedido");
+  vantel::banco::informar_comparacion(state, pares, "simulado", titulo, "pedido");
   desnudo.stop();
   hilo.join();
 }
+void BM_ListaDeEquipos(benchmark::State& state) {
+  comparar(state, "/api/devices", "lista de equipos", "GET /api/devices frente a cpp-httplib con los mismos bytes");
+}
 BENCHMARK(BM_ListaDeEquipos)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+void BM_SesionEnConexionReusada(benchmark::State& state) {
+  comparar(state, "/api/auth/yo", "sesión", "GET /api/auth/yo frente a cpp-httplib con los mismos bytes");
+}
+BENCHMARK(BM_SesionEnConexionReusada)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

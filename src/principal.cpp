@@ -30,6 +30,9 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Before the window module or the agent files are read: never a mix of two versions.
+  terminar_actualizacion_interrumpida();
+
   // One program per user and folders; a second headless start ends at once, before any work.
   if (sin_ventana) {
     if (auto r = tomar_las_carpetas_del_programa(); !r) {

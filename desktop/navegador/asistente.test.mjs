@@ -134,7 +134,25 @@ describe('el diálogo de detección y el formulario de la persona', () => {
     await empezar.click();
     await p.locator('main[data-pantalla="asistente"]').waitFor();
     await p.getByText('Paso 1 de 18').waitFor();
-    await banco.revisar(p, 'asistente-guia');
+    await p.locator('.guia__dibujo .telefono[data-marco]').waitFor();
+    // The phone is whole beside the text at every size, as large as the room allows, and its
+    // caption is the model as the phone names it.
+    assert.equal(await p.locator('.guia__dibujo .telefono__leyenda').textContent(), 'moto g54 5G');
+    for (const [ancho, alto] of [[900, 600], [1100, 720], [1280, 800]]) {
+      await p.setViewportSize({ width: ancho, height: alto });
+      const m = await p.evaluate(() => {
+        const caja = (s) => document.querySelector(s).getBoundingClientRect().toJSON();
+        return { cuerpo: caja('.guia__cuerpo'), paso: caja('.guia__paso'), telefono: caja('.guia__dibujo .telefono__cuerpo'), ancho: document.documentElement.clientWidth };
+      });
+      const { cuerpo, paso, telefono } = m;
+      assert.ok(telefono.left >= paso.right && telefono.right <= cuerpo.right && telefono.right <= m.ancho, `a ${ancho}×${alto} el teléfono (x ${telefono.left}…${telefono.right}) no entra entero al lado del texto (hasta ${paso.right}) en ${cuerpo.right}`);
+      assert.ok(telefono.top >= cuerpo.top && telefono.bottom <= cuerpo.bottom, `a ${ancho}×${alto} el teléfono (y ${telefono.top}…${telefono.bottom}) se corta en ${cuerpo.top}…${cuerpo.bottom}`);
+      assert.ok(telefono.left - paso.right <= 48, `a ${ancho}×${alto} el teléfono queda a ${telefono.left - paso.right} px del texto`);
+      assert.ok(telefono.height >= cuerpo.height - 60, `a ${ancho}×${alto} el teléfono mide ${telefono.height} px en ${cuerpo.height}: no usa el alto que tiene`);
+    }
+    await p.setViewportSize({ width: 1100, height: 720 });
+    await banco.revisarAccesibilidad(p, 'asistente-guia');
+    await banco.captura(p, 'asistente-guia', { enCadaTamano: true });
     assert.deepEqual(banco.fallosDeLaPagina(p), []);
   });
 

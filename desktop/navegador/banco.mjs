@@ -130,6 +130,7 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
   const copias = [];
   // How far /simulado/reloj moved the stand-in's clock (its codes follow it).
   let adelantoMs = 0;
+  const pasosDados = new Map();  // the last 30 s step whose app code was handed out, per secret
 
   cerrarPestanas = async (pestanas) => {
     // The sweep's copies of their downloads first: closing a tab's context deletes them.
@@ -241,10 +242,20 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
 
     // What an authenticator app would show now for `secreto` on the stand-in's clock, away from
     // the edge of its 30-second step (a code typed in its last second could be stale on arrival).
+    // The stand-in takes each step's code once: a second code within the same half minute is
+    // the next step's (an app a little ahead, which it still accepts); past that, the next step
+    // is waited for.
     async codigoDeApp(secreto) {
       const enPaso = banco.ahora() % 30_000;
       if (enPaso > 26_000) await new Promise((r) => setTimeout(r, 30_500 - enPaso));
-      return totp(secreto, banco.ahora());
+      let paso = Math.floor(banco.ahora() / 30_000);
+      const ultimo = pasosDados.get(secreto);
+      if (ultimo !== undefined && paso <= ultimo) {
+        if (ultimo > paso) await new Promise((r) => setTimeout(r, 30_500 - (banco.ahora() % 30_000)));
+        paso = ultimo + 1;
+      }
+      pasosDados.set(secreto, paso);
+      return totp(secreto, paso * 30_000);
     },
 
     // The mail the stand-in "sent", newest last; `para` filters by recipient.

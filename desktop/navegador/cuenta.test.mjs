@@ -110,7 +110,7 @@ describe('registrar una empresa y activar el segundo factor', () => {
     // What is checked before sending.
     await p.getByRole('button', { name: 'Activar', exact: true }).click();
     assert.equal(await linea(p).textContent(), 'Escribí los 6 números que muestra la app de tu celular.');
-    await p.getByLabel('Código de la app').fill(await codigoDeApp(secreto));
+    await p.getByLabel('Código de la app').fill('123456');
     await p.getByRole('button', { name: 'Activar', exact: true }).click();
     assert.equal(await linea(p).textContent(), 'Escribí los 8 números que te mandamos por correo.');
     await p.getByLabel('Código del correo').fill(banco.ultimoCodigo(correo));

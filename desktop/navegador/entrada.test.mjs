@@ -116,7 +116,7 @@ describe('varias empresas', () => {
     await p.waitForFunction((t) => document.activeElement?.textContent === t, otra);
     await p.keyboard.press('ArrowDown');
     await p.keyboard.press('ArrowDown');
-    assert.equal(await p.evaluate(() => document.activeElement?.textContent), otra);
+    await p.waitForFunction((t) => document.activeElement?.textContent === t, otra);
     await p.keyboard.press('Enter');
     await p.waitForFunction((t) => document.title === t, `${otra} · Vantel`);
     const cambio = banco.pedidos(p, { ruta: '/api/auth/cambiar-negocio' });
@@ -126,9 +126,13 @@ describe('varias empresas', () => {
     const boton = p.getByTitle(`${otra}: cambiar de empresa`);
     await boton.click();
     await lista.waitFor();
+    // The menu takes the focus just after it is drawn, and Escape is the menu's key: pressed
+    // before that, it would reach the button instead.
+    await p.waitForFunction(() => document.activeElement?.closest('[role="menu"]') != null);
     await p.keyboard.press('Escape');
+    await lista.waitFor({ state: 'detached' });
     assert.equal(await p.getByRole('menu').count(), 0);
-    assert.equal(await boton.evaluate((el) => el === document.activeElement), true);
+    await p.waitForFunction((el) => el === document.activeElement, await boton.elementHandle());
   });
 });
 

@@ -101,7 +101,9 @@ describe('la nómina', () => {
     assert.ok(alta.cuerpo.idempotencia);
     assert.equal(alta.cuerpo.codigoInterno, undefined);
 
-    // Editing sends only what changed; a cleared field goes as null.
+    // Editing sends only what changed; a cleared field goes as null. The page's full record
+    // (with the e-mail the form starts from) comes after the heading: waited for first.
+    await p.getByText('ambar@empresa.com').first().waitFor();
     await p.getByRole('button', { name: 'Editar datos' }).click();
     const e = p.getByRole('dialog', { name: 'Datos de Ámbar Quintanilla' });
     assert.equal(await e.getByRole('button', { name: 'Guardar cambios' }).isDisabled(), true);
@@ -276,12 +278,12 @@ describe('grupos', () => {
     await ventas.getByRole('button', { name: 'Qué hacer con Ventas' }).click();
     assert.equal(await p.getByRole('menuitem', { name: 'Desactivar' }).isDisabled(), true);
     await p.getByText('Tiene personas o equipos: pasalos a otro grupo antes de desactivarlo.').first().waitFor();
+    // The list's request goes out after the tab shows: waited for, not looked up at once.
+    const delGrupo = p.waitForRequest((r) => /\/api\/empleados\?.*grupo=grdemo0000000001/.test(r.url()));
     await p.getByRole('menuitem', { name: 'Ver sus personas' }).click();
     await p.getByRole('tab', { name: 'Empleados', selected: true }).waitFor();
-    // The filtered list is asked for once the tab is drawn.
-    const filtrada = () => banco.pedidos(p, { ruta: /^\/api\/empleados\?.*grupo=grdemo0000000001/ }).length > 0;
-    if (!filtrada()) await p.waitForRequest((r) => /\/api\/empleados\?.*grupo=grdemo0000000001/.test(r.url()));
-    assert.ok(filtrada());
+    await delGrupo;
+    assert.ok(banco.pedidos(p, { ruta: /^\/api\/empleados\?.*grupo=grdemo0000000001/ }).length > 0);
 
     await p.getByRole('tab', { name: 'Grupos' }).click();
     const nuevo = p.getByRole('row').filter({ hasText: 'Turno fin de semana' });

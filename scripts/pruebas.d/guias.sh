@@ -10,9 +10,12 @@ if [ ! -x /usr/bin/chromium ]; then
   exit 1
 fi
 
+# A hung file (a deadlock in a test's own process) fails within this instead of holding the run:
+# node's time-out bounds each test file as a whole.
+limite_por_archivo=${VANTEL_LIMITE_POR_ARCHIVO_MS:-600000}
 informe=$(mktemp)
 trap 'rm -f "$informe"' EXIT
-(cd desktop && node --test --test-concurrency=1 \
+(cd desktop && node --test --test-timeout="$limite_por_archivo" --test-concurrency=1 \
   --test-reporter=spec --test-reporter-destination=stdout \
   --test-reporter=tap --test-reporter-destination="$informe" \
   herramientas/guias/hoja/hoja-de-contactos.prueba.mjs </dev/null)

@@ -33,9 +33,12 @@ if [ ! -e "${archivos[0]}" ]; then
   exit 0
 fi
 
+# A hung file (a deadlock in a test's own process) fails within this instead of holding the run:
+# node's time-out bounds each test file as a whole.
+limite_por_archivo=${VANTEL_LIMITE_POR_ARCHIVO_MS:-600000}
 informe=$(mktemp)
 trap 'rm -f "$informe"' EXIT
-node --test --test-concurrency="$trabajadores" \
+node --test --test-timeout="$limite_por_archivo" --test-concurrency="$trabajadores" \
   --test-reporter=spec --test-reporter-destination=stdout \
   --test-reporter=tap --test-reporter-destination="$informe" \
   "${archivos[@]}" </dev/null

@@ -166,7 +166,7 @@ sobrantes=$(find "$raiz/usr/lib/vantel" -mindepth 1 | sed "s|$raiz/usr/lib/vante
 # ---- its window under Xvfb
 if dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" \
   env VANTEL_PROGRAMA_INSTALADO="$comando" VANTEL_ENTRADA_INSTALADA="$entrada" VANTEL_CAPTURAS="$raiz_fuente/build/capturas" \
-  node --test --test-concurrency=1 tests/paquete/ >"$trabajo/ventana.log" 2>&1 </dev/null; then
+  node --test --test-timeout="${VANTEL_LIMITE_POR_ARCHIVO_MS:-600000}" --test-concurrency=1 tests/paquete/ >"$trabajo/ventana.log" 2>&1 </dev/null; then
   bien "la ventana del programa instalado"
 else
   cat "$trabajo/ventana.log"

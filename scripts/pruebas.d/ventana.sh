@@ -18,12 +18,15 @@ if [ ! -x "$VANTEL_BINARIO" ]; then
   exit 1
 fi
 
+# A hung file (a deadlock in a test's own process) fails within this instead of holding the run:
+# node's time-out bounds each test file as a whole.
+limite_por_archivo=${VANTEL_LIMITE_POR_ARCHIVO_MS:-600000}
 informe=$(mktemp)
 trap 'rm -f "$informe"' EXIT
 # A session bus of its own, ended with the run: the window's one-per-user check speaks over it,
 # and without one every window would autolaunch a bus that outlives the suite.
 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" \
-  node --test --test-concurrency=1 \
+  node --test --test-timeout="$limite_por_archivo" --test-concurrency=1 \
   --test-reporter=spec --test-reporter-destination=stdout \
   --test-reporter=tap --test-reporter-destination="$informe" \
   tests/ventana/ </dev/null

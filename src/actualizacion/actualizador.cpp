@@ -11,7 +11,6 @@
 #include "base/texto.h"
 #include "base/url.h"
 #include "plataforma/actualizacion.h"
-#include "plataforma/archivos.h"
 
 namespace vantel::actualizacion {
 
@@ -328,7 +327,7 @@ Resultado<std::optional<Actualizacion>> Actualizador::leer_manifiesto(std::strin
   return std::optional<Actualizacion>(std::move(a));
 }
 
-Resultado<plataforma::ProgramaRetenido> Actualizacion::descargar_e_instalar(const Progreso& progreso) const {
+Resultado<VersionColocada> Actualizacion::descargar_e_instalar(const Progreso& progreso) const {
   iniciar_curl();
   auto local = direccion_aceptable(direccion);
   if (!local) return unexpected(local.error());
@@ -340,7 +339,8 @@ Resultado<plataforma::ProgramaRetenido> Actualizacion::descargar_e_instalar(cons
   }
 
   // Staged in a folder beside the installed files, so the final renames stay on one file system;
-  // the folder goes with everything in it on every way out.
+  // the folder goes with everything in it on every way out but success, and is held meanwhile so
+  // another start leaves it alone.
   auto preparacion =
       plataforma::CarpetaEnCurso::crear(instalado.parent_path(), "." + instalado.filename().string() + ".nueva-");
   if (!preparacion) return unexpected("no se pudo preparar la descarga: " + preparacion.error());
@@ -378,12 +378,18 @@ Resultado<plataforma::ProgramaRetenido> Actualizacion::descargar_e_instalar(cons
   if (auto d = desempacar_paquete(archivo->ruta(), preparacion->ruta(), estado_instalado.permissions()); !d) {
     return unexpected("no se pudo preparar el paquete descargado: " + d.error());
   }
-  auto anterior = plataforma::ProgramaRetenido::retener(destinos_del_paquete(instalado));
-  if (!anterior) return unexpected("no se pudo abrir el programa instalado: " + anterior.error());
   if (auto m = colocar_paquete(preparacion->ruta(), instalado, ajustes->reemplazar); !m) {
-    return unexpected("no se pudo reemplazar el programa instalado: " + m.error());
+    // Backups that could not all go back are the next start's to put back.
+    if (!m.error().devuelto) preparacion->conservar();
+    return unexpected("no se pudo reemplazar el programa instalado: " + m.error().texto);
   }
-  return std::move(*anterior);
+  return VersionColocada(std::move(*preparacion), instalado, ajustes->reemplazar);
+}
+
+Hecho VersionColocada::devolver() {
+  auto d = devolver_paquete(carpeta_.ruta(), instalado_, reemplazar_);
+  if (!d) carpeta_.conservar();
+  return d;
 }
 
 Hecho reiniciar_programa(const fs::path& programa) {

@@ -11,7 +11,8 @@
 // The package for Linux is a tar archive of the program's files (see paquete.h). It is downloaded
 // into a hidden folder beside the installed program, its signature checked, unpacked there and
 // then each file renamed over its installed one; a failure at any step leaves the installed
-// program as it was and removes the folder.
+// program as it was and removes the folder, and an update cut short by a kill is completed or
+// undone by the next start (see paquete.h).
 #pragma once
 #include <chrono>
 #include <cstddef>
@@ -55,8 +56,8 @@ struct Ajustes {
   // Trust anchors (a PEM file) instead of the system's; only tests set it.
   std::optional<std::filesystem::path> certificados;
   std::chrono::milliseconds tiempo_busqueda{std::chrono::seconds(30)};
-  // How an unpacked file is moved over its installed one; null: the system's rename. Only tests
-  // set it.
+  // How a file is moved over an installed one (the new version's, or a backup put back); null:
+  // the system's rename. Only tests set it.
   std::function<Hecho(const std::filesystem::path& desde, const std::filesystem::path& hacia)> reemplazar;
 };
 
@@ -71,6 +72,25 @@ std::optional<int> comparar_versiones(std::string_view a, std::string_view b);
 // Bytes just received and the download's announced size (nullopt when none was announced).
 using Progreso = std::function<void(std::size_t trozo, std::optional<std::uint64_t> total)>;
 
+// A version just put in place. Its staging folder, with the files it replaced, stays held while
+// this lives: a restart into the new program leaves the folder to that program's start, which
+// removes it; otherwise it goes with this object.
+class VersionColocada {
+ public:
+  VersionColocada(plataforma::CarpetaEnCurso carpeta, std::filesystem::path instalado,
+                  std::function<Hecho(const std::filesystem::path&, const std::filesystem::path&)> reemplazar)
+      : carpeta_(std::move(carpeta)), instalado_(std::move(instalado)), reemplazar_(std::move(reemplazar)) {}
+
+  // Puts the replaced version back whole. When that fails, the folder stays for the next start
+  // to finish the job.
+  Hecho devolver();
+
+ private:
+  plataforma::CarpetaEnCurso carpeta_;
+  std::filesystem::path instalado_;
+  std::function<Hecho(const std::filesystem::path&, const std::filesystem::path&)> reemplazar_;
+};
+
 // An offered update, as the check found it. It carries the settings it was found with, so it
 // installs on its own.
 struct Actualizacion {
@@ -83,8 +103,8 @@ struct Actualizacion {
 
   // Downloads the package (progress per received chunk), verifies it and puts it in place of
   // `ajustes->instalado`. On any failure the installed program is as it was. On success, the
-  // program it replaced, to be put back if the new one cannot be started.
-  Resultado<plataforma::ProgramaRetenido> descargar_e_instalar(const Progreso& progreso) const;
+  // version put in place, which can still be undone if the new program cannot be started.
+  Resultado<VersionColocada> descargar_e_instalar(const Progreso& progreso) const;
 };
 
 class Actualizador {

@@ -2,9 +2,11 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -163,39 +165,149 @@ Hecho desempacar_paquete(const fs::path& paquete, const fs::path& carpeta, fs::p
   return {};
 }
 
-Hecho colocar_paquete(const fs::path& carpeta, const fs::path& instalado, const Reemplazo& reemplazar) {
+namespace {
+
+// The update's record in its folder: written before the first move, it names the files the
+// installation had (one a line); the second is written before the old version is put back.
+constexpr std::string_view marca_colocando = ".colocando";
+constexpr std::string_view marca_devolviendo = ".devolviendo";
+
+// A mark is there whole or not at all.
+Hecho escribir_marca(const fs::path& carpeta, std::string_view nombre, std::string_view contenido) {
+  auto a = plataforma::ArchivoEnCurso::crear(carpeta, std::string(nombre) + "-");
+  if (!a) return unexpected(a.error());
+  if (auto e = a->escribir(contenido.data(), contenido.size()); !e) return e;
+  if (auto t = a->terminar(); !t) return t;
+  if (auto m = plataforma::reemplazar_archivo(a->ruta(), carpeta / nombre); !m) return m;
+  a->conservar();
+  return {};
+}
+
+// Which of the package's files the installation had before the moves; nullopt when no move was
+// recorded.
+std::optional<std::array<bool, archivos_del_paquete.size()>> archivos_que_habia(const fs::path& carpeta) {
+  std::ifstream f(carpeta / marca_colocando, std::ios::binary);
+  if (!f) return std::nullopt;
+  std::array<bool, archivos_del_paquete.size()> habia{};
+  for (std::string linea; std::getline(f, linea);) {
+    if (auto i = indice_de(linea)) habia[*i] = true;
+  }
+  return habia;
+}
+
+bool existe(const fs::path& ruta) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(ruta, ec));
+}
+
+Hecho mover(const Reemplazo& reemplazar, const fs::path& desde, const fs::path& hacia) {
+  return reemplazar ? reemplazar(desde, hacia) : plataforma::reemplazar_archivo(desde, hacia);
+}
+
+}  // namespace
+
+Resultado<void, FalloAlColocar> colocar_paquete(const fs::path& carpeta, const fs::path& instalado,
+                                                const Reemplazo& reemplazar) {
   auto destinos = destinos_del_paquete(instalado);
   // The backups are second names of the installed files (same file system as the folder), so
   // putting one back is a single rename that cannot run out of space.
-  std::vector<bool> habia(destinos.size(), false);
+  std::string habia;
   for (std::size_t i = 0; i < destinos.size(); ++i) {
-    std::error_code ec;
-    auto estado = fs::symlink_status(destinos[i], ec);
-    if (ec || !fs::exists(estado)) continue;
+    if (!existe(destinos[i])) continue;
     fs::path respaldo = copia_de_respaldo(carpeta, archivos_del_paquete[i]);
     if (::link(destinos[i].c_str(), respaldo.c_str()) != 0) {
-      return unexpected("no se pudo respaldar " + destinos[i].filename().string() + ": " +
-                        plataforma::texto_de_error(errno));
+      return unexpected(FalloAlColocar{"no se pudo respaldar " + destinos[i].filename().string() + ": " +
+                                           plataforma::texto_de_error(errno),
+                                       true});
     }
-    habia[i] = true;
+    habia += std::string(archivos_del_paquete[i]) + "\n";
+  }
+  if (auto m = escribir_marca(carpeta, marca_colocando, habia); !m) {
+    return unexpected(FalloAlColocar{"no se pudo anotar la actualizacion: " + m.error(), true});
   }
   for (std::size_t i = 0; i < destinos.size(); ++i) {
-    fs::path nuevo = carpeta / archivos_del_paquete[i];
-    auto m = reemplazar ? reemplazar(nuevo, destinos[i]) : plataforma::reemplazar_archivo(nuevo, destinos[i]);
+    auto m = mover(reemplazar, carpeta / archivos_del_paquete[i], destinos[i]);
     if (m) continue;
-    std::string error = "no se pudo reemplazar " + destinos[i].filename().string() + ": " + m.error();
-    for (std::size_t j = i; j-- > 0;) {
-      Hecho vuelta;
-      if (habia[j]) {
-        vuelta = plataforma::reemplazar_archivo(copia_de_respaldo(carpeta, archivos_del_paquete[j]), destinos[j]);
-      } else if (::unlink(destinos[j].c_str()) != 0 && errno != ENOENT) {
-        vuelta = unexpected(plataforma::texto_de_error(errno));
-      }
-      if (!vuelta) error += "; no se pudo volver a poner " + destinos[j].filename().string() + ": " + vuelta.error();
+    FalloAlColocar fallo{"no se pudo reemplazar " + destinos[i].filename().string() + ": " + m.error(), true};
+    if (auto d = devolver_paquete(carpeta, instalado, reemplazar); !d) {
+      fallo.texto += "; no se pudo volver a poner " + d.error();
+      fallo.devuelto = false;
     }
-    return unexpected(error);
+    return unexpected(fallo);
   }
   return {};
+}
+
+Hecho devolver_paquete(const fs::path& carpeta, const fs::path& instalado, const Reemplazo& reemplazar) {
+  auto habia = archivos_que_habia(carpeta);
+  if (!habia) return unexpected(std::string("la actualizacion no dejo su registro"));
+  if (auto m = escribir_marca(carpeta, marca_devolviendo, ""); !m) return m;
+  auto destinos = destinos_del_paquete(instalado);
+  // The program's own file first: a start after a cut here runs the old program already.
+  std::vector<std::size_t> orden;
+  for (std::size_t i = 0; i < destinos.size(); ++i) {
+    if (archivos_del_paquete[i] == archivo_del_programa) orden.insert(orden.begin(), i);
+    else orden.push_back(i);
+  }
+  // Every file is tried, so one that cannot be put back does not keep the others new. Each step
+  // can be run again: a backup already moved back is gone, a removed file stays removed.
+  Hecho resultado;
+  for (std::size_t i : orden) {
+    Hecho vuelta;
+    fs::path respaldo = copia_de_respaldo(carpeta, archivos_del_paquete[i]);
+    if ((*habia)[i]) {
+      if (existe(respaldo)) vuelta = mover(reemplazar, respaldo, destinos[i]);
+    } else if (::unlink(destinos[i].c_str()) != 0 && errno != ENOENT) {
+      vuelta = unexpected(plataforma::texto_de_error(errno));
+    }
+    if (!vuelta && resultado) resultado = unexpected(destinos[i].filename().string() + ": " + vuelta.error());
+  }
+  return resultado;
+}
+
+Resultado<bool> terminar_actualizacion_interrumpida(const fs::path& instalado) {
+  const fs::path carpeta = instalado.parent_path();
+  // Only where this user could have installed an update (a system installation is the package
+  // manager's).
+  if (carpeta.empty() || ::access(carpeta.c_str(), W_OK) != 0) return false;
+  const std::string prefijo = "." + instalado.filename().string() + ".nueva-";
+  std::vector<fs::path> dejadas;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(carpeta, ec)) {
+    if (!e.path().filename().string().starts_with(prefijo)) continue;
+    std::error_code ec_tipo;
+    if (e.symlink_status(ec_tipo).type() == fs::file_type::directory) dejadas.push_back(e.path());
+  }
+  if (ec) return unexpected("no se pudo leer la carpeta del programa: " + ec.message());
+
+  bool programa_devuelto = false;
+  Resultado<bool> resultado = false;
+  for (const fs::path& dejada : dejadas) {
+    auto tomada = plataforma::CarpetaEnCurso::tomar(dejada);
+    if (!tomada) {
+      if (resultado) resultado = unexpected(dejada.filename().string() + ": " + tomada.error());
+      continue;
+    }
+    if (!*tomada) continue;  // another process is still installing
+    // Recorded moves with the program's own file still waiting (it goes last) or an undo under
+    // way: the old version goes back. Otherwise every move was made, or none.
+    if (archivos_que_habia(dejada) &&
+        (existe(dejada / marca_devolviendo) || existe(dejada / archivo_del_programa))) {
+      struct stat antes {}, despues {};
+      bool habia_programa = ::stat(instalado.c_str(), &antes) == 0;
+      if (auto d = devolver_paquete(dejada, instalado, nullptr); !d) {
+        // The record stays for the next start to try again.
+        (*tomada)->conservar();
+        if (resultado) resultado = unexpected("no se pudo volver a la version anterior: " + d.error());
+      }
+      if (::stat(instalado.c_str(), &despues) == 0 &&
+          (!habia_programa || antes.st_ino != despues.st_ino || antes.st_dev != despues.st_dev)) {
+        programa_devuelto = true;
+      }
+    }
+  }
+  if (!resultado) return resultado;
+  return programa_devuelto;
 }
 
 }  // namespace vantel::actualizacion

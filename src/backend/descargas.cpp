@@ -50,10 +50,16 @@ std::string utf8(const std::vector<char32_t>& p, std::size_t desde = 0, std::siz
   return r;
 }
 
+// The bidirectional marks, embeddings, overrides and isolates: shown, they reorder the name, so
+// "factura\u202Efdp.exe" reads as a PDF while it is a program.
+bool es_control_bidireccional(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 bool es_prohibido(char32_t c) {
   switch (c) {
     case '"': case '*': case ':': case '<': case '>': case '?': case '|': return true;
-    default: return texto::es_control(c);
+    default: return texto::es_control(c) || es_control_bidireccional(c);
   }
 }
 

@@ -68,17 +68,24 @@ std::string ruta_enrutada(std::string_view ruta) {
   return r;
 }
 
-// Members and list items that hold exactly the token, at any depth.
+void borrar_apariciones(std::string& texto, const std::string& buscado) {
+  for (std::size_t pos; (pos = texto.find(buscado)) != std::string::npos;) texto.erase(pos, buscado.size());
+}
+
+// Members and list items that hold exactly the token go, at any depth; any other trace of it in a
+// text or a member's name is cut out. It works on the parsed value, so an escaped spelling of the
+// token (\u0074...) is caught as the page's own parser would read it.
 void quitar_token(Json& valor, const std::string& token) {
   if (valor.is_object()) {
-    for (auto it = valor.begin(); it != valor.end();) {
-      if (it->is_string() && it->get_ref<const std::string&>() == token) {
-        it = valor.erase(it);
-      } else {
-        quitar_token(*it, token);
-        ++it;
-      }
+    Json limpio = Json::object();
+    for (auto it = valor.begin(); it != valor.end(); ++it) {
+      if (it->is_string() && it->get_ref<const std::string&>() == token) continue;
+      std::string nombre = it.key();
+      borrar_apariciones(nombre, token);
+      quitar_token(*it, token);
+      limpio[nombre] = std::move(*it);
     }
+    valor = std::move(limpio);
   } else if (valor.is_array()) {
     for (auto& v : valor) {
       if (v.is_string() && v.get_ref<const std::string&>() == token) {
@@ -87,18 +94,61 @@ void quitar_token(Json& valor, const std::string& token) {
         quitar_token(v, token);
       }
     }
+  } else if (valor.is_string()) {
+    borrar_apariciones(valor.get_ref<std::string&>(), token);
   }
 }
 
-// The session token never reaches the page, whichever route hands it back (a session read, say):
-// its members go, as they do from the session commands' answers, and any other trace of it too.
-std::string sin_token(std::string cuerpo, const std::optional<std::string>& token) {
-  if (!token || token->empty() || cuerpo.find(*token) == std::string::npos) return cuerpo;
-  if (auto j = leer_json(cuerpo)) {
-    quitar_token(*j, *token);
-    cuerpo = escribir_json(*j);
+// What a JSON reader makes of `cuerpo`'s escapes, for a body this program's reader refused (too
+// deep, say) that a more lenient one might still take: \uXXXX and the one-letter escapes decoded,
+// everything else as it is.
+std::string con_escapes_leidos(std::string_view cuerpo) {
+  std::string r;
+  for (std::size_t i = 0; i < cuerpo.size(); ++i) {
+    if (cuerpo[i] != '\\' || i + 1 == cuerpo.size()) {
+      r.push_back(cuerpo[i]);
+      continue;
+    }
+    char c = cuerpo[++i];
+    if (c == 'u' && i + 4 < cuerpo.size()) {
+      char32_t punto = 0;
+      bool hex = true;
+      for (std::size_t k = 1; k <= 4 && hex; ++k) {
+        char d = cuerpo[i + k];
+        int v = (d >= '0' && d <= '9') ? d - '0' : (d >= 'a' && d <= 'f') ? d - 'a' + 10 : (d >= 'A' && d <= 'F') ? d - 'A' + 10 : -1;
+        hex = v >= 0;
+        punto = punto * 16 + static_cast<char32_t>(v < 0 ? 0 : v);
+      }
+      if (hex) {
+        texto::agregar_utf8(r, punto);
+        i += 4;
+        continue;
+      }
+    }
+    switch (c) {
+      case 'n': r.push_back('\n'); break;
+      case 't': r.push_back('\t'); break;
+      case 'r': r.push_back('\r'); break;
+      case 'b': r.push_back('\b'); break;
+      case 'f': r.push_back('\f'); break;
+      default: r.push_back(c);
+    }
   }
-  for (std::size_t pos; (pos = cuerpo.find(*token)) != std::string::npos;) cuerpo.erase(pos, token->size());
+  return r;
+}
+
+// The session token never reaches the page, whichever route hands it back (a session read, say),
+// however the backend spells it. A body that does not read as JSON loses the token's plain
+// occurrences; if an escaped spelling still holds it, nothing of that body is relayed.
+std::string sin_token(std::string cuerpo, const std::optional<std::string>& token) {
+  if (!token || token->empty()) return cuerpo;
+  if (auto j = leer_json(cuerpo)) {
+    if (cuerpo.find('\\') == std::string::npos && cuerpo.find(*token) == std::string::npos) return cuerpo;
+    quitar_token(*j, *token);
+    return escribir_json(*j);
+  }
+  borrar_apariciones(cuerpo, *token);
+  if (cuerpo.find('\\') != std::string::npos && con_escapes_leidos(cuerpo).find(*token) != std::string::npos) return {};
   return cuerpo;
 }
 
@@ -134,7 +184,8 @@ Respuesta peticion_api(const Argumentos& a, const ManejadorAplicacion& app) {
   const auto& respuesta = std::get<RespuestaBackend>(resultado);
   Json r = Json::object();
   r["estado"] = respuesta.estado;
-  r["cuerpo"] = texto::utf8_con_reemplazo(sin_token(respuesta.cuerpo, peticion.token));
+  // Bytes that are not UTF-8 are replaced first, so the scrub reads the text the page will read.
+  r["cuerpo"] = sin_token(texto::utf8_con_reemplazo(respuesta.cuerpo), peticion.token);
   return r;
 }
 

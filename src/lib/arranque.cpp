@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "actualizacion/actualizador.h"
+#include "actualizacion/paquete.h"
 #include "base/texto.h"
 #include "lib/envio_diario.h"
 #include "lib/vigilante.h"
@@ -27,6 +29,19 @@ Hecho tomar_las_carpetas_del_programa() {
     std::fprintf(stderr, "vantel: no se pudo reservar la carpeta %s: %s\n", carpeta.c_str(), r.error().texto.c_str());
   }
   return {};
+}
+
+void terminar_actualizacion_interrumpida() {
+  auto programa = plataforma::archivo_del_programa();
+  if (!programa) return;
+  auto r = actualizacion::terminar_actualizacion_interrumpida(*programa);
+  if (!r) {
+    std::fprintf(stderr, "vantel: una actualizacion interrumpida quedo a medias: %s\n", r.error().c_str());
+    return;
+  }
+  if (!*r) return;
+  // The program file now holds the version put back; this process is still the other one.
+  if (auto e = actualizacion::reiniciar_programa(*programa); !e) std::fprintf(stderr, "vantel: %s\n", e.error().c_str());
 }
 
 std::string mensaje_de_fallo_de_arranque(std::string_view error) {

@@ -1,4 +1,5 @@
-// Start-up: the setup step run once the shell is up, and the start-up failure message.
+// Start-up: an update cut short set right, the setup step run once the shell is up, and the
+// start-up failure message.
 #pragma once
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@ void paso_de_preparacion(const ManejadorAplicacion& app, const OpcionesDeArranqu
 // text for the operator when another program holds one of them. A folder that cannot be held for
 // another reason (a file system without locks) does not stop the program.
 Hecho tomar_las_carpetas_del_programa();
+
+// Before anything of the installation is loaded: an update a kill or a power cut left part-way is
+// completed or undone; when that put the old program back in place of this one, this process
+// restarts into it. A failure is told on standard error and does not stop the start.
+void terminar_actualizacion_interrumpida();
 
 // The text shown when the window cannot be built or started. The web-engine hint is added when
 // the shell's error mentions the web view.

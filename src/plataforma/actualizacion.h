@@ -54,48 +54,37 @@ class ArchivoEnCurso {
 };
 
 // A folder being filled: created new in `carpeta` under a random name that starts with `prefijo`,
-// open to its owner only, and removed with all it holds when destroyed.
+// open to its owner only, and removed with all it holds when destroyed. While this object lives
+// the folder is held for this process (the hold goes when the process ends or replaces itself),
+// so a second process never takes a folder another one is still filling.
 class CarpetaEnCurso {
  public:
   static Resultado<CarpetaEnCurso> crear(const std::filesystem::path& carpeta, std::string_view prefijo);
+  // Takes a folder some process left behind, when no other process holds it; nullopt when one
+  // does.
+  static Resultado<std::optional<CarpetaEnCurso>> tomar(const std::filesystem::path& ruta);
   ~CarpetaEnCurso();
-  CarpetaEnCurso(CarpetaEnCurso&& otra) noexcept : ruta_(std::move(otra.ruta_)) { otra.ruta_.clear(); }
+  CarpetaEnCurso(CarpetaEnCurso&& otra) noexcept
+      : ruta_(std::move(otra.ruta_)), descriptor_(otra.descriptor_), conservar_(otra.conservar_) {
+    otra.ruta_.clear();
+    otra.descriptor_ = -1;
+  }
   CarpetaEnCurso(const CarpetaEnCurso&) = delete;
   CarpetaEnCurso& operator=(const CarpetaEnCurso&) = delete;
   CarpetaEnCurso& operator=(CarpetaEnCurso&&) = delete;
 
   const std::filesystem::path& ruta() const { return ruta_; }
+  // The folder is no longer removed when this object goes (what it holds is still needed); the
+  // hold still goes.
+  void conservar() { conservar_ = true; }
 
  private:
-  explicit CarpetaEnCurso(std::filesystem::path ruta) : ruta_(std::move(ruta)) {}
+  // `descriptor`: the hold, where the system keeps one on an open folder (-1: none).
+  explicit CarpetaEnCurso(std::filesystem::path ruta, int descriptor = -1)
+      : ruta_(std::move(ruta)), descriptor_(descriptor) {}
   std::filesystem::path ruta_;
-};
-
-// The installed program's files as they were before an update, held open so that they can be
-// written back when the new version cannot be started; a file that was not there is removed
-// instead. The holds are closed on exec, so a restart that works leaves nothing behind.
-class ProgramaRetenido {
- public:
-  static Resultado<ProgramaRetenido> retener(const std::vector<std::filesystem::path>& archivos);
-  ~ProgramaRetenido();
-  ProgramaRetenido(ProgramaRetenido&& otro) noexcept;
-  ProgramaRetenido& operator=(ProgramaRetenido&& otro) noexcept;
-  ProgramaRetenido(const ProgramaRetenido&) = delete;
-  ProgramaRetenido& operator=(const ProgramaRetenido&) = delete;
-
-  // Puts each held content, with its permission bits, back in place of its file, in the order
-  // they were given.
-  Hecho devolver() const;
-
- private:
-  struct Retenido {
-    std::filesystem::path ruta;
-    int descriptor = -1;  // -1: the file was not there
-    std::filesystem::perms permisos{};
-  };
-  ProgramaRetenido() = default;
-  void cerrar();
-  std::vector<Retenido> archivos_;
+  int descriptor_ = -1;
+  bool conservar_ = false;
 };
 
 }  // namespace vantel::plataforma

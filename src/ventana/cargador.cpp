@@ -28,7 +28,9 @@ const Carga& carga() {
     }
     std::string ruta = (*carpeta / archivo_del_modulo).string();
     // Global: GTK's and the web engine's own modules, loaded later, look their symbols up there.
-    void* b = dlopen(ruta.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    // Lazy: the GTK and web-engine tree binds each function on its first call, so the window's
+    // start does not wait for the thousands it never calls.
+    void* b = dlopen(ruta.c_str(), RTLD_LAZY | RTLD_GLOBAL);
     if (b == nullptr) {
       const char* e = dlerror();
       c.error = "No se pudo cargar la ventana de Vantel: " + std::string(e ? e : ruta);

@@ -2,6 +2,8 @@
 
 #include <libsoup/soup.h>
 
+#include <string>
+
 #include "base/texto.h"
 #include "vantel/ajustes.h"
 #include "ventana/recursos.h"
@@ -72,6 +74,37 @@ const std::string& politica_de_contenido() {
     return p;
   }();
   return politica;
+}
+
+gboolean decidir_navegacion(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType tipo, gpointer) {
+  switch (tipo) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      auto* accion = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(accion));
+      // A frame's inline document (the page prints through one) comes from the page itself.
+      if (uri != nullptr && (es_de_la_pagina(uri) || std::string_view(uri) == "about:srcdoc")) {
+        webkit_policy_decision_use(decision);
+      } else {
+        // Outside addresses open through `abrir_enlace`, never inside the window.
+        webkit_policy_decision_ignore(decision);
+      }
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      // What the view cannot show would become a download: files are saved by the core.
+      auto* respuesta = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (webkit_response_policy_decision_is_mime_type_supported(respuesta)) {
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_ignore(decision);
+      }
+      return TRUE;
+    }
+  }
+  return FALSE;
 }
 
 void registrar_esquema(WebKitWebContext* contexto) {

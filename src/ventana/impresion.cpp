@@ -8,6 +8,7 @@
 #include <gtk/gtkunixprint.h>
 
 #include "plataforma/plataforma.h"
+#include "ventana/esquema.h"
 
 namespace vantel::ventana {
 
@@ -124,6 +125,29 @@ void al_cargar_la_copia(WebKitWebView* vista, WebKitLoadEvent evento, gpointer d
       p);
 }
 
+// The view the document is laid out in for printing. The document is the page's, but it is only
+// ever shown, never run: no script of its own (only the shell's, through the API), none of the
+// page's bridge (a content manager of its own), the page's content policy (no outside image,
+// font or frame is fetched) and its navigation filter.
+WebKitWebView* crear_la_copia(WebKitWebView* pagina) {
+  WebKitSettings* ajustes = webkit_settings_new();
+  webkit_settings_set_enable_javascript_markup(ajustes, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(ajustes, FALSE);
+  webkit_settings_set_enable_developer_extras(ajustes, FALSE);
+  webkit_settings_set_enable_page_cache(ajustes, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(ajustes, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(ajustes, FALSE);
+  WebKitUserContentManager* contenido = webkit_user_content_manager_new();
+  auto* copia = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webkit_web_view_get_context(pagina),
+                                             "settings", ajustes, "user-content-manager", contenido,
+                                             "default-content-security-policy", politica_de_contenido().c_str(),
+                                             nullptr));
+  g_object_unref(contenido);
+  g_object_unref(ajustes);
+  g_signal_connect(copia, "decide-policy", G_CALLBACK(decidir_navegacion), nullptr);
+  return copia;
+}
+
 // WebKit prints only a whole view, never a frame of it, without going through its own dialog
 // code; so the document of the page's printing frame is laid out again in a view of its own, off
 // screen, and that view is what gets printed.
@@ -148,7 +172,7 @@ void al_leer_el_documento(GObject* fuente, GAsyncResult* resultado, gpointer dat
   }
   p->ventana = gtk_offscreen_window_new();
   gtk_window_set_default_size(GTK_WINDOW(p->ventana), 794, 1123);  // an A4 page at 96 dpi
-  p->copia = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(WEBKIT_WEB_VIEW(fuente)));
+  p->copia = crear_la_copia(WEBKIT_WEB_VIEW(fuente));
   gtk_container_add(GTK_CONTAINER(p->ventana), GTK_WIDGET(p->copia));
   gtk_widget_show_all(p->ventana);
   g_signal_connect(p->copia, "load-changed", G_CALLBACK(al_cargar_la_copia), p);

@@ -3,9 +3,12 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <random>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "plataforma/plataforma.h"
 #include "ventana/esquema.h"
 
 namespace vantel::ventana {
@@ -14,25 +17,30 @@ namespace {
 
 constexpr const char* canal = "vantel";
 
-// Runs before any script of the page. It keeps a private reference to the message channel, so
-// the page cannot swap what its calls go through, and freezes what it exposes.
+// Runs before any script of the page, in the main view's top frame only. It keeps a private
+// reference to the message channel and to the JSON functions, so the page cannot swap what its
+// calls go through, and freezes what it exposes. Every message carries this run's seal, which
+// only this script knows: a message without it (another frame's, or another view's) is not the
+// bridge's and is refused.
 constexpr std::string_view script_del_puente = R"JS((() => {
   'use strict';
   if (window.__vantel) return;
   const manejadores = window.webkit && window.webkit.messageHandlers;
   const canal = manejadores && manejadores.vantel;
   if (!canal) return;
+  const sello = "@SELLO@";
   const postMessage = canal.postMessage.bind(canal);
+  const stringify = JSON.stringify, parse = JSON.parse;
   const tieneFallo = (r) => Object.prototype.hasOwnProperty.call(r, 'fallo');
   const enviar = (pedido) => {
     let texto;
     try {
-      texto = JSON.stringify(pedido);
+      texto = stringify({ ...pedido, sello });
     } catch (e) {
       return Promise.reject(String((e && e.message) || e));
     }
     return postMessage(texto).then((respuesta) => {
-      const r = JSON.parse(respuesta);
+      const r = parse(respuesta);
       if (tieneFallo(r)) throw r.fallo;
       return r.resultado;
     });
@@ -83,6 +91,21 @@ constexpr std::string_view script_del_puente = R"JS((() => {
 })();
 )JS";
 
+// This run's seal: 32 hexadecimal digits from the system's random source.
+std::string sello_nuevo() {
+  static constexpr char cifras[] = "0123456789abcdef";
+  std::vector<unsigned char> azar;
+  if (auto b = plataforma::bytes_aleatorios(16)) azar = std::move(*b);
+  std::random_device otra_fuente;  // only when the system's call failed
+  while (azar.size() < 16) azar.push_back(static_cast<unsigned char>(otra_fuente()));
+  std::string s;
+  for (unsigned char b : azar) {
+    s.push_back(cifras[b >> 4]);
+    s.push_back(cifras[b & 15]);
+  }
+  return s;
+}
+
 void trazar(const char* que) {
   std::fprintf(stderr, "vantel: traza %s\n", que);
   std::fflush(stderr);
@@ -95,6 +118,7 @@ struct Puente::Estado {
   ControlesDeVentana controles;
   bool trazar = false;
   bool primera_llamada = true;
+  std::string sello;  // what the bridge script's messages carry
   WebKitUserContentManager* contenido = nullptr;
   gulong senal = 0;
   // Only touched on the main thread.
@@ -185,25 +209,26 @@ gboolean al_recibir(WebKitUserContentManager*, JSCValue* mensaje, WebKitScriptMe
   auto& e = *static_cast<Estado*>(datos);
   auto contestador = std::make_shared<Contestador>(respuesta, jsc_value_get_context(mensaje));
 
-  // Only the page itself may reach the core; navigation away is refused, this is the backstop.
-  const char* uri = e.vista ? webkit_web_view_get_uri(e.vista) : nullptr;
-  if (uri == nullptr || !es_de_la_pagina(uri)) {
-    contestador->contestar(como_fallo("solo la página de Vantel puede llamar al programa"));
-    return TRUE;
-  }
-  if (e.trazar && e.primera_llamada) trazar("primera-llamada");
-  e.primera_llamada = false;
-
+  // Only the bridge in the page itself may reach the core: the sender shows the seal, and the
+  // view still shows the page (navigation away is refused; this is the backstop).
   std::optional<Json> pedido;
   if (jsc_value_is_string(mensaje)) {
     char* texto = jsc_value_to_string(mensaje);
     pedido = leer_json(texto);
     g_free(texto);
   }
-  if (!pedido || !pedido->is_object()) {
-    contestador->contestar(como_fallo("el pedido al programa no es un objeto JSON"));
+  const char* uri = e.vista ? webkit_web_view_get_uri(e.vista) : nullptr;
+  bool sellado = false;
+  if (pedido && pedido->is_object()) {
+    auto s = pedido->find("sello");
+    sellado = s != pedido->end() && s->is_string() && s->get_ref<const std::string&>() == e.sello;
+  }
+  if (!sellado || uri == nullptr || !es_de_la_pagina(uri)) {
+    contestador->contestar(como_fallo("solo la página de Vantel puede llamar al programa"));
     return TRUE;
   }
+  if (e.trazar && e.primera_llamada) trazar("primera-llamada");
+  e.primera_llamada = false;
   if (auto v = pedido->find("ventana"); v != pedido->end() && v->is_string()) {
     contestador->contestar(llamada_de_ventana(e, v->get<std::string>()));
     return TRUE;
@@ -268,9 +293,11 @@ Puente::Puente(Despachador& despachador, WebKitUserContentManager* contenido, Co
   estado_->controles = std::move(controles);
   estado_->trazar = trazar;
   estado_->contenido = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(contenido));
-  WebKitUserScript* script =
-      webkit_user_script_new(std::string(script_del_puente).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  estado_->sello = sello_nuevo();
+  std::string codigo(script_del_puente);
+  codigo.replace(codigo.find("@SELLO@"), std::string_view("@SELLO@").size(), estado_->sello);
+  WebKitUserScript* script = webkit_user_script_new(codigo.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(contenido, script);
   webkit_user_script_unref(script);
   webkit_user_content_manager_register_script_message_handler_with_reply(contenido, canal, nullptr);

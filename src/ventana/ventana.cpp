@@ -57,39 +57,6 @@ void terminar_con_error(Ventana& v, std::string error) {
       &v);
 }
 
-// --- Navigation: the window only ever shows the page -------------------------------------
-
-gboolean al_decidir(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType tipo, gpointer) {
-  switch (tipo) {
-    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-      auto* accion = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(accion));
-      // A frame's inline document (the page prints through one) comes from the page itself.
-      if (uri != nullptr && (es_de_la_pagina(uri) || std::string_view(uri) == "about:srcdoc")) {
-        webkit_policy_decision_use(decision);
-      } else {
-        // Outside addresses open through `abrir_enlace`, never inside the window.
-        webkit_policy_decision_ignore(decision);
-      }
-      return TRUE;
-    }
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
-      // What the view cannot show would become a download: files are saved by the core.
-      auto* respuesta = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-      if (webkit_response_policy_decision_is_mime_type_supported(respuesta)) {
-        webkit_policy_decision_use(decision);
-      } else {
-        webkit_policy_decision_ignore(decision);
-      }
-      return TRUE;
-    }
-  }
-  return FALSE;
-}
-
 GtkWidget* al_crear(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
 void al_descargar(WebKitWebContext*, WebKitDownload* descarga, gpointer) { webkit_download_cancel(descarga); }
@@ -371,7 +338,7 @@ void construir(Ventana& v) {
   g_object_unref(contenido);
   v.puente->usar_vista(v.vista);
 
-  g_signal_connect(v.vista, "decide-policy", G_CALLBACK(al_decidir), &v);
+  g_signal_connect(v.vista, "decide-policy", G_CALLBACK(decidir_navegacion), nullptr);
   g_signal_connect(v.vista, "create", G_CALLBACK(al_crear), &v);
   g_signal_connect(v.vista, "context-menu", G_CALLBACK(al_abrir_menu), &v);
   g_signal_connect(v.vista, "permission-request", G_CALLBACK(al_pedir_permiso), &v);
@@ -381,6 +348,8 @@ void construir(Ventana& v) {
   g_signal_connect(v.vista, "notify::title", G_CALLBACK(al_cambiar_titulo), &v);
   g_signal_connect(v.vista, "close", G_CALLBACK(al_cerrar_la_vista), &v);
   atender_impresiones(v.vista);
+  // The page starts loading (its web process starting) while the rest of the window is built.
+  webkit_web_view_load_uri(v.vista, std::string(inicio_de_la_pagina).c_str());
 
   v.ventana = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = GTK_WINDOW(v.ventana);
@@ -415,7 +384,6 @@ void construir(Ventana& v) {
                    }),
                    &v);
 
-  webkit_web_view_load_uri(v.vista, std::string(inicio_de_la_pagina).c_str());
   gtk_widget_grab_focus(GTK_WIDGET(v.vista));
   gtk_widget_show_all(v.ventana);
 }

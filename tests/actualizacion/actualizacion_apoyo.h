@@ -200,7 +200,9 @@ inline std::string archivo_tar(const std::vector<Miembro>& miembros, bool compri
   archive* a = archive_write_new();
   archive_write_set_format_pax_restricted(a);
   if (comprimido) archive_write_add_filter_gzip(a);
-  std::vector<char> memoria(8u << 20);
+  std::size_t tamano = 1u << 20;
+  for (const Miembro& m : miembros) tamano += m.contenido.size() + 4096;
+  std::vector<char> memoria(tamano);
   std::size_t usado = 0;
   if (archive_write_open_memory(a, memoria.data(), memoria.size(), &usado) != ARCHIVE_OK) {
     throw std::runtime_error("no se pudo abrir el archivo tar de prueba");
@@ -244,6 +246,7 @@ inline std::string paquete_de(const std::string& programa) { return archivo_tar(
 #include <algorithm>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 
 #include "actualizacion/actualizacion.h"
 #include "actualizacion/pendiente.h"
@@ -381,7 +384,9 @@ class PruebaDeActualizacion : public ::testing::Test {
 
   static std::string leer(const std::filesystem::path& ruta) {
     std::ifstream f(ruta, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::ostringstream todo;
+    todo << f.rdbuf();  // whole blocks: installations may hold the real program
+    return std::move(todo).str();
   }
   std::vector<std::string> archivos_de_la_instalacion() const {
     std::vector<std::string> n;
@@ -393,7 +398,9 @@ class PruebaDeActualizacion : public ::testing::Test {
   std::map<std::string, std::pair<std::string, std::filesystem::perms>> instalacion() const {
     std::map<std::string, std::pair<std::string, std::filesystem::perms>> r;
     for (const auto& e : std::filesystem::directory_iterator(instalacion_)) {
-      r[e.path().filename().string()] = {leer(e.path()), e.status().permissions() & std::filesystem::perms::all};
+      // A folder left behind (an update's staging folder) shows as one.
+      std::string contenido = e.is_directory() ? std::string("(carpeta)") : leer(e.path());
+      r[e.path().filename().string()] = {contenido, e.status().permissions() & std::filesystem::perms::all};
     }
     return r;
   }

@@ -11,9 +11,11 @@
 #include <thread>
 
 #include "actualizacion/actualizacion_apoyo.h"
+#include "actualizacion/paquete.h"
 #include "base/estado.h"
 #include "plataforma/actualizacion.h"
 #include "plataforma/archivos.h"
+#include "plataforma/plataforma.h"
 
 namespace vantel {
 namespace {
@@ -54,6 +56,13 @@ Instalacion instalacion_nueva(const std::string& programa) {
   return r;
 }
 
+// Where a kill cuts an update short: before the given move (1-4: the new version's four; 5-8:
+// the old version's four put back after a restart that failed) or after the last one.
+struct Corte {
+  int movida;         // the move the kill comes before; 0: after the last one
+  bool reinicio_falla;
+};
+
 class InstalarActualizacion : public PruebaDeActualizacion {
  protected:
   void TearDown() override {
@@ -64,6 +73,31 @@ class InstalarActualizacion : public PruebaDeActualizacion {
     ofrecer("1.1.0", paquete, firmante);
     auto r = buscar();
     ASSERT_TRUE(r && r->is_object()) << (r ? r->dump() : r.error());
+  }
+  // Offers `paquete` and installs it in a child process that is killed at `corte`, as a power cut
+  // would.
+  void instalar_y_cortar(const std::string& paquete, Corte corte) {
+    int movidas = 0;
+    const int ultima = corte.reinicio_falla ? 8 : 4;
+    reemplazo_ = [&movidas, corte, ultima](const fs::path& desde, const fs::path& hacia) -> Hecho {
+      if (++movidas == corte.movida) ::kill(::getpid(), SIGKILL);
+      auto m = plataforma::reemplazar_archivo(desde, hacia);
+      if (corte.movida == 0 && movidas == ultima) ::kill(::getpid(), SIGKILL);
+      return m;
+    };
+    encontrar(paquete);
+    reemplazo_ = nullptr;
+    EntornoDeActualizacion e = entorno();
+    if (corte.reinicio_falla) e.reiniciar = [](const fs::path&) -> Hecho { return unexpected(std::string("no arranca")); };
+    pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+      (void)instalar_actualizacion(app_, e);
+      ::_exit(97);  // the kill never came
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << "estado " << estado;
   }
   const std::string viejo_ = "#!/bin/sh\necho version vieja\n";
   const std::vector<std::string> cuatro_ = {"agente-version.json", "agente.apk", "vantel", "vantel-ventana.so"};
@@ -385,6 +419,8 @@ TEST_F(InstalarActualizacion, UnFalloEntreLosReemplazosDejaLaVersionAnterior) {
     const Instalacion antes = instalacion();
     int llamadas = 0;
     reemplazo_ = [&](const fs::path& desde, const fs::path& hacia) -> Hecho {
+      // The backups put back go the same way; only the new version's moves are counted.
+      if (desde.filename().string().ends_with(".anterior")) return plataforma::reemplazar_archivo(desde, hacia);
       if (++llamadas == c.falla) return unexpected(std::string("sin lugar en el disco"));
       return plataforma::reemplazar_archivo(desde, hacia);
     };
@@ -406,6 +442,87 @@ TEST_F(InstalarActualizacion, UnFalloEntreLosReemplazosDejaLaVersionAnterior) {
   encontrar(paquete_de_un_mib());
   ASSERT_TRUE(instalar());
   EXPECT_EQ(instalacion(), instalacion_nueva(programa_de_un_mib()));
+}
+
+
+// A kill at any move of an update, then a start: exactly one whole version is installed (the new
+// one only when all its moves were made and none was being undone) and no staging folder is left.
+TEST_F(InstalarActualizacion, UnKillEnCualquierMovidaDejaUnaSolaVersionEnteraAlArrancar) {
+  const std::string programa = programa_de_un_mib();
+  const Instalacion vieja = instalacion(), nueva = instalacion_nueva(programa);
+  struct Caso {
+    Corte corte;
+    bool queda_la_nueva;
+    bool programa_devuelto;  // the start must restart into the program put back
+  };
+  const Caso casos[] = {
+      {{1, false}, false, false}, {{2, false}, false, false}, {{3, false}, false, false},
+      {{4, false}, false, false}, {{0, false}, true, false},
+      // Undoing after a restart that failed: the program's own file goes back first.
+      {{5, true}, false, true},   {{6, true}, false, false},  {{7, true}, false, false},
+      {{8, true}, false, false},  {{0, true}, false, false},
+  };
+  for (const Caso& c : casos) {
+    const std::string nombre = "antes de la movida " + std::to_string(c.corte.movida) +
+                               (c.corte.reinicio_falla ? ", reinicio que falla" : "");
+    instalar_y_cortar(paquete_de_un_mib(), c.corte);
+    ASSERT_FALSE(HasFatalFailure()) << nombre;
+    EXPECT_NE(instalacion(), vieja) << nombre << ": the staging folder is there before the start";
+
+    auto r = actualizacion::terminar_actualizacion_interrumpida(instalado_);
+    ASSERT_TRUE(r) << nombre << ": " << r.error();
+    EXPECT_EQ(*r, c.programa_devuelto) << nombre;
+    EXPECT_EQ(instalacion(), c.queda_la_nueva ? nueva : vieja) << nombre;
+    // A second start finds nothing to do.
+    auto otra = actualizacion::terminar_actualizacion_interrumpida(instalado_);
+    EXPECT_TRUE(otra && !*otra) << nombre;
+    if (c.queda_la_nueva) {
+      for (const auto& [archivo, contenido] : vieja) {
+        std::ofstream(instalacion_ / archivo, std::ios::binary | std::ios::trunc) << contenido.first;
+        fs::permissions(instalacion_ / archivo, contenido.second);
+      }
+      ASSERT_EQ(instalacion(), vieja);
+    }
+  }
+}
+
+// A staging folder another running program still holds (it is installing) is left to it.
+TEST_F(InstalarActualizacion, LaCarpetaDeUnaInstalacionEnCursoNoSeToca) {
+  const Instalacion antes = instalacion();
+  {
+    auto en_curso = plataforma::CarpetaEnCurso::crear(instalacion_, ".vantel.nueva-");
+    ASSERT_TRUE(en_curso) << en_curso.error();
+    std::ofstream(en_curso->ruta() / "vantel") << "a medio bajar";
+    auto r = actualizacion::terminar_actualizacion_interrumpida(instalado_);
+    EXPECT_TRUE(r && !*r);
+    EXPECT_TRUE(fs::exists(en_curso->ruta() / "vantel"));
+  }
+  EXPECT_EQ(instalacion(), antes);
+}
+
+// The real program's start does the same: killed before the first move back, the installed
+// program is the new one; its start puts the old version back whole and restarts into it. Both
+// programs are copies of the real one (the new one marked at its end, which does not change what
+// runs), the new one put in place of the package's after the kill, so no large package is made.
+TEST_F(InstalarActualizacion, ElProgramaAlArrancarTerminaLaVueltaYSeReiniciaEnLaVersionVieja) {
+  fs::remove(instalado_);
+  fs::copy_file(VANTEL_BINARIO, instalado_);
+  const Instalacion vieja = instalacion();
+  instalar_y_cortar(prueba::paquete_de(viejo_ + "echo nueva\n"), Corte{5, true});
+  ASSERT_FALSE(HasFatalFailure());
+  const fs::path nuevo = instalacion_ / "vantel.prueba";
+  fs::copy_file(VANTEL_BINARIO, nuevo);
+  std::ofstream(nuevo, std::ios::binary | std::ios::app) << "\nversion nueva\n";
+  ASSERT_TRUE(plataforma::reemplazar_archivo(nuevo, instalado_));
+
+  prueba::ProcesoSinVentana programa({"--sin-vigilante"}, {}, instalado_.string());
+  Json r = programa.llamar("version_del_programa");
+  EXPECT_TRUE(r.contains("resultado")) << r.dump();
+  // The process that answers runs the installed file, not the one that was replaced under it.
+  std::error_code ec;
+  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(programa.pid()) + "/exe", ec), instalado_);
+  EXPECT_EQ(programa.cerrar(), 0) << programa.error_estandar();
+  EXPECT_EQ(instalacion(), vieja);
 }
 
 }  // namespace

@@ -147,6 +147,44 @@ TEST(PeticionApi, ElTokenDeLaSesionNoLlegaALaPagina) {
   EXPECT_EQ(otro["resultado"]["cuerpo"], R"({"token":"de-otra-cosa"})");
 }
 
+// The backend may spell the token with escapes (\u0074...), which the page's parser turns back
+// into the token: the scrub reads the answer as the page will.
+TEST(PeticionApi, ElTokenEscritoConEscapesTampocoLlega) {
+  Escena e;
+  auto escapado = [](const std::string& t, bool todo) {
+    static constexpr char cifras[] = "0123456789abcdef";
+    std::string r;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(t[i]);
+      if (todo || i % 2 == 0) r += std::string("\\u00") + cifras[c >> 4] + cifras[c & 15];
+      else r.push_back(t[i]);
+    }
+    return r;
+  };
+  const std::string todo = escapado(e.token, true), mitad = escapado(e.token, false);
+  const std::string hondo = std::string(600, '[') + "\"" + todo + "\"" + std::string(600, ']');
+  struct Caso {
+    const char* ruta;
+    std::string cuerpo;
+    std::string limpio;
+  } casos[] = {
+      {"/api/a", R"({"token":")" + todo + R"(","id":"u-ana"})", R"({"id":"u-ana"})"},
+      {"/api/b", R"({"sesiones":[")" + mitad + R"(","otra"],"nota":"Bearer )" + todo + R"("})",
+       R"({"sesiones":[null,"otra"],"nota":"Bearer "})"},
+      {"/api/c", R"({")" + todo + R"(":1})", R"({"":1})"},
+      // Bytes that are not UTF-8 do not keep the body from being read as the page reads it.
+      {"/api/d", "{\"token\":\"" + todo + "\",\"x\":\"\xff\"}", "{\"x\":\"\xef\xbf\xbd\"}"},
+      // Too deep for this program's reader: nothing of it is relayed.
+      {"/api/e", hondo, ""},
+  };
+  for (const Caso& c : casos) e.backend.fijar("GET", c.ruta, respuesta(200, c.cuerpo));
+  for (const Caso& c : casos) {
+    auto r = e.llamar("peticion_api", {{"ruta", c.ruta}});
+    ASSERT_TRUE(r.contains("resultado")) << c.ruta << ": " << r.dump();
+    EXPECT_EQ(r["resultado"]["cuerpo"], c.limpio) << c.ruta;
+  }
+}
+
 TEST(PeticionApi, UnRechazoDeSesionAvisaYIgualContesta) {
   Escena e;
   e.backend.fijar("GET", "/api/empleados", respuesta(401, R"({"error":"sin_sesion"})"));
@@ -358,6 +396,13 @@ TEST(NombreDeArchivo, Limpieza) {
       {"a/", std::nullopt},
       {" . ", std::nullopt},
       {"<>:?", std::nullopt},
+      // Bidirectional controls would show another extension than the real one.
+      {"factura\u202Efdp.exe", "facturafdp.exe"},
+      {"\u202Bnómina\u202C.csv", "nómina.csv"},
+      {"a\u200Eb\u200Fc\u061C.txt", "abc.txt"},
+      {"\u2066x\u2067y\u2068z\u2069.pdf", "xyz.pdf"},
+      {"\u202A\u202D\u202E", std::nullopt},
+      {"árabe\u200D\u200B.txt", "árabe\u200D\u200B.txt"},  // joiners are not bidirectional controls
   };
   for (const auto& c : casos) EXPECT_EQ(limpiar_nombre_de_archivo(c.nombre), c.limpio) << c.nombre;
 }

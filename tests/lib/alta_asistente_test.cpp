@@ -13,6 +13,8 @@ using E = EstadoAsistente;
 const std::string S = "R58M1234";
 
 E autorizado_sin_datos() { return {true, "device", true, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}; }
+// On the cable in that state, nothing else known.
+E visto(const char* estado) { return {true, estado, false, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}; }
 
 TEST(SondaDelAsistente, Lectura) {
   struct Caso {
@@ -43,7 +45,9 @@ TEST(SondaDelAsistente, Lectura) {
     ASSERT_EQ(l.has_value(), c.estado.has_value());
     if (!l) continue;
     EXPECT_EQ(l->estado, *c.estado) << escribir_json(a_json(l->estado));
-    if (c.entrada) EXPECT_EQ(l->entrada, c.entrada);
+    if (c.entrada) {
+      EXPECT_EQ(l->entrada, c.entrada);
+    }
   }
 }
 
@@ -78,13 +82,13 @@ TEST(EstadoAsistente, FormasSegunElTelefono) {
       {"listo para el alta", {{"telefonos", {telefono()}}}, E{true, "device", true, true, true, true, std::nullopt, 0u}},
       {"no esta en la lista", {{"telefonos", {telefono({{"serial", "OTRO"}})}}}, E{}},
       {"desenchufado", {{"telefonos", {telefono({{"estado", "ausente"}})}}}, E{}},
-      {"sin permiso", {{"telefonos", {telefono({{"estado", "unauthorized"}})}}}, E{true, "unauthorized"}},
-      {"apagandose", {{"telefonos", {telefono({{"estado", "offline"}})}}}, E{true, "offline"}},
+      {"sin permiso", {{"telefonos", {telefono({{"estado", "unauthorized"}})}}}, visto("unauthorized")},
+      {"apagandose", {{"telefonos", {telefono({{"estado", "offline"}})}}}, visto("offline")},
       {"adb falla", {{"telefonos", {telefono()}}, {"comandos", {{{"args", {"devices"}}, {"codigo", 1}, {"errores", "error: protocol fault"}}}}}, E{}},
       {"no contesta al eco",
        {{"telefonos", {telefono()}},
         {"comandos", {{{"args", {"-s", S, "shell", "echo", "ok"}}, {"codigo", 1}, {"errores", "error: closed"}}}}},
-       E{true, "device"}},
+       visto("device")},
       {"la sonda falla", con_sonda({{"codigo", 255}, {"errores", "error: closed"}}), autorizado_sin_datos()},
       {"la sonda contesta a medias", con_sonda({{"salida", "1\n@@\nmtp\n"}}), autorizado_sin_datos()},
       // `grep -c` ends with code 1 when it counts nothing: the answers are still read.

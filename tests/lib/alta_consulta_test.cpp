@@ -62,7 +62,9 @@ TEST(ConsultarAlta, Respuestas) {
     EXPECT_EQ(r ? escribir_json(a_json(*r)) : r.error(), c.respuesta);
     auto entradas = log.entradas();
     ASSERT_EQ(entradas.size(), 1u) << log.nuevo();
-    if (c.entrada) EXPECT_EQ(entradas[0], c.entrada);
+    if (c.entrada) {
+      EXPECT_EQ(entradas[0], c.entrada);
+    }
   }
 }
 

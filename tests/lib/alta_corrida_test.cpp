@@ -106,9 +106,11 @@ void comprobar(const Caso& c) {
   adb.borrar_llamadas();
   auto lista = adb::listar_telefonos_adb();
   ASSERT_TRUE(lista);
-  for (const auto& t : *lista)
-    if (t.serial == c.pedido.serial && t.estado == "device")
+  for (const auto& t : *lista) {
+    if (t.serial == c.pedido.serial && t.estado == "device") {
       EXPECT_EQ(adb.contar({"-s", c.pedido.serial, "shell", "echo", "ok"}), 1u);
+    }
+  }
 }
 
 Json escenario(const char* nombre) { return prueba::leer_escenario(std::string("alta/") + nombre + ".json"); }

@@ -72,7 +72,8 @@ TEST(Arranque, UnSoloProgramaPorCarpetas) {
 }
 
 // A headless start loads neither the window shell nor what only a window needs (GTK, the web
-// engine), nor libcurl before a request goes out.
+// engine), nor libcurl before a request goes out, nor libcrypto and libidn2 before a digest, a
+// signature or a host outside ASCII needs them.
 TEST(Arranque, SinVentanaNoCargaLaVentanaNiElMotor) {
   prueba::ProcesoSinVentana programa;
   ASSERT_TRUE(programa.llamar("ritmo_vigilante", {{"activa", true}}).contains("resultado"));
@@ -80,7 +81,8 @@ TEST(Arranque, SinVentanaNoCargaLaVentanaNiElMotor) {
   std::stringstream mapas;
   mapas << f.rdbuf();
   ASSERT_NE(mapas.str().find("vantel"), std::string::npos) << "no se leyó el mapa del proceso";
-  for (const char* biblioteca : {"vantel-ventana.so", "libgtk-3", "libwebkit2gtk", "libjavascriptcoregtk", "libcurl"})
+  for (const char* biblioteca : {"vantel-ventana.so", "libgtk-3", "libwebkit2gtk", "libjavascriptcoregtk", "libcurl",
+                                  "libcrypto", "libidn2", "libunistring"})
     EXPECT_EQ(mapas.str().find(biblioteca), std::string::npos) << biblioteca;
   EXPECT_EQ(programa.cerrar(), 0);
 }

@@ -12,7 +12,7 @@
 #include "actualizacion/firma.h"
 #include "adb/adb_simulado_apoyo.h"
 #include "adb/operaciones.h"
-#include "servidor-simulado/servidor_simulado_apoyo.h"
+#include "servidor-simulado/suite_de_demo.h"
 
 namespace vantel::prueba {
 namespace {
@@ -27,7 +27,7 @@ Json pedido_de_alta(const Json& extra = Json::object()) {
   return c;
 }
 
-class ContratoSimulado : public ::testing::Test {
+class ContratoSimulado : public SuiteDeDemo<ContratoSimulado> {
  protected:
   static void SetUpTestSuite() {
     carpeta_ = new CarpetaTemporal();
@@ -51,19 +51,6 @@ class ContratoSimulado : public ::testing::Test {
                                      {"--sembrar", "demo", "--clave-firma", clave_, "--credencial-diario", kCredencial,
                                       "--pagina", carpeta_->ruta() + "/pagina"});
   }
-  static void TearDownTestSuite() {
-    delete servidor_;
-    delete carpeta_;
-  }
-  static ServidorSimulado& s() { return *servidor_; }
-  static const std::string& token(const std::string& rol) {
-    static std::map<std::string, std::string> tokens;
-    auto& t = tokens[rol];
-    if (t.empty()) t = s().entrar(rol + "@vantel-demo.test");
-    return t;
-  }
-  static inline CarpetaTemporal* carpeta_ = nullptr;
-  static inline ServidorSimulado* servidor_ = nullptr;
   static inline std::string clave_, publica_;
 };
 
@@ -419,7 +406,21 @@ TEST_F(ContratoSimulado, LaPaginaSeSirveYLasRutasDesconocidasDanSuIndice) {
     EXPECT_EQ(r.estado, c.estado);
     EXPECT_NE(r.texto.find(c.contiene), std::string::npos) << r.texto;
     EXPECT_EQ(r.texto.find("fuera de la pagina"), std::string::npos);
+    // The browser mode's page carries the window's policy; the service's replies are not kept.
+    auto cabecera = [&](const char* nombre) {
+      auto it = r.cabeceras.find(nombre);
+      return it == r.cabeceras.end() ? std::string() : it->second;
+    };
+    EXPECT_EQ(cabecera("X-Content-Type-Options"), "nosniff");
+    if (std::string(c.ruta).starts_with("/api/")) {
+      EXPECT_EQ(cabecera("Cache-Control"), "no-store");
+    } else {
+      EXPECT_NE(cabecera("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos);
+      EXPECT_NE(cabecera("Content-Security-Policy").find("script-src 'self';"), std::string::npos);
+    }
   }
+  auto yo = s().pedir("GET", "/api/auth/yo", std::nullopt, token("dueno")).cabeceras;
+  EXPECT_EQ(yo.count("Cache-Control") ? yo.find("Cache-Control")->second : "", "no-store");
 }
 
 // Tickets expire: the stand-in's clock moves a day on a suite of its own.

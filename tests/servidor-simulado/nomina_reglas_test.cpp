@@ -5,31 +5,12 @@
 
 #include <functional>
 
-#include "servidor-simulado/servidor_simulado_apoyo.h"
+#include "servidor-simulado/suite_de_demo.h"
 
 namespace vantel::prueba {
 namespace {
 
-class NominaYReglas : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    carpeta_ = new CarpetaTemporal();
-    servidor_ = new ServidorSimulado(carpeta_->ruta() + "/datos");
-  }
-  static void TearDownTestSuite() {
-    delete servidor_;
-    delete carpeta_;
-  }
-  static ServidorSimulado& s() { return *servidor_; }
-  static const std::string& token(const std::string& rol) {
-    static std::map<std::string, std::string> tokens;
-    auto& t = tokens[rol];
-    if (t.empty()) t = s().entrar(rol + "@vantel-demo.test");
-    return t;
-  }
-  static inline CarpetaTemporal* carpeta_ = nullptr;
-  static inline ServidorSimulado* servidor_ = nullptr;
-};
+class NominaYReglas : public SuiteDeDemo<NominaYReglas> {};
 
 TEST_F(NominaYReglas, LaImportacionDaLaFilaDelArchivoYNoDuplica) {
   // A chunk that starts on line 40 of the file: a quoted line break and a blank line count.

@@ -5,27 +5,14 @@
 
 #include <thread>
 
-#include "servidor-simulado/servidor_simulado_apoyo.h"
+#include "servidor-simulado/suite_de_demo.h"
 
 namespace vantel::prueba {
 namespace {
 
 const char kSecreto[] = "JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP";
 
-class SesionSimulada : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    carpeta_ = new CarpetaTemporal();
-    servidor_ = new ServidorSimulado(carpeta_->ruta() + "/datos");
-  }
-  static void TearDownTestSuite() {
-    delete servidor_;
-    delete carpeta_;
-  }
-  static ServidorSimulado& s() { return *servidor_; }
-  static inline CarpetaTemporal* carpeta_ = nullptr;
-  static inline ServidorSimulado* servidor_ = nullptr;
-};
+class SesionSimulada : public SuiteDeDemo<SesionSimulada> {};
 
 TEST(ServidorSimuladoArranque, PrimeraLineaParadaYDatosQueSobrevivenAlReinicio) {
   CarpetaTemporal c;
@@ -231,20 +218,31 @@ TEST(ServidorSimuladoCuenta, RegistroVerificacionSegundoFactorPaseYRestablecer) 
                       Json{{"codigo", codigo_totp(secreto)}, {"codigoCorreo", codigoCorreo}}, token);
   ASSERT_EQ(conf.estado, 200) << conf.texto;
   ASSERT_EQ(conf.json()["codigosRecuperacion"].size(), 10u);
+  // Each app code serves once: the next one is that of the next step, half a minute later on
+  // the stand-in's clock.
+  std::int64_t adelanto = 0;
+  auto codigo_nuevo = [&] {
+    EXPECT_EQ(s.pedir("POST", "/simulado/reloj", Json{{"segundos", 30}}).estado, 200);
+    adelanto += 30;
+    return codigo_totp(secreto, std::time(nullptr) + adelanto);
+  };
   EXPECT_EQ(s.pedir("GET", "/api/auth/yo", std::nullopt, token).json()["requiereSegundoFactor"], false);
 
   // The same e-mail registers a second business: its password and code are asked for.
   EXPECT_EQ(registro("Ferretería Dos", "otra-clave-123", Json::object()).json()["error"], "credenciales");
   EXPECT_EQ(registro("Ferretería Dos", "clave-de-lucia", Json::object()).json()["error"], "segundo_factor");
-  ASSERT_EQ(registro("Ferretería Dos", "clave-de-lucia", {{"codigo", codigo_totp(secreto)}}).estado, 200);
+  std::string usado = codigo_nuevo();
+  ASSERT_EQ(registro("Ferretería Dos", "clave-de-lucia", {{"codigo", usado}}).estado, 200);
+  EXPECT_EQ(registro("Ferretería Tres", "clave-de-lucia", {{"codigo", usado}}).json()["error"], "segundo_factor_invalido");
 
   // Two businesses: the choice carries a pass that skips the code once, for five minutes.
-  auto eleccion = s.pedir("POST", "/api/auth/entrar", Json{{"correo", correo}, {"clave", "clave-de-lucia"}, {"codigo", codigo_totp(secreto)}}).json();
+  auto eleccion = s.pedir("POST", "/api/auth/entrar", Json{{"correo", correo}, {"clave", "clave-de-lucia"}, {"codigo", codigo_nuevo()}}).json();
   ASSERT_EQ(eleccion["elegirNegocio"], true);
   std::string negocio = eleccion["negocios"][0]["id"];
   EXPECT_FALSE(s.entrar(correo, "clave-de-lucia", {{"negocioId", negocio}, {"pase", eleccion["pase"]}}).empty());
-  auto otra = s.pedir("POST", "/api/auth/entrar", Json{{"correo", correo}, {"clave", "clave-de-lucia"}, {"codigo", codigo_totp(secreto)}}).json();
+  auto otra = s.pedir("POST", "/api/auth/entrar", Json{{"correo", correo}, {"clave", "clave-de-lucia"}, {"codigo", codigo_nuevo()}}).json();
   ASSERT_EQ(s.pedir("POST", "/simulado/reloj", Json{{"segundos", 301}}).estado, 200);
+  adelanto += 301;
   auto vencido = s.pedir("POST", "/api/auth/entrar", Json{{"correo", correo}, {"clave", "clave-de-lucia"}, {"negocioId", negocio}, {"pase", otra["pase"]}});
   EXPECT_EQ(vencido.estado, 401);
   EXPECT_EQ(vencido.json()["error"], "segundo_factor");
@@ -264,7 +262,7 @@ TEST(ServidorSimuladoCuenta, RegistroVerificacionSegundoFactorPaseYRestablecer) 
   // The clock moved five minutes: the app's code is computed for the stand-in's time.
   auto nueva = s.pedir("POST", "/api/auth/entrar",
                        Json{{"correo", correo}, {"clave", "nueva-clave-1"}, {"negocioId", negocio},
-                            {"codigo", codigo_totp(secreto, std::time(nullptr) + 301)}});
+                            {"codigo", codigo_totp(secreto, std::time(nullptr) + adelanto)}});
   EXPECT_EQ(nueva.estado, 200) << nueva.texto;
   // The reset code was used up.
   EXPECT_EQ(s.pedir("POST", "/api/auth/restablecer/confirmar", Json{{"correo", correo}, {"codigo", reset}, {"claveNueva", "otra-clave-2"}}).estado,

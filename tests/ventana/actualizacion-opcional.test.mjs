@@ -3,6 +3,7 @@
 // package replaces the installed program and the program comes back as the new version, still
 // signed in.
 import assert from 'node:assert/strict';
+import { readdirSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 
 import { antesDeInstalar, lineaDeVersion, ofrecer, prepararActualizacion } from './actualizacion.mjs';
@@ -77,4 +78,6 @@ test('la banda ofrece la versión nueva, el diálogo la baja con su avance y el 
   assert.ok(!(await textoVisible(nueva)).includes('Entrá a Vantel'));
   // "Este programa" names the version the operator reads out to support.
   assert.match(await lineaDeVersion(nueva), /^Vantel 1\.0\.1 · build \S+ · equipo van_[0-9a-f]{12}$/);
+  // The new program's start took the update's staging folder away.
+  assert.deepEqual(readdirSync(preparada.instalacion).filter((n) => n.startsWith('.vantel.nueva-')), []);
 });

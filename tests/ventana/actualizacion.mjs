@@ -30,7 +30,8 @@ function claveDePrueba(carpeta) {
   const { publicKey, privateKey } = generateKeyPairSync('ed25519');
   const pem = path.join(carpeta, 'firma.pem');
   writeFileSync(pem, privateKey.export({ type: 'pkcs8', format: 'pem' }), { mode: 0o600 });
-  const publica = Buffer.from(publicKey.export({ format: 'jwk' }).x, 'base64url');
+  // The raw key is the last 32 bytes of its DER form (Node 20 could hang exporting it as JWK).
+  const publica = publicKey.export({ type: 'spki', format: 'der' }).subarray(-32);
   const id = createHash('sha256').update(publica).digest().subarray(0, 8);
   const idTexto = Buffer.from(id).reverse().toString('hex').toUpperCase();
   const linea = Buffer.concat([Buffer.from('Ed'), id, publica]).toString('base64');

@@ -59,6 +59,13 @@ describe('la guía empezada sin teléfono adopta el que aparece', () => {
   test('«Agregar equipo» sin teléfonos ofrece la guía; el teléfono que aparece se adopta sin perder el paso', async () => {
     await clic(s, 'Agregar equipo');
     await esperarTexto(s, 'Conectá un teléfono, o empezá la guía sin él');
+    // The person's form brings the groups and the country's rules after the dialog shows, and
+    // the dialog grows and centres itself again then: a click aimed before that can land on the
+    // backdrop and close it. Its group field is the sign that it is whole.
+    await s.esperar(
+      () => s.ejecutar(`return [...document.querySelectorAll('.dialogo-sin-telefono label')].some((l) => l.textContent.trim() === 'Grupo')`),
+      30_000,
+    );
     await escribir(s, '¿Cómo querés identificar este equipo?', 'Depósito 3');
     await marcar(s, 'Motorola');
     await marcar(s, 'Firmó la constancia de entrega del teléfono');

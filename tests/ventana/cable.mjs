@@ -189,10 +189,15 @@ export async function abrirAjustes(s, seccion, titulo) {
 const ELEMENTO = 'element-6066-11e4-a52e-4f735466cecf';
 
 export async function elemento(s, script, ...args) {
-  const e = await s.esperar(async () => {
-    const r = await s.ejecutar(script, ...args);
-    return r && r[ELEMENTO] ? r : null;
-  }, 20_000);
+  const e = await s
+    .esperar(async () => {
+      const r = await s.ejecutar(script, ...args);
+      return r && r[ELEMENTO] ? r : null;
+    }, 20_000)
+    .catch(async (error) => {
+      // What the window shows says why the element never came.
+      throw new Error(`${error.message}: no apareció ${JSON.stringify(args)}; se ve:\n${(await textoVisible(s)).slice(0, 3000)}`);
+    });
   return e[ELEMENTO];
 }
 

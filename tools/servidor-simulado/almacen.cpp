@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace simulado {
@@ -165,7 +166,41 @@ std::int64_t Bd::contar(const std::string& sql, const std::vector<Valor>& valore
 
 std::int64_t Bd::ultimo_id() const { return sqlite3_last_insert_rowid(db_); }
 
-Almacen::Almacen(const std::string& archivo) {
+namespace {
+
+std::atomic<std::uint64_t> almacenes{0};
+
+// The read connections of one thread, closed when it ends.
+struct Lectoras {
+  std::vector<std::pair<std::uint64_t, sqlite3*>> conexiones;
+  ~Lectoras() {
+    for (auto& [n, db] : conexiones) sqlite3_close(db);
+  }
+};
+
+}  // namespace
+
+const Almacen*& Almacen::escribiendo() {
+  thread_local const Almacen* a = nullptr;
+  return a;
+}
+
+sqlite3* Almacen::lectora() {
+  thread_local Lectoras propias;
+  for (auto& [n, db] : propias.conexiones)
+    if (n == numero_) return db;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(archivo_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    std::string e = db ? sqlite3_errmsg(db) : "sin memoria";
+    sqlite3_close(db);
+    throw std::runtime_error("no se pudo abrir " + archivo_ + " para leer: " + e);
+  }
+  sqlite3_busy_timeout(db, 5000);
+  propias.conexiones.emplace_back(numero_, db);
+  return db;
+}
+
+Almacen::Almacen(const std::string& archivo) : archivo_(archivo), numero_(++almacenes) {
   if (sqlite3_open_v2(archivo.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     std::string e = db_ ? sqlite3_errmsg(db_) : "sin memoria";

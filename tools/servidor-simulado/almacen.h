@@ -1,5 +1,6 @@
-// Storage: one SQLite database (WAL, foreign keys on) behind one connection and one lock, so
-// concurrent requests never lose a write. Statements always bind their values.
+// Storage: one SQLite database (WAL, foreign keys on). Writes go through one connection and one
+// lock, so concurrent requests never lose a write; reads run on a connection of their thread's
+// own, beside the writer and each other. Statements always bind their values.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -88,10 +89,34 @@ class Almacen {
     if (profundidad_ > 0) return f(bd);
     struct Nivel {
       int& p;
-      explicit Nivel(int& p) : p(p) { ++p; }
-      ~Nivel() { --p; }
-    } nivel(profundidad_);
+      const Almacen*& escribe;
+      const Almacen* antes;
+      Nivel(int& p, const Almacen*& e, const Almacen* a) : p(p), escribe(e), antes(e) {
+        ++p;
+        escribe = a;
+      }
+      ~Nivel() {
+        --p;
+        escribe = antes;
+      }
+    } nivel(profundidad_, escribiendo(), this);
     bd.ejecutar("BEGIN IMMEDIATE");
+    return en_transaccion(bd, f);
+  }
+
+  // A read-only transaction on this thread's own connection: one snapshot, not waiting for the
+  // writer. Inside a transaction of this thread it joins that one, so it sees its writes.
+  template <class F>
+  auto lectura(F&& f) -> decltype(f(std::declval<Bd&>())) {
+    if (escribiendo() == this) return transaccion(std::forward<F>(f));
+    Bd bd(lectora());
+    bd.ejecutar("BEGIN");
+    return en_transaccion(bd, f);
+  }
+
+ private:
+  template <class F>
+  static auto en_transaccion(Bd& bd, F& f) -> decltype(f(std::declval<Bd&>())) {
     try {
       if constexpr (std::is_void_v<decltype(f(bd))>) {
         f(bd);
@@ -109,8 +134,13 @@ class Almacen {
       throw;
     }
   }
+  // The store whose write transaction this thread is in, if any.
+  static const Almacen*& escribiendo();
+  // This thread's read connection to this store, opened on first use.
+  sqlite3* lectora();
 
- private:
+  std::string archivo_;
+  std::uint64_t numero_;  // tells the stores apart in a thread's list of read connections
   sqlite3* db_ = nullptr;
   std::recursive_mutex mutex_;
   int profundidad_ = 0;  // guarded by mutex_

@@ -110,14 +110,19 @@ std::string codigo_totp(const std::string& secreto, std::int64_t paso) {
   return b;
 }
 
-bool totp_valido(const std::string& secreto, const std::string& codigo) {
-  if (codigo.size() != 6) return false;
+std::optional<std::int64_t> paso_totp(const std::string& secreto, const std::string& codigo) {
+  if (codigo.size() != 6) return std::nullopt;
   std::int64_t paso = ahora_s() / 30;
   for (std::int64_t d = -1; d <= 1; ++d) {
     std::string c = codigo_totp(secreto, paso + d);
-    if (!c.empty() && CRYPTO_memcmp(c.data(), codigo.data(), 6) == 0) return true;
+    if (!c.empty() && CRYPTO_memcmp(c.data(), codigo.data(), 6) == 0) return paso + d;
   }
-  return false;
+  return std::nullopt;
+}
+
+const std::string& hash_de_relleno() {
+  static const std::string h = hash_de_clave(azar_base64url(24));
+  return h;
 }
 
 }  // namespace simulado

@@ -21,6 +21,9 @@ Json equipo_por_id(Bd& bd, const std::string& negocioId, const std::string& id);
 // The fleet area (rutas_flota.cpp): the simulated agents move the business's due orders to their
 // outcome; every read of devices calls it first, so what it answers is current.
 void avanzar_agentes(Bd& bd, const std::string& negocioId);
+// The same outside a transaction: a read finds whether an order is due, and only then the writer
+// is taken, so reading devices does not queue behind other requests' writes.
+void agentes_al_dia(Servidor& servidor, const std::string& negocioId);
 // A last position of the device is kept.
 bool ubicacion_disponible(Bd& bd, const std::string& equipoId);
 

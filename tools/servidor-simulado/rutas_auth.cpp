@@ -23,17 +23,31 @@ std::string mensaje_espera(std::int64_t segundos) {
          " antes de volver a intentar.";
 }
 
-std::int64_t espera_de_entrada(Bd& bd, const std::string& correo) {
+Intento contar_intento(Bd& bd, const std::string& correo) {
   auto desde = iso(ahora_s() - kVentanaIntentos);
   auto f = bd.fila("SELECT COUNT(*) AS n, MIN(cuando) AS primero FROM intentos_entrada WHERE correo = ? AND cuando > ?",
                    {correo, desde});
-  if (!f || f->entero("n") < kMaximoIntentos) return 0;
-  auto primero = leer_iso(f->texto("primero")).value_or(ahora_s());
-  return std::max<std::int64_t>(1, primero + kVentanaIntentos - ahora_s());
+  if (f && f->entero("n") >= kMaximoIntentos) {
+    auto primero = leer_iso(f->texto("primero")).value_or(ahora_s());
+    return {std::max<std::int64_t>(1, primero + kVentanaIntentos - ahora_s()), 0};
+  }
+  anotar_intento_fallido(bd, correo);
+  return {0, bd.ultimo_id()};
 }
+
+void descontar_intento(Bd& bd, std::int64_t id) { bd.ejecutar("DELETE FROM intentos_entrada WHERE id = ?", {id}); }
 
 void anotar_intento_fallido(Bd& bd, const std::string& correo) {
   bd.ejecutar("INSERT INTO intentos_entrada (correo, cuando) VALUES (?, ?)", {correo, ahora_iso()});
+}
+
+bool codigo_de_app_correcto(Bd& bd, const std::string& cuentaId, const std::string& secreto, const std::string& codigo) {
+  auto paso = paso_totp(secreto, codigo);
+  if (!paso) return false;
+  auto f = bd.fila("SELECT totp_ultimo_paso FROM cuentas WHERE id = ?", {cuentaId});
+  if (f && !f->nulo("totp_ultimo_paso") && *paso <= f->entero("totp_ultimo_paso")) return false;
+  bd.ejecutar("UPDATE cuentas SET totp_ultimo_paso = ? WHERE id = ?", {*paso, cuentaId});
+  return true;
 }
 
 namespace {
@@ -53,13 +67,11 @@ bool solo_digitos(const std::string& s) {
 
 }  // namespace
 
-// True when `codigo` is the account's current TOTP code or one of its unused recovery codes
-// (which is then used up). Call inside a transaction.
 bool segundo_factor_correcto(Bd& bd, const std::string& cuentaId, const std::string& codigoEscrito) {
   std::string codigo = normalizar_codigo(codigoEscrito);
   if (codigo.size() == 6 && solo_digitos(codigo)) {
     auto f = bd.fila("SELECT totp_secreto FROM cuentas WHERE id = ?", {cuentaId});
-    return f && !f->nulo("totp_secreto") && totp_valido(f->texto("totp_secreto"), codigo);
+    return f && !f->nulo("totp_secreto") && codigo_de_app_correcto(bd, cuentaId, f->texto("totp_secreto"), codigo);
   }
   if (codigo.size() == 9) {
     auto f = bd.fila("SELECT id FROM codigos_recuperacion WHERE cuenta_id = ? AND hash = ? AND usado_at IS NULL",
@@ -88,23 +100,21 @@ Respuesta entrar(Pedido& p) {
   if (codigo && recortar(*codigo).empty()) codigo.reset();
   if (pase && recortar(*pase).empty()) pase.reset();
 
-  // The slow password check runs outside the storage lock.
+  // The slow password check runs outside the storage lock, after its attempt is counted.
   struct Leida {
-    std::int64_t espera = 0;
+    Intento intento;
     std::optional<Fila> cuenta;
   };
   Leida l = p.servidor.transaccion([&](Bd& bd) {
-    return Leida{espera_de_entrada(bd, correo), bd.fila("SELECT id, clave_hash, segundo_factor FROM cuentas WHERE correo = ?", {correo})};
+    return Leida{contar_intento(bd, correo), bd.fila("SELECT id, clave_hash, segundo_factor FROM cuentas WHERE correo = ?", {correo})};
   });
-  if (l.espera > 0)
-    return Respuesta::error(429, "demasiados_intentos", mensaje_espera(l.espera), Json{{"segundos", l.espera}});
-  bool bien = l.cuenta && clave_correcta(clave, l.cuenta->texto("clave_hash"));
+  if (l.intento.espera > 0)
+    return Respuesta::error(429, "demasiados_intentos", mensaje_espera(l.intento.espera), Json{{"segundos", l.intento.espera}});
+  bool bien = clave_correcta(clave, l.cuenta ? l.cuenta->texto("clave_hash") : hash_de_relleno()) && l.cuenta;
 
   return p.servidor.transaccion([&](Bd& bd) -> Respuesta {
-    if (!bien) {
-      anotar_intento_fallido(bd, correo);
-      return Respuesta::error(401, "credenciales", kCredenciales);
-    }
+    if (!bien) return Respuesta::error(401, "credenciales", kCredenciales);
+    descontar_intento(bd, l.intento.id);
     std::string cuentaId = l.cuenta->texto("id");
     bool paseValido = false;
     if (pase) {
@@ -150,7 +160,7 @@ Respuesta entrar(Pedido& p) {
 
 Respuesta yo(Pedido& p) {
   const Sesion& s = p.sesion();
-  return Respuesta::json(p.servidor.transaccion([&](Bd& bd) { return respuesta_de_sesion(bd, s.id); }));
+  return Respuesta::json(p.servidor.lectura([&](Bd& bd) { return respuesta_de_sesion(bd, s.id); }));
 }
 
 Respuesta salir(Pedido& p) {
@@ -179,7 +189,7 @@ Respuesta cambiar_negocio(Pedido& p) {
 
 Respuesta sesiones(Pedido& p) {
   const Sesion& s = p.sesion();
-  return Respuesta::json(p.servidor.transaccion([&](Bd& bd) {
+  return Respuesta::json(p.servidor.lectura([&](Bd& bd) {
     Json lista = Json::array();
     for (const auto& f : bd.filas("SELECT s.id, s.tipo, s.etiqueta, s.creada_at, s.ultimo_uso_at,"
                                   " COALESCE(NULLIF(n.nombre_comercial, ''), n.razon_social) AS negocio"
@@ -216,6 +226,8 @@ CREATE TABLE codigos_correo (id INTEGER PRIMARY KEY, cuenta_id TEXT NOT NULL REF
   negocio_id TEXT, proposito TEXT NOT NULL, hash TEXT NOT NULL, vence_at TEXT NOT NULL, usado_at TEXT,
   reemplazado_at TEXT, creado_at TEXT NOT NULL, intentos INTEGER NOT NULL DEFAULT 0);
 )sql");
+  // The step of the last app code accepted, so that code (or an older one) serves no more.
+  a.migracion(2, "ALTER TABLE cuentas ADD COLUMN totp_ultimo_paso INTEGER;");
   a.ruta("POST", "/api/auth/entrar", entrar);
   a.ruta("GET", "/api/auth/yo", yo);
   a.ruta("POST", "/api/auth/salir", salir);

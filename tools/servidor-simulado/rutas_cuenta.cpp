@@ -134,13 +134,14 @@ Respuesta registrar(Pedido& p) {
   auto codigo = texto_opcional(c, "codigo", 20);
 
   struct Leida {
-    std::int64_t espera;
+    Intento intento;
     std::optional<Fila> cuenta;
   };
   Leida l = p.servidor.transaccion([&](Bd& bd) {
-    return Leida{espera_de_entrada(bd, correo), bd.fila("SELECT id, clave_hash, segundo_factor FROM cuentas WHERE correo = ?", {correo})};
+    return Leida{contar_intento(bd, correo), bd.fila("SELECT id, clave_hash, segundo_factor FROM cuentas WHERE correo = ?", {correo})};
   });
-  if (l.espera > 0) return Respuesta::error(429, "espera", mensaje_espera(l.espera), Json{{"segundos", l.espera}});
+  if (l.intento.espera > 0)
+    return Respuesta::error(429, "espera", mensaje_espera(l.intento.espera), Json{{"segundos", l.intento.espera}});
   // An e-mail that already has an account registers the business in that account, proven by
   // its password (and second factor), never by the e-mail alone.
   bool claveBien = !l.cuenta || clave_correcta(clave, l.cuenta->texto("clave_hash"));
@@ -149,12 +150,11 @@ Respuesta registrar(Pedido& p) {
   Respuesta r = p.servidor.transaccion([&](Bd& bd) -> Respuesta {
     std::string cuentaId;
     if (l.cuenta) {
-      if (!claveBien) {
-        anotar_intento_fallido(bd, correo);
+      if (!claveBien)
         return Respuesta::error(401, "credenciales",
                                 "Ese correo ya tiene una cuenta en Vantel y la contraseña no es la suya. Escribí la "
                                 "contraseña de esa cuenta para crear la empresa en ella.");
-      }
+      descontar_intento(bd, l.intento.id);
       cuentaId = l.cuenta->texto("id");
       if (l.cuenta->booleano("segundo_factor")) {
         if (!codigo || recortar(*codigo).empty())
@@ -317,7 +317,7 @@ Respuesta segundo_factor_confirmar(Pedido& p) {
       return Respuesta::error(409, "segundo_factor_activo", "Ya tenés el segundo factor activo.");
     if (f->nulo("totp_pendiente"))
       return Respuesta::error(409, "sin_preparar", "Empezá de nuevo: tocá «Activar el segundo factor» para ver el código QR.");
-    if (!totp_valido(f->texto("totp_pendiente"), app))
+    if (!codigo_de_app_correcto(bd, s.cuentaId, f->texto("totp_pendiente"), app))
       return Respuesta::error(422, "codigo_invalido",
                               "El código de la app no coincide. Fijate que sea el que muestra ahora y volvé a intentar.");
     if (auto e = comprobar_codigo(bd, kSegundoFactor, correo, "cuenta_id = ?", {s.cuentaId}, "codigo_correo_invalido"))
@@ -338,7 +338,7 @@ Respuesta segundo_factor_codigos(Pedido& p) {
     auto f = bd.fila("SELECT totp_secreto, segundo_factor FROM cuentas WHERE id = ?", {s.cuentaId});
     if (!f || !f->booleano("segundo_factor"))
       return Respuesta::error(409, "sin_segundo_factor", "Tu usuario no tiene el segundo factor activo.");
-    if (!totp_valido(f->texto("totp_secreto"), solo_digitos(codigo)))
+    if (!codigo_de_app_correcto(bd, s.cuentaId, f->texto("totp_secreto"), solo_digitos(codigo)))
       return Respuesta::error(422, "codigo_invalido", "Ese código no sirve. Escribí el que muestra ahora la app.");
     auto codigos = nuevos_codigos_recuperacion(bd, s.cuentaId);
     bitacora(bd, {.negocioId = s.negocioId, .evento = "CODIGOS_RECUPERACION_NUEVOS",

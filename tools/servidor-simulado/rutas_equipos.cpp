@@ -171,17 +171,16 @@ namespace {
 
 Respuesta lista(Pedido& p) {
   const Sesion& s = p.requiere("equipos.ver");
-  return Respuesta::json(p.servidor.transaccion([&](Bd& bd) {
-    avanzar_agentes(bd, s.negocioId);
-    return equipos_visibles(bd, s, std::nullopt, {p.consulta("grupo"), p.consulta("empleado")});
-  }));
+  agentes_al_dia(p.servidor, s.negocioId);
+  return Respuesta::json(p.servidor.lectura(
+      [&](Bd& bd) { return equipos_visibles(bd, s, std::nullopt, {p.consulta("grupo"), p.consulta("empleado")}); }));
 }
 
 Respuesta detalle(Pedido& p) {
   const Sesion& s = p.requiere("equipos.ver");
   std::string id = p.param("id");
-  return Respuesta::json(p.servidor.transaccion([&](Bd& bd) {
-    avanzar_agentes(bd, s.negocioId);
+  agentes_al_dia(p.servidor, s.negocioId);
+  return Respuesta::json(p.servidor.lectura([&](Bd& bd) {
     Json equipos = equipos_visibles(bd, s, id);
     if (equipos.empty()) falla_no_existe("No encontramos ese equipo. Puede que sea de otra empresa o de un grupo que no ves.");
     Json asignacion = nullptr;

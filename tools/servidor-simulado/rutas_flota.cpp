@@ -233,6 +233,15 @@ void vencer(Bd& bd, const Fila& c) {
 }  // namespace
 
 // Moves the due orders of a business's devices to their outcome. Called before every fleet read.
+void agentes_al_dia(Servidor& servidor, const std::string& negocioId) {
+  bool debidas = servidor.lectura([&](Bd& bd) {
+    return bd.contar("SELECT COUNT(*) FROM agente_ordenes o JOIN comandos c ON c.id = o.command_id"
+                     " WHERE c.negocio_id = ? AND c.estado = 'PENDIENTE' AND o.listo_ms <= ?",
+                     {negocioId, ahora_ms()}) > 0;
+  });
+  if (debidas) servidor.transaccion([&](Bd& bd) { avanzar_agentes(bd, negocioId); });
+}
+
 void avanzar_agentes(Bd& bd, const std::string& negocioId) {
   const auto ahora = ahora_ms();
   auto debidas = bd.filas(
@@ -294,7 +303,7 @@ void revisar_ubicable(const Json& e) {
 }
 
 Respuesta ordenar(Pedido& p) {
-  const Sesion& s = p.sesion();
+  const Sesion& s = p.requiere_alguno({"equipos.ordenes", "equipos.ubicar", "equipos.liberar"});
   const std::string id = p.param("id");
   const Json& c = p.cuerpo();
   std::string tipo = texto_requerido(c, "type", 20);

@@ -257,21 +257,21 @@ std::string como_csv(const Json& d) {
 }
 
 Respuesta exportar(Pedido& p) {
+  const Sesion& s = p.requiere("misdatos.ver");
   const std::string formato = p.consulta("formato");
   if (formato != "json" && formato != "csv") falla_datos("formato", "El formato va como json o csv.");
-  const Sesion& s = p.requiere("misdatos.ver");
   Json d = p.servidor.transaccion([&](Bd& bd) { Yo y = yo(s, bd); return mis_datos(bd, *y.s, y.empleado); });
   if (formato == "json") return archivo(d.dump(2), "application/json; charset=utf-8", "mis-datos.json");
   return archivo("\xEF\xBB\xBF" + como_csv(d), "text/csv; charset=utf-8", "mis-datos.csv");
 }
 
 Respuesta retirar(Pedido& p) {
+  const Sesion& s = p.requiere("misdatos.ver");
   const std::string finalidad = p.param("finalidad");
   if (std::find(kFinalidades.begin(), kFinalidades.end(), finalidad) == kFinalidades.end())
     falla_datos("finalidad", "Ese permiso no existe.");
   if (finalidad == "ADMINISTRACION")
     throw Fallo(422, "no_revocable", "La administración del teléfono no se retira: el teléfono es de la empresa. Si no querés usarlo, lo devolvés.");
-  const Sesion& s = p.requiere("misdatos.ver");
   return Respuesta::json(p.servidor.transaccion([&](Bd& bd) {
     Yo y = yo(s, bd);
     const std::string empleadoId = y.empleado.texto("id");
@@ -296,13 +296,13 @@ Respuesta retirar(Pedido& p) {
 }
 
 Respuesta pedir_derecho(Pedido& p) {
+  const Sesion& s = p.requiere("misdatos.ver");
   const Json& c = p.cuerpo();
   const std::string tipo = texto_requerido(c, "tipo", 20);
   if (std::find(kTiposDeDerecho.begin(), kTiposDeDerecho.end(), tipo) == kTiposDeDerecho.end())
     falla_datos("tipo", "Elegí qué querés pedir.");
   auto texto = texto_opcional(c, "texto", 1000);
   if (texto) texto = recortar(*texto);
-  const Sesion& s = p.requiere("misdatos.ver");
   return Respuesta::json(p.servidor.transaccion([&](Bd& bd) {
                            Yo y = yo(s, bd);
                            auto negocio = bd.fila("SELECT pais FROM negocios WHERE id = ?", {y.s->negocioId});

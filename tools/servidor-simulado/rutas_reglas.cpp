@@ -469,7 +469,7 @@ Respuesta contar_pendientes(Pedido& p) {
 }
 
 Respuesta pedir_aprobacion(Pedido& p) {
-  const Sesion& s = p.sesion();
+  const Sesion& s = p.requiere_alguno({"exportar.masivo", "equipos.ubicar"});
   const Json& c = p.cuerpo();
   const std::string tipo = texto_requerido(c, "tipo", 20);
   auto motivo = texto_opcional(c, "motivoTexto", 300);

@@ -1,6 +1,6 @@
 // The stand-in's own switches for tests and the demo, under /simulado/ (not part of the page's
 // contract; the relay never reaches them): a slow route, the clock, the oldest program version
-// still accepted.
+// still accepted, the route table.
 #include "servidor.h"
 
 namespace simulado {
@@ -36,9 +36,17 @@ Respuesta version_minima(Pedido& p) {
   return Respuesta::json(Json{{"version", v}});
 }
 
+// The route table, so tests can go over every route.
+Respuesta rutas(Pedido& p) {
+  Json lista = Json::array();
+  for (const auto& [metodo, patron] : p.servidor.rutas()) lista.push_back({{"metodo", metodo}, {"ruta", patron}});
+  return Respuesta::json(lista);
+}
+
 }  // namespace
 
 void area_simulado(Area& a) {
+  a.ruta("GET", "/simulado/rutas", rutas);
   a.ruta("POST", "/simulado/demora", demora);
   a.ruta("POST", "/simulado/reloj", reloj);
   a.ruta("POST", "/simulado/version-minima", version_minima);

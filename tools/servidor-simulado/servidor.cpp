@@ -4,9 +4,13 @@
 #include "servidor.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -97,6 +101,66 @@ void escribir_error(httplib::Response& res, int estado, const std::string& codig
   res.set_content(j.dump(), "application/json");
 }
 
+// The page's own policy, the same the window gives it: the browser mode runs the same page.
+const char kPoliticaDeContenido[] =
+    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
+    "font-src 'self'; object-src 'none'; base-uri 'self'; form-action 'none'; frame-ancestors 'none'; "
+    "connect-src 'self'";
+
+// A worker per connection being served, started when none is idle and ended after a while
+// idle: a kept-alive connection holds its worker until it closes, so a fixed pool smaller than
+// the clients left the rest waiting for a keep-alive to expire.
+class ColaCreciente : public httplib::TaskQueue {
+ public:
+  explicit ColaCreciente(std::size_t maximo) : maximo_(maximo) {}
+  void enqueue(std::function<void()> tarea) override {
+    std::unique_lock c(mutex_);
+    cola_.push_back(std::move(tarea));
+    if (ociosos_ >= cola_.size() || vivos_ >= maximo_) {
+      hay_.notify_one();
+      return;
+    }
+    ++vivos_;
+    c.unlock();
+    try {
+      std::thread([this] { trabajar(); }).detach();
+    } catch (const std::system_error&) {
+      c.lock();
+      --vivos_;  // the queued task waits for a worker that frees itself
+      hay_.notify_one();
+    }
+  }
+  void shutdown() override {
+    std::unique_lock c(mutex_);
+    parado_ = true;
+    hay_.notify_all();
+    fin_.wait(c, [&] { return vivos_ == 0; });
+  }
+
+ private:
+  void trabajar() {
+    std::unique_lock c(mutex_);
+    for (;;) {
+      ++ociosos_;
+      bool llego = hay_.wait_for(c, std::chrono::seconds(30), [&] { return !cola_.empty() || parado_; });
+      --ociosos_;
+      if (cola_.empty() && (parado_ || !llego)) break;
+      auto tarea = std::move(cola_.front());
+      cola_.pop_front();
+      c.unlock();
+      tarea();
+      tarea = nullptr;
+      c.lock();
+    }
+    if (--vivos_ == 0) fin_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable hay_, fin_;
+  std::deque<std::function<void()>> cola_;
+  std::size_t maximo_, vivos_ = 0, ociosos_ = 0;
+  bool parado_ = false;
+};
+
 }  // namespace
 
 struct Servidor::Impl {
@@ -113,6 +177,7 @@ struct Servidor::Impl {
   bool parado = false;
   std::map<std::pair<std::string, std::string>, int> demoras;
   int puerto = 0;
+  int escucha = -1;  // the listening socket, once made
 };
 
 // ---------------------------------------------------------------- Pedido
@@ -180,7 +245,8 @@ const Sesion* Pedido::sesion_opcional() {
   auto t = token();
   if (!t || t->empty()) return nullptr;
   std::string hash = sha256_hex(*t);
-  sesion_ = servidor.transaccion([&](Bd& bd) -> std::optional<Sesion> {
+  bool usoViejo = false;
+  sesion_ = servidor.lectura([&](Bd& bd) -> std::optional<Sesion> {
     auto f = bd.fila(
         "SELECT s.id, s.tipo, s.cuenta_id, s.negocio_id, s.ultimo_uso_at, m.id AS membresia_id, m.rol, m.puede_ubicar,"
         " m.empleado_id, c.nombre, c.correo, n.soporte_hasta FROM sesiones s"
@@ -209,10 +275,12 @@ const Sesion* Pedido::sesion_opcional() {
                                     {s.membresiaId}))
         s.grupos.push_back({g.texto("id"), g.texto("nombre")});
     auto uso = leer_iso(f->texto("ultimo_uso_at"));
-    if (!uso || ahora_s() - *uso >= 30)
-      bd.ejecutar("UPDATE sesiones SET ultimo_uso_at = ? WHERE id = ?", {ahora_iso(), s.id});
+    usoViejo = !uso || ahora_s() - *uso >= 30;
     return s;
   });
+  // The last use is written at most every 30 s, so most requests never wait for the writer.
+  if (sesion_ && usoViejo)
+    servidor.transaccion([&](Bd& bd) { bd.ejecutar("UPDATE sesiones SET ultimo_uso_at = ? WHERE id = ?", {ahora_iso(), sesion_->id}); });
   return sesion_ ? &*sesion_ : nullptr;
 }
 
@@ -225,6 +293,13 @@ const Sesion& Pedido::requiere(const std::string& permiso) {
   const Sesion& s = sesion();
   if (!s.tiene(permiso)) falla_sin_permiso();
   return s;
+}
+
+const Sesion& Pedido::requiere_alguno(std::initializer_list<const char*> permisos) {
+  const Sesion& s = sesion();
+  for (const char* p : permisos)
+    if (s.tiene(p)) return s;
+  falla_sin_permiso();
 }
 
 // ---------------------------------------------------------------- Servidor
@@ -279,13 +354,23 @@ Servidor::Servidor(Opciones o) : opciones_(std::move(o)), impl_(std::make_unique
     }
   });
 
+  hash_de_relleno();  // made now, so the first unknown e-mail costs no more than the others
   for (auto& a : areas)
     for (auto& r : a.rutas) impl_->rutas.push_back({r.metodo, r.patron, segmentos(r.patron), std::move(r.manejador)});
 
   auto& http = impl_->http;
   http.set_payload_max_length(kCuerpoMaximo);
   http.set_keep_alive_max_count(100);
-  http.new_task_queue = [] { return new httplib::ThreadPool(24); };
+  http.new_task_queue = [] { return new ColaCreciente(1024); };
+  // Small replies go out at once: with Nagle's wait, a reply written in two pieces on a reused
+  // connection waited for the client's delayed acknowledgement (some 40 ms a call).
+  http.set_tcp_nodelay(true);
+  http.set_socket_options([this](int fd) {
+    int si = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &si, sizeof si);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &si, sizeof si);
+    if (impl_->escucha < 0) impl_->escucha = fd;
+  });
   http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return;
     if (res.status == 413)
@@ -299,7 +384,11 @@ Servidor::Servidor(Opciones o) : opciones_(std::move(o)), impl_(std::make_unique
   auto atender = [this](const httplib::Request& req, httplib::Response& res) {
     const std::string& ruta = req.path;
     bool api = ruta.rfind("/api/", 0) == 0 || ruta == "/api" || ruta.rfind("/simulado/", 0) == 0;
+    res.set_header("X-Content-Type-Options", "nosniff");
+    // Replies of the service hold one person's data: never kept by the browser or a proxy.
+    if (api) res.set_header("Cache-Control", "no-store");
     if (!api) {
+      res.set_header("Content-Security-Policy", kPoliticaDeContenido);
       if (!opciones_.pagina.empty() && (req.method == "GET" || req.method == "HEAD")) {
         // The built page: a file under the folder, else index.html (the page routes itself).
         fs::path raiz = fs::weakly_canonical(opciones_.pagina);
@@ -323,7 +412,7 @@ Servidor::Servidor(Opciones o) : opciones_(std::move(o)), impl_(std::make_unique
     // The version refused: a program older than the minimum gets 426 (the download address and
     // the program's own update routes still answer).
     if (ruta.rfind("/api/escritorio/", 0) != 0 && ruta.rfind("/simulado/", 0) != 0 && req.has_header("X-Vantel-Version")) {
-      std::string minima = transaccion([](Bd& bd) {
+      std::string minima = lectura([](Bd& bd) {
         auto f = bd.fila("SELECT valor FROM ajustes WHERE clave = 'version_minima'");
         return f ? f->texto("valor") : std::string();
       });
@@ -410,6 +499,9 @@ int Servidor::escuchar() {
   } else {
     impl_->puerto = impl_->http.bind_to_any_port("127.0.0.1");
   }
+  // The library listens with a backlog of 5: a burst of connections beyond it waited for the
+  // client's retry (a second or more). Listening again on the same socket only widens the queue.
+  if (impl_->puerto > 0 && impl_->escucha >= 0) ::listen(impl_->escucha, SOMAXCONN);
   return impl_->puerto;
 }
 
@@ -429,6 +521,12 @@ void Servidor::parar() {
 bool Servidor::dormir(int ms) {
   std::unique_lock c(impl_->mutex);
   return impl_->cv.wait_for(c, std::chrono::milliseconds(ms), [&] { return impl_->parado; });
+}
+
+std::vector<std::pair<std::string, std::string>> Servidor::rutas() const {
+  std::vector<std::pair<std::string, std::string>> r;
+  for (const auto& ruta : impl_->rutas) r.emplace_back(ruta.metodo, ruta.patron);
+  return r;
 }
 
 void Servidor::fijar_demora(const std::string& metodo, const std::string& patron, int ms) {

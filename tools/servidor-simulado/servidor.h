@@ -143,6 +143,9 @@ class Pedido {
   const Sesion* sesion_opcional();
   // The session, holding `permiso`: else 403 sin_permiso.
   const Sesion& requiere(const std::string& permiso);
+  // The session, holding at least one of `permisos` (a route whose body says which one it
+  // needs): else 403 before the body is read.
+  const Sesion& requiere_alguno(std::initializer_list<const char*> permisos);
   // The raw token sent (bearer or cookie), if any.
   std::optional<std::string> token() const;
 
@@ -226,15 +229,23 @@ class Servidor {
   Almacen& almacen() { return *almacen_; }
 
   // Run `f` as one transaction on the single writer (BEGIN IMMEDIATE ... COMMIT; rolled back
-  // when `f` throws). Reads go through it too: one connection, one lock.
+  // when `f` throws).
   template <class F>
   auto transaccion(F&& f) -> decltype(f(std::declval<Bd&>())) {
     return almacen_->transaccion(std::forward<F>(f));
+  }
+  // Run `f`, which only reads, as one snapshot beside the writer (see Almacen::lectura).
+  template <class F>
+  auto lectura(F&& f) -> decltype(f(std::declval<Bd&>())) {
+    return almacen_->lectura(std::forward<F>(f));
   }
 
   // Writes one e-mail to DIR/correo.ndjson and prints a line on standard error.
   void enviar_correo(const std::string& para, const std::string& asunto, const std::string& texto,
                      const Json& datos = Json::object());
+
+  // Every route, as {method, pattern}, in the order they are matched.
+  std::vector<std::pair<std::string, std::string>> rutas() const;
 
   // Test switches.
   void fijar_demora(const std::string& metodo, const std::string& patron, int ms);
@@ -327,18 +338,31 @@ std::int64_t bitacora(Bd& bd, const EntradaBitacora& e);
 // Passwords (PBKDF2-HMAC-SHA256, salted) and TOTP (RFC 6238: HMAC-SHA1, 30 s, 6 digits).
 std::string hash_de_clave(const std::string& clave);
 bool clave_correcta(const std::string& clave, const std::string& hash);
+// A hash of no account's password: an unknown e-mail is checked against it, so the answer takes
+// as long as for a known one and its time does not tell which e-mails have accounts.
+const std::string& hash_de_relleno();
 std::string nuevo_secreto_totp();  // base32, 32 characters (20 bytes)
 std::string codigo_totp(const std::string& secretoBase32, std::int64_t paso);
-// True when `codigo` is the code of the current 30 s step or the one before or after.
-bool totp_valido(const std::string& secretoBase32, const std::string& codigo);
+// The 30 s step whose code `codigo` is, among the current one and the one before or after.
+std::optional<std::int64_t> paso_totp(const std::string& secretoBase32, const std::string& codigo);
 
-// Sign-in guards shared by sign-in and registration: seconds still to wait after too many
-// failures of one e-mail (0: none), a failure counted, the wait message, and the second factor
-// (TOTP code, or an unused recovery code, which is then used up).
-std::int64_t espera_de_entrada(Bd& bd, const std::string& correo);
+// Sign-in guards shared by sign-in and registration. `contar_intento`: inside the transaction
+// that checks the wait, either the seconds still to wait after too many failures of one e-mail,
+// or the attempt counted as a failure before the password is even hashed (so concurrent guesses
+// cannot all pass the count); a right password takes it back with `descontar_intento`.
+struct Intento {
+  std::int64_t espera = 0;
+  std::int64_t id = 0;
+};
+Intento contar_intento(Bd& bd, const std::string& correo);
+void descontar_intento(Bd& bd, std::int64_t id);
 void anotar_intento_fallido(Bd& bd, const std::string& correo);
 std::string mensaje_espera(std::int64_t segundos);
+// The second factor: a TOTP code of a step newer than the last one the account used (each code
+// serves once), or an unused recovery code, which is then used up. Call inside a transaction.
 bool segundo_factor_correcto(Bd& bd, const std::string& cuentaId, const std::string& codigo);
+// A TOTP code of `secreto` (the account's, or the one being set up) newer than the last one used.
+bool codigo_de_app_correcto(Bd& bd, const std::string& cuentaId, const std::string& secreto, const std::string& codigo);
 
 // Opens a session of an account in a business; returns the token (only its hash is stored).
 struct SesionAbierta {

@@ -6,7 +6,7 @@ import { apiGet } from '../cliente/api';
 import { escuchar } from '../cliente/comandos';
 import { vigilarErrores } from '../cliente/errores';
 import { direccionDeDescarga } from '../enlaces';
-import { cerrarSesion, pedirSesion } from '../sesion/llamadas';
+import { cerrarSesion, type EstadoDeSesion, pedirSesion } from '../sesion/llamadas';
 import { olvidarLaSesion } from '../sesion/olvidos';
 import {
   intervaloDeReconsulta,
@@ -25,8 +25,11 @@ import { olvidarLaDireccion } from './marco/direcciones';
 import { Programa } from './marco/Programa';
 import type { ControlDeLaPuerta } from './marco/puerta';
 
-export function Aplicacion() {
+// `primera`: the first ask, already on its way (the page's entry starts it as soon as its script
+// runs, before the first paint); without it the gate asks once it is up.
+export function Aplicacion({ primera }: { primera?: Promise<EstadoDeSesion> } = {}) {
   const [puerta, setPuerta] = useState<Puerta>({ en: 'preguntando' });
+  const adelantada = useRef(primera);
   const actual = useRef(puerta);
   actual.current = puerta;
   const ultimaConsulta = useRef(0);
@@ -36,7 +39,9 @@ export function Aplicacion() {
   const reconsultar = useCallback(async (forzada = false) => {
     ultimaConsulta.current = Date.now();
     const desde = actual.current;
-    const r = await pedirSesion();
+    const enCamino = adelantada.current;
+    adelantada.current = undefined;
+    const r = await (enCamino ?? pedirSesion());
     // Something else moved the gate meanwhile (sign-in, sign-out): this answer is stale.
     if (actual.current !== desde) return;
     const nueva = puertaTrasReconsulta(desde, r, forzada);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,6 @@
 #include <iterator>
 #include <system_error>
 
-#include "plataforma/archivos.h"
 #include "plataforma/plataforma.h"
 
 namespace vantel::plataforma {
@@ -154,100 +154,53 @@ Hecho ArchivoEnCurso::permisos(fs::perms p) {
   return {};
 }
 
-Resultado<CarpetaEnCurso> CarpetaEnCurso::crear(const fs::path& carpeta, std::string_view prefijo) {
-  std::string plantilla = (carpeta / (std::string(prefijo) + "XXXXXX")).string();
-  if (::mkdtemp(plantilla.data()) == nullptr) return unexpected(texto_de_error(errno));
-  return CarpetaEnCurso(fs::path(plantilla));
-}
-
-CarpetaEnCurso::~CarpetaEnCurso() {
-  std::error_code ec;
-  if (!ruta_.empty()) fs::remove_all(ruta_, ec);
-}
-
-Resultado<ProgramaRetenido> ProgramaRetenido::retener(const std::vector<fs::path>& archivos) {
-  ProgramaRetenido r;
-  for (const fs::path& ruta : archivos) {
-    int fd;
-    do {
-      fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0 && errno == ENOENT) {
-      r.archivos_.push_back(Retenido{ruta, -1, {}});
-      continue;
-    }
-    if (fd < 0) return unexpected(texto_de_error(errno));
-    struct stat datos {};
-    if (::fstat(fd, &datos) != 0) {
-      int e = errno;
-      ::close(fd);
-      return unexpected(texto_de_error(e));
-    }
-    r.archivos_.push_back(Retenido{ruta, fd, static_cast<fs::perms>(datos.st_mode & 07777)});
-  }
-  return r;
-}
-
-void ProgramaRetenido::cerrar() {
-  for (Retenido& a : archivos_) {
-    if (a.descriptor >= 0) ::close(a.descriptor);
-  }
-  archivos_.clear();
-}
-
-ProgramaRetenido::~ProgramaRetenido() { cerrar(); }
-
-ProgramaRetenido::ProgramaRetenido(ProgramaRetenido&& otro) noexcept : archivos_(std::move(otro.archivos_)) {
-  otro.archivos_.clear();
-}
-
-ProgramaRetenido& ProgramaRetenido::operator=(ProgramaRetenido&& otro) noexcept {
-  if (this != &otro) {
-    cerrar();
-    archivos_ = std::move(otro.archivos_);
-    otro.archivos_.clear();
-  }
-  return *this;
-}
-
 namespace {
 
-Hecho devolver_uno(const fs::path& ruta, int descriptor, fs::perms permisos) {
-  if (descriptor < 0) {
-    if (::unlink(ruta.c_str()) != 0 && errno != ENOENT) return unexpected(texto_de_error(errno));
-    return {};
+// The hold on a folder: an exclusive lock on the folder itself, on a descriptor closed on exec.
+Resultado<int> sujetar(const fs::path& ruta, bool esperar) {
+  int fd;
+  do {
+    fd = ::open(ruta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return unexpected(texto_de_error(errno));
+  int r;
+  do {
+    r = ::flock(fd, esperar ? LOCK_EX : LOCK_EX | LOCK_NB);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) {
+    int e = errno;
+    ::close(fd);
+    if (e == EWOULDBLOCK) return -1;
+    return unexpected(texto_de_error(e));
   }
-  auto copia = ArchivoEnCurso::crear(ruta.parent_path(), "." + ruta.filename().string() + ".anterior-");
-  if (!copia) return unexpected(copia.error());
-  char bloque[65536];
-  for (off_t desde = 0;;) {
-    ssize_t n = ::pread(descriptor, bloque, sizeof bloque, desde);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return unexpected(texto_de_error(errno));
-    }
-    if (n == 0) break;
-    if (auto e = copia->escribir(bloque, static_cast<std::size_t>(n)); !e) return e;
-    desde += n;
-  }
-  if (auto t = copia->terminar(); !t) return t;
-  if (auto p = copia->permisos(permisos); !p) return p;
-  if (auto m = reemplazar_archivo(copia->ruta(), ruta); !m) return m;
-  copia->conservar();
-  return {};
+  return fd;
 }
 
 }  // namespace
 
-Hecho ProgramaRetenido::devolver() const {
-  if (archivos_.empty()) return unexpected(texto_de_error(EBADF));
-  // Every file is tried, so one that cannot be written back does not keep the others new.
-  Hecho resultado;
-  for (const Retenido& a : archivos_) {
-    auto d = devolver_uno(a.ruta, a.descriptor, a.permisos);
-    if (!d && resultado) resultado = unexpected(a.ruta.filename().string() + ": " + d.error());
+Resultado<CarpetaEnCurso> CarpetaEnCurso::crear(const fs::path& carpeta, std::string_view prefijo) {
+  std::string plantilla = (carpeta / (std::string(prefijo) + "XXXXXX")).string();
+  if (::mkdtemp(plantilla.data()) == nullptr) return unexpected(texto_de_error(errno));
+  auto fd = sujetar(plantilla, true);
+  if (!fd) {
+    std::error_code ec;
+    fs::remove_all(plantilla, ec);
+    return unexpected(fd.error());
   }
-  return resultado;
+  return CarpetaEnCurso(fs::path(plantilla), *fd);
+}
+
+Resultado<std::optional<CarpetaEnCurso>> CarpetaEnCurso::tomar(const fs::path& ruta) {
+  auto fd = sujetar(ruta, false);
+  if (!fd) return unexpected(fd.error());
+  if (*fd < 0) return std::optional<CarpetaEnCurso>();
+  return std::optional<CarpetaEnCurso>(CarpetaEnCurso(ruta, *fd));
+}
+
+CarpetaEnCurso::~CarpetaEnCurso() {
+  std::error_code ec;
+  if (!ruta_.empty() && !conservar_) fs::remove_all(ruta_, ec);
+  if (descriptor_ >= 0) ::close(descriptor_);
 }
 
 }  // namespace vantel::plataforma
