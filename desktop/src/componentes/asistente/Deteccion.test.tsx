@@ -6,9 +6,12 @@ import { CLAVES } from '../../almacen';
 import { instalarPuente, sesionDePrueba } from '../../pruebas/puente-simulado';
 import { normalizarSesion } from '../../sesion/normalizar';
 import { ContextoPrograma, type ContextoDelPrograma } from '../marco/contexto';
+import { ganchos } from '../marco/ganchos';
 import type { Destino } from '../marco/tipos';
 import { olvidarRegistros } from '../../modelo/consultasDeAlta';
 import { DeteccionDeTelefonos, pedirAlta } from './Deteccion';
+// The area plugs into the fleet's hooks, as it does when it loads in the program.
+import './index';
 
 let raiz: HTMLElement;
 let ir: ReturnType<typeof vi.fn>;
@@ -210,5 +213,19 @@ describe('el diálogo de detección', () => {
     await act(async () => pedirAlta());
     expect(dialogo()?.textContent).toContain('Conectá un teléfono, o empezá la guía sin él');
     expect(botones()).toEqual(['Ahora no', 'Empezar la guía']);
+  });
+
+  it('el diálogo de bloqueo de la lista lo frena mientras está abierto, por los ganchos de la flota', async () => {
+    await act(async () => ganchos.dialogoDeBloqueo?.(true));
+    await dibujar([telefono('AA1')]);
+    expect(dialogo()).toBeNull();
+    await act(async () => ganchos.dialogoDeBloqueo?.(false));
+    expect(dialogo()?.textContent).toContain('Teléfono detectado');
+  });
+
+  it('«Agregar equipo» de la lista llega por los ganchos de la flota', async () => {
+    await dibujar([]);
+    await act(async () => ganchos.agregarEquipo?.(() => {}, { en: 'tablero' }));
+    expect(dialogo()?.textContent).toContain('Conectá un teléfono, o empezá la guía sin él');
   });
 });
