@@ -249,16 +249,21 @@ std::string ProcesoSinVentana::error_estandar() {
 
 CarpetaTemporal::CarpetaTemporal() {
   static std::atomic<unsigned> siguiente{0};
-  auto base = std::filesystem::temp_directory_path();
+  // GetTempPathW itself: the C++ library's temp_directory_path fails on longer TEMP paths here.
+  wchar_t temporal[MAX_PATH + 2];
+  DWORD n = GetTempPathW(MAX_PATH + 2, temporal);
+  if (n == 0 || n > MAX_PATH + 1) throw std::runtime_error("no se encontró la carpeta temporal");
+  std::filesystem::path base(std::wstring(temporal, n));
+  std::error_code ec;
   for (int i = 0; i < 100; ++i) {
     auto p = base / ("vantel-prueba-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(siguiente++));
-    std::error_code ec;
     if (std::filesystem::create_directory(p, ec)) {
       ruta_ = p.string();
       return;
     }
+    if (ec) break;
   }
-  throw std::runtime_error("no se pudo crear una carpeta temporal");
+  throw std::runtime_error("no se pudo crear una carpeta temporal en " + base.string() + ": " + ec.message());
 }
 
 CarpetaTemporal::~CarpetaTemporal() {
