@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "actualizacion/identidad.h"
 #include "apoyo/sin_ventana.h"
 #include "plataforma/agregado.h"
 #include "plataforma/archivos.h"
@@ -137,6 +138,24 @@ TEST(PlataformaWindows, SistemaEquipoYAzar) {
   auto adb = plataforma::buscar_en_path("cmd");
   ASSERT_TRUE(adb) << "a bare name gets .exe";
   EXPECT_EQ(adb->extension(), ".exe");
+}
+
+TEST(PlataformaWindows, DescripcionDelSistemaDeLaInstalacion) {
+  struct Caso {
+    const char* sistema;
+    const char* motor;
+    const char* esperado;
+  } casos[] = {
+      {"\r\nMicrosoft Windows [Version 10.0.19045.3803]\r\n", "120.0.2210.91",
+       "Microsoft Windows [Version 10.0.19045.3803] · WebView2 120.0.2210.91"},
+      {"Microsoft Windows [Versión 10.0.22631.2861]", "", "Microsoft Windows [Versión 10.0.22631.2861] · WebView2 webview?"},
+      {"", "120.0", "windows x86_64 · WebView 120.0"},
+      {" \r\n ", "", "windows x86_64 · WebView webview?"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(descripcion_del_sistema(c.sistema, c.motor), c.esperado) << c.sistema;
+  // What this system says of itself goes in whole.
+  std::string ver = plataforma::version_del_sistema();
+  EXPECT_NE(descripcion_del_sistema(ver, "1").find(ver + " · WebView2 1"), std::string::npos);
 }
 
 TEST(PlataformaWindows, UnaSolaVezPorCarpeta) {
