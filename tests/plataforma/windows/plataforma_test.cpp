@@ -116,8 +116,12 @@ TEST(PlataformaWindows, RutasConLetrasNoAscii) {
 TEST(PlataformaWindows, CarpetasYVariablesEnUtf8) {
   prueba::CarpetaTemporal carpeta;
   std::string con_enie = carpeta.ruta() + "\\Peña";
-  SetEnvironmentVariableW(L"APPDATA", ruta(con_enie).c_str());
-  _wputenv_s(L"APPDATA", ruta(con_enie).c_str());
+  const std::string antes = plataforma::variable_de_entorno("APPDATA").value_or("");
+  setenv("APPDATA", con_enie.c_str(), 1);
+  struct Restaurar {
+    std::string v;
+    ~Restaurar() { setenv("APPDATA", v.c_str(), 1); }
+  } restaurar{antes};
   EXPECT_EQ(plataforma::carpeta_de_configuracion(), ruta(con_enie) / "work.dolvar.vantel");
   EXPECT_EQ(plataforma::variable_de_entorno("APPDATA"), con_enie);
   EXPECT_TRUE(plataforma::carpeta_de_registros().string().ends_with("work.dolvar.vantel\\logs"));

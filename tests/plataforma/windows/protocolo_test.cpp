@@ -85,6 +85,24 @@ TEST(ProtocoloWindows, TelefonosPorElAdbJuntoAlPrograma) {
   EXPECT_TRUE(fs::exists(i.localappdata / "work.dolvar.vantel" / "logs"));
 }
 
+TEST(ProtocoloWindows, UnSoloProgramaPorCarpetas) {
+  Instalacion i;
+  auto primero = i.arrancar();
+  ASSERT_TRUE(primero->llamar("ritmo_vigilante", {{"activa", true}}, 60s).contains("resultado"));
+  // The same folders: refused at once, naming the configuration folder, with status 1.
+  auto segundo = i.arrancar();
+  EXPECT_EQ(segundo->cerrar(30s), 1);
+  EXPECT_EQ(segundo->error_estandar(), "Ya hay otro Vantel abierto que usa la carpeta " +
+                                           utf8(i.appdata / "work.dolvar.vantel") +
+                                           ".\n\nCerralo antes de abrir otro: dos a la vez se pisarían la "
+                                           "configuración y el diario.\n");
+  EXPECT_EQ(primero->cerrar(), 0);
+  // Once the first has ended, its folders are free again.
+  auto despues = i.arrancar();
+  EXPECT_TRUE(despues->llamar("ritmo_vigilante", {{"activa", true}}, 60s).contains("resultado"));
+  EXPECT_EQ(despues->cerrar(), 0);
+}
+
 TEST(ProtocoloWindows, SesionContraElServidorSimulado) {
   const char* url = std::getenv("VANTEL_SERVIDOR_SIMULADO_URL");
   if (url == nullptr || *url == '\0')
