@@ -162,6 +162,18 @@ TEST(PlataformaWindows, DescripcionDelSistemaDeLaInstalacion) {
   EXPECT_NE(descripcion_del_sistema(ver, "1").find(ver + " · WebView2 1"), std::string::npos);
 }
 
+TEST(PlataformaWindows, DireccionDeArchivo) {
+  struct Caso {
+    const char* ruta;
+    const char* direccion;
+  } casos[] = {
+      {"C:\\Users\\Peña\\x 1%.log", "file:///C:/Users/Pe%C3%B1a/x%201%25.log"},
+      {"D:\\a#b?c", "file:///D:/a%23b%3Fc"},
+      {"\\logs\\vantel-cable.log", "file:///logs/vantel-cable.log"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(plataforma::direccion_de_archivo(ruta(c.ruta)), c.direccion) << c.ruta;
+}
+
 TEST(PlataformaWindows, UnaSolaVezPorCarpeta) {
   prueba::CarpetaTemporal carpeta;
   fs::path dir = ruta(carpeta.ruta()) / ruta("Peña");
