@@ -14,6 +14,7 @@ set(VANTEL_PRUEBAS_WINDOWS
   google/pkce_test.cpp google/respuestas_test.cpp
   sesion/etiqueta_test.cpp
   lib/sin_ventana_test.cpp diario/diario_api_test.cpp
+  adb/sondas_test.cpp adb/telefonos_test.cpp adb/operaciones_test.cpp adb/paquete_agente_test.cpp
   apoyo/sin_ventana_windows.cpp apoyo/secretos_windows.cpp apoyo/entorno_aislado_windows.cpp
   plataforma/windows/plataforma_test.cpp plataforma/windows/protocolo_test.cpp)
 list(TRANSFORM VANTEL_PRUEBAS_WINDOWS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)

@@ -74,20 +74,31 @@ fi
 # sets TEMP itself, so the binary takes this name instead).
 export VANTEL_TEMP_WINDOWS="Z:$(printf '%s' "$trabajo/temp" | tr / '\\')"
 mkdir -p "$trabajo/temp"
+# Most tests wait on child programs and loopback peers (slower to start under Wine), so the
+# binary runs as several shards at once, each test in exactly one.
+partes=${VANTEL_PARTES_WINDOWS:-4}
 inicio=$(date +%s)
-VANTEL_SERVIDOR_SIMULADO_URL="$url" timeout 900 wine build/windows/vantel_pruebas.exe --gtest_brief=1 \
-  >"$trabajo/nucleo.log" 2>&1
-rc=$?
-grep -E '^\[  FAILED  \]|Failure|Skipped' -A3 "$trabajo/nucleo.log" | head -80
-p=$(grep -E '^\[  PASSED  \] [0-9]+ test' "$trabajo/nucleo.log" | tail -1 | grep -oE '[0-9]+' | head -1)
-f=$(grep -cE '^\[  FAILED  \] .* \([0-9]+ ms\)$' "$trabajo/nucleo.log")
-pasaron=$((pasaron + ${p:-0}))
-fallaron=$((fallaron + ${f:-0}))
-if [ $rc -ne 0 ] && [ "${f:-0}" -eq 0 ]; then
-  echo "windows: vantel_pruebas.exe terminó con $rc"
-  tail -20 "$trabajo/nucleo.log"
-  fallaron=$((fallaron + 1))
-fi
+pids=()
+for ((i = 0; i < partes; i++)); do
+  GTEST_TOTAL_SHARDS=$partes GTEST_SHARD_INDEX=$i VANTEL_SERVIDOR_SIMULADO_URL="$url" \
+    timeout 900 wine build/windows/vantel_pruebas.exe --gtest_brief=1 >"$trabajo/nucleo.$i.log" 2>&1 &
+  pids+=($!)
+done
+for ((i = 0; i < partes; i++)); do
+  wait "${pids[$i]}"
+  rc=$?
+  log="$trabajo/nucleo.$i.log"
+  grep -E '^\[  FAILED  \]|Failure|Skipped' -A3 "$log" | head -80
+  p=$(grep -E '^\[  PASSED  \] [0-9]+ test' "$log" | tail -1 | grep -oE '[0-9]+' | head -1)
+  f=$(grep -cE '^\[  FAILED  \] .* \([0-9]+ ms\)$' "$log")
+  pasaron=$((pasaron + ${p:-0}))
+  fallaron=$((fallaron + ${f:-0}))
+  if [ $rc -ne 0 ] && [ "${f:-0}" -eq 0 ]; then
+    echo "windows: vantel_pruebas.exe (parte $i de $partes) terminó con $rc"
+    tail -20 "$log"
+    fallaron=$((fallaron + 1))
+  fi
+done
 echo "windows: núcleo en $(($(date +%s) - inicio)) s"
 
 # The program itself: `--sin-ventana` answers its first request, and a start with a window but
