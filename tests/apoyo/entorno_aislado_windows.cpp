@@ -24,11 +24,8 @@ class EntornoAislado {
       }
     }
     std::error_code ec;
-    // GetTempPathW itself: the C++ library's temp_directory_path fails on longer TEMP paths here.
-    wchar_t temporal[MAX_PATH + 2];
-    DWORD n = GetTempPathW(MAX_PATH + 2, temporal);
-    if (n == 0 || n > MAX_PATH + 1) return;
-    std::filesystem::path base(std::wstring(temporal, n));
+    auto base = std::filesystem::temp_directory_path(ec);
+    if (ec) return;
     for (int i = 0; i < 100 && raiz_.empty(); ++i) {
       auto p = base / ("vantel-pruebas-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(i));
       if (std::filesystem::create_directory(p, ec)) raiz_ = p;
