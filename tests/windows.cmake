@@ -18,7 +18,8 @@ set(VANTEL_PRUEBAS_WINDOWS
   adb/sondas_test.cpp adb/telefonos_test.cpp adb/operaciones_test.cpp adb/paquete_agente_test.cpp
   lib/vigilante_test.cpp lib/actualizacion_agente_test.cpp lib/alta_asistente_test.cpp lib/alta_consulta_test.cpp
   apoyo/sin_ventana_lineas.cpp apoyo/sin_ventana_windows.cpp apoyo/secretos_windows.cpp apoyo/entorno_aislado_windows.cpp
-  plataforma/windows/plataforma_test.cpp plataforma/windows/protocolo_test.cpp)
+  plataforma/windows/plataforma_test.cpp plataforma/windows/protocolo_test.cpp
+  plataforma/windows/solo_en_linux_test.cpp)
 list(TRANSFORM VANTEL_PRUEBAS_WINDOWS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 add_executable(vantel_pruebas ${VANTEL_PRUEBAS_WINDOWS})
 target_include_directories(vantel_pruebas PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
