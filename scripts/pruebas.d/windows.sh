@@ -88,7 +88,7 @@ for ((i = 0; i < partes; i++)); do
   wait "${pids[$i]}"
   rc=$?
   log="$trabajo/nucleo.$i.log"
-  grep -E '^\[  FAILED  \]|Failure|Skipped' -A3 "$log" | head -80
+  grep -E '^\[  FAILED  \]|Failure' -A3 "$log" | head -80
   p=$(grep -E '^\[  PASSED  \] [0-9]+ test' "$log" | tail -1 | grep -oE '[0-9]+' | head -1)
   f=$(grep -cE '^\[  FAILED  \] .* \([0-9]+ ms\)$' "$log")
   pasaron=$((pasaron + ${p:-0}))
