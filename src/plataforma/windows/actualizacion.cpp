@@ -156,91 +156,15 @@ Resultado<CarpetaEnCurso> CarpetaEnCurso::crear(const fs::path& carpeta, std::st
 
 CarpetaEnCurso::~CarpetaEnCurso() {
   std::error_code ec;
-  if (!ruta_.empty()) fs::remove_all(ruta_, ec);
+  if (!ruta_.empty() && !conservar_) fs::remove_all(ruta_, ec);
 }
 
-Resultado<ProgramaRetenido> ProgramaRetenido::retener(const std::vector<fs::path>& archivos) {
-  ProgramaRetenido r;
-  for (const fs::path& ruta : archivos) {
-    // Shared for delete and rename: the update still moves the file aside while it is held.
-    HANDLE h = CreateFileW(ruta.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-      DWORD e = GetLastError();
-      if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) {
-        r.archivos_.push_back(Retenido{ruta, -1, {}});
-        continue;
-      }
-      return unexpected(texto_de_error_windows(e));
-    }
-    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
-    if (fd < 0) {
-      CloseHandle(h);
-      return unexpected(texto_de_error(errno));
-    }
-    std::error_code ec;
-    fs::perms p = fs::status(ruta, ec).permissions();
-    r.archivos_.push_back(Retenido{ruta, fd, p});
-  }
+// Windows updates through its installer, which never leaves a package folder part-way, so no
+// other process's folder is ever taken here: what is left behind is this caller's to remove.
+Resultado<std::optional<CarpetaEnCurso>> CarpetaEnCurso::tomar(const fs::path& ruta) {
+  std::optional<CarpetaEnCurso> r;
+  r.emplace(CarpetaEnCurso(ruta));
   return r;
-}
-
-void ProgramaRetenido::cerrar() {
-  for (Retenido& a : archivos_) {
-    if (a.descriptor >= 0) _close(a.descriptor);
-  }
-  archivos_.clear();
-}
-
-ProgramaRetenido::~ProgramaRetenido() { cerrar(); }
-
-ProgramaRetenido::ProgramaRetenido(ProgramaRetenido&& otro) noexcept : archivos_(std::move(otro.archivos_)) {
-  otro.archivos_.clear();
-}
-
-ProgramaRetenido& ProgramaRetenido::operator=(ProgramaRetenido&& otro) noexcept {
-  if (this != &otro) {
-    cerrar();
-    archivos_ = std::move(otro.archivos_);
-    otro.archivos_.clear();
-  }
-  return *this;
-}
-
-namespace {
-
-Hecho devolver_uno(const fs::path& ruta, int descriptor, fs::perms permisos) {
-  if (descriptor < 0) {
-    if (_wunlink(ruta.c_str()) != 0 && errno != ENOENT) return unexpected(texto_de_error(errno));
-    return {};
-  }
-  auto copia = ArchivoEnCurso::crear(ruta.parent_path(), "." + ruta.filename().string() + ".anterior-");
-  if (!copia) return unexpected(copia.error());
-  if (_lseeki64(descriptor, 0, SEEK_SET) < 0) return unexpected(texto_de_error(errno));
-  char bloque[65536];
-  for (;;) {
-    int n = _read(descriptor, bloque, sizeof bloque);
-    if (n < 0) return unexpected(texto_de_error(errno));
-    if (n == 0) break;
-    if (auto e = copia->escribir(bloque, static_cast<std::size_t>(n)); !e) return e;
-  }
-  if (auto t = copia->terminar(); !t) return t;
-  if (auto p = copia->permisos(permisos); !p) return p;
-  if (auto m = reemplazar_archivo(copia->ruta(), ruta); !m) return m;
-  copia->conservar();
-  return {};
-}
-
-}  // namespace
-
-Hecho ProgramaRetenido::devolver() const {
-  if (archivos_.empty()) return unexpected(texto_de_error(EBADF));
-  Hecho resultado;
-  for (const Retenido& a : archivos_) {
-    auto d = devolver_uno(a.ruta, a.descriptor, a.permisos);
-    if (!d && resultado) resultado = unexpected(a.ruta.filename().string() + ": " + d.error());
-  }
-  return resultado;
 }
 
 }  // namespace vantel::plataforma
