@@ -62,7 +62,11 @@ export function Rejilla({ equipos, cuentasEnUso, ctx, zona, nuevos, alAccion, ca
   useEffect(() => {
     const el = cuerpo.current;
     if (!el || typeof ResizeObserver === 'undefined') return;
-    const ro = new ResizeObserver(() => ponerVista(el.scrollTop, el.clientHeight || 720));
+    // The header keeps the body's scrollbar width free on its right, so its columns are the rows'.
+    const ro = new ResizeObserver(() => {
+      el.parentElement?.style.setProperty('--barra-de-la-rejilla', `${Math.max(0, el.offsetWidth - el.clientWidth)}px`);
+      ponerVista(el.scrollTop, el.clientHeight || 720);
+    });
     ro.observe(el);
     return () => ro.disconnect();
   }, [ponerVista]);
