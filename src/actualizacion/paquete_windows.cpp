@@ -1,0 +1,28 @@
+// On Windows the program is updated by its installer, not by a package of files put in place by
+// the program: the tar package is refused with a clear error, and nothing installed is touched.
+#include "actualizacion/paquete.h"
+
+namespace vantel::actualizacion {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr std::string_view solo_instalador = "en Windows el programa se actualiza con su instalador, no con este paquete";
+}
+
+std::vector<fs::path> destinos_del_paquete(const fs::path& instalado) { return {instalado}; }
+
+Hecho desempacar_paquete(const fs::path&, const fs::path&, fs::perms) { return unexpected(std::string(solo_instalador)); }
+
+Resultado<void, FalloAlColocar> colocar_paquete(const fs::path&, const fs::path&, const Reemplazo&) {
+  return unexpected(FalloAlColocar{std::string(solo_instalador), true});
+}
+
+Hecho devolver_paquete(const fs::path&, const fs::path&, const Reemplazo&) {
+  return unexpected(std::string(solo_instalador));
+}
+
+// The installer replaces the installation whole, so no package is ever left part-way here.
+Resultado<bool> terminar_actualizacion_interrumpida(const fs::path&) { return false; }
+
+}  // namespace vantel::actualizacion
