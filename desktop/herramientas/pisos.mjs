@@ -5,7 +5,8 @@
 // formats and bridge (everything else under src/). A file imports only its own room or floors
 // below; an area never imports another area. A test sits on the floor of the folder it tests,
 // and may also start the whole program from the entry. Prints each wrong import and ends with
-// "N passed, N failed".
+// "N passed, N failed". Nor may the files' imports (leaving out tests and type-only imports)
+// run in a circle, not even inside one room.
 import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join, relative, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -56,7 +57,9 @@ function importaciones(texto) {
 export function revisarPisos(raiz) {
   const aRuta = (abs) => relative(raiz, abs).split(sep).join('/');
   const fallas = [];
+  const aristas = new Map();
   for (const archivo of fuentes(raiz)) {
+    aristas.set(archivo, /\.test\.tsx?$/.test(archivo) ? [] : codigoImportado(archivo));
     const desde = aRuta(archivo);
     const aqui = lugar(desde);
     if (!aqui) {
@@ -84,7 +87,48 @@ export function revisarPisos(raiz) {
     }
   }
 
+  const ciclo = unCiclo(aristas);
+  if (ciclo) fallas.push(`pisos: las importaciones dan la vuelta: ${ciclo.map((a) => `src/${aRuta(a)}`).join(' → ')}`);
   return fallas;
+}
+
+// The files of ours whose code a file imports (not its type-only imports).
+function codigoImportado(archivo) {
+  const sin = readFileSync(archivo, 'utf8').replace(/\/\*[\s\S]*?\*\//g, '').replace(/^\s*\/\/.*$/gm, '');
+  const fuera = [];
+  for (const m of sin.matchAll(/\b(?:import|export)\s(?!type\b)[^'"`;]*?\bfrom\s*['"](\.[^'"]+)['"]/g)) {
+    const base = resolve(dirname(archivo), m[1]);
+    const hallado = ['', '.ts', '.tsx', '/index.ts', '/index.tsx'].map((e) => base + e).find((r) => existsSync(r) && statSync(r).isFile());
+    if (hallado) fuera.push(hallado);
+  }
+  return fuera;
+}
+
+// One circle of imports, first file repeated at the end, or null.
+function unCiclo(aristas) {
+  const estado = new Map();
+  const pila = [];
+  const visitar = (n) => {
+    estado.set(n, 'en-curso');
+    pila.push(n);
+    for (const m of aristas.get(n) ?? []) {
+      if (estado.get(m) === 'en-curso') return [...pila.slice(pila.indexOf(m)), m];
+      if (!estado.has(m)) {
+        const c = visitar(m);
+        if (c) return c;
+      }
+    }
+    pila.pop();
+    estado.set(n, 'hecho');
+    return null;
+  };
+  for (const n of aristas.keys()) {
+    if (!estado.has(n)) {
+      const c = visitar(n);
+      if (c) return c;
+    }
+  }
+  return null;
 }
 
 if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {

@@ -88,6 +88,15 @@ describe('los pisos de la página', () => {
     expect(revisarPisos(raiz)).toEqual([]);
   });
 
+  it('un círculo de importaciones dentro de una sala se rechaza; uno solo de tipos, no', () => {
+    escribir({ 'modelo/a.ts': "import { b } from './b';\nexport const a = 1;", 'modelo/b.ts': "import { a } from './a';\nexport const b = 2;" });
+    const fallas = revisarPisos(raiz);
+    expect(fallas).toHaveLength(1);
+    expect(fallas[0]).toMatch(/dan la vuelta: src\/modelo\/(a|b)\.ts → src\/modelo\/(a|b)\.ts → /);
+    escribir({ 'modelo/b.ts': "import type { A } from './a';\nexport const b = 2;" });
+    expect(revisarPisos(raiz)).toEqual([]);
+  });
+
   it('una prueba de un área sigue sin poder importar otra área', () => {
     escribir({ 'componentes/entrada/Entrar.test.tsx': "import { Tablero } from '../flota/Tablero';" });
     expect(revisarPisos(raiz)).toHaveLength(1);
