@@ -219,16 +219,21 @@ TEST_F(ContratoSimulado, DieciseisEscritoresALaVezNoPierdenNada) {
   std::vector<std::thread> hilos;
   std::vector<std::string> ids(16);
   std::atomic<int> fallos{0};
+  // Signed in before the writers start: sixteen sign-ins at once would meet the limit on attempts.
+  const std::string dueno = token("dueno");
   for (int i = 0; i < 16; ++i)
     hilos.emplace_back([&, i] {
-      auto r = s().pedir("POST", "/api/altas", pedido_de_alta({{"idempotencia", "concurrente-" + std::to_string(i)}}), token("dueno"));
+      auto r = s().pedir("POST", "/api/altas", pedido_de_alta({{"idempotencia", "concurrente-" + std::to_string(i)}}), dueno);
       if (r.estado != 201) ++fallos;
       else ids[static_cast<std::size_t>(i)] = r.json()["id"];
     });
   for (auto& h : hilos) h.join();
   EXPECT_EQ(fallos.load(), 0);
   EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 16u);
-  for (const auto& id : ids) EXPECT_EQ(s().pedir("GET", "/api/altas/" + id, std::nullopt, token("dueno")).estado, 200);
+  for (const auto& id : ids) {
+    auto r = s().pedir("GET", "/api/altas/" + id, std::nullopt, dueno);
+    EXPECT_EQ(r.estado, 200) << id << ": " << r.texto;
+  }
 }
 
 TEST_F(ContratoSimulado, LaEntradaMalaTieneSuErrorYNoCambiaNada) {

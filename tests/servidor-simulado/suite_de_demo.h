@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "servidor-simulado/servidor_simulado_apoyo.h"
@@ -22,16 +23,24 @@ class SuiteDeDemo : public ::testing::Test {
   static void TearDownTestSuite() {
     delete servidor_;
     delete carpeta_;
+    // The next start (--gtest_repeat) has fresh data: the old sessions are not in it.
+    std::lock_guard c(mutex_tokens_);
+    tokens_.clear();
   }
   static ServidorSimulado& s() { return *servidor_; }
+  // Safe from several threads at once (concurrency tests sign in from inside their threads).
   static const std::string& token(const std::string& rol) {
-    static std::map<std::string, std::string> tokens;
-    auto& t = tokens[rol];
+    std::lock_guard c(mutex_tokens_);
+    auto& t = tokens_[rol];
     if (t.empty()) t = s().entrar(rol + "@vantel-demo.test");
     return t;
   }
   static inline CarpetaTemporal* carpeta_ = nullptr;
   static inline ServidorSimulado* servidor_ = nullptr;
+
+ private:
+  static inline std::mutex mutex_tokens_;
+  static inline std::map<std::string, std::string> tokens_;
 };
 
 }  // namespace vantel::prueba
