@@ -273,11 +273,17 @@ TEST(HacerDueno, ExitoYFallos) {
   }
 }
 
+// The whole cable log, its rotated half first: other test processes of the run write the same
+// log, and one of them can rotate it between this test's writes and this read.
 std::string bitacora_entera() {
   if (!bitacora::ruta()) return "";
-  std::ifstream f(*bitacora::ruta());
+  std::filesystem::path rotada = *bitacora::ruta();
+  rotada += ".1";
   std::stringstream s;
-  s << f.rdbuf();
+  for (const auto& ruta : {rotada, *bitacora::ruta()}) {
+    std::ifstream f(ruta);
+    if (f) s << f.rdbuf();
+  }
   return s.str();
 }
 
