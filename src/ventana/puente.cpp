@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ventana/esquema.h"
+#include "ventana/pedidos.h"
 
 namespace vantel::ventana {
 
@@ -157,69 +158,24 @@ class Contestador {
   JSCContext* contexto_;
 };
 
-std::string como_resultado(const Json& valor) {
-  Json o = Json::object();
-  o["resultado"] = valor;
-  return escribir_json(o);
-}
-
-std::string como_fallo(std::string_view texto) {
-  Json o = Json::object();
-  o["fallo"] = std::string(texto);
-  return escribir_json(o);
-}
-
-std::string llamada_de_ventana(Estado& e, std::string_view accion) {
-  const auto& c = e.controles;
-  if (accion == "minimizar" && c.minimizar) c.minimizar();
-  else if (accion == "maximizar" && c.maximizar) c.maximizar();
-  else if (accion == "cerrar" && c.cerrar) c.cerrar();
-  else if (accion == "arrastrar" && c.arrastrar) c.arrastrar();
-  else if (accion == "imprimir" && c.imprimir) c.imprimir();
-  else if (accion == "maximizada" && c.maximizada) return como_resultado(c.maximizada());
-  else return como_fallo("la ventana no sabe hacer `" + std::string(accion) + "`");
-  return como_resultado(nullptr);
-}
-
 gboolean al_recibir(WebKitUserContentManager*, JSCValue* mensaje, WebKitScriptMessageReply* respuesta, gpointer datos) {
   auto& e = *static_cast<Estado*>(datos);
   auto contestador = std::make_shared<Contestador>(respuesta, jsc_value_get_context(mensaje));
 
-  // Only the page itself may reach the core; navigation away is refused, this is the backstop.
   const char* uri = e.vista ? webkit_web_view_get_uri(e.vista) : nullptr;
-  if (uri == nullptr || !es_de_la_pagina(uri)) {
-    contestador->contestar(como_fallo("solo la página de Vantel puede llamar al programa"));
-    return TRUE;
+  std::string origen = uri ? uri : "";
+  if (es_de_la_pagina(origen) && e.trazar && e.primera_llamada) {
+    trazar("primera-llamada");
+    e.primera_llamada = false;
   }
-  if (e.trazar && e.primera_llamada) trazar("primera-llamada");
-  e.primera_llamada = false;
-
-  std::optional<Json> pedido;
+  std::string texto;
   if (jsc_value_is_string(mensaje)) {
-    char* texto = jsc_value_to_string(mensaje);
-    pedido = leer_json(texto);
-    g_free(texto);
+    char* t = jsc_value_to_string(mensaje);
+    texto = t;
+    g_free(t);
   }
-  if (!pedido || !pedido->is_object()) {
-    contestador->contestar(como_fallo("el pedido al programa no es un objeto JSON"));
-    return TRUE;
-  }
-  if (auto v = pedido->find("ventana"); v != pedido->end() && v->is_string()) {
-    contestador->contestar(llamada_de_ventana(e, v->get<std::string>()));
-    return TRUE;
-  }
-  auto c = pedido->find("comando");
-  if (c == pedido->end() || !c->is_string()) {
-    contestador->contestar(como_fallo("al pedido le falta el texto `comando`"));
-    return TRUE;
-  }
-  std::string nombre = c->get<std::string>();
-  Json argumentos = Json::object();
-  if (auto a = pedido->find("argumentos"); a != pedido->end()) argumentos = *a;
-  bool atendido = e.despachador->despachar(nombre, std::move(argumentos), [contestador](Respuesta r) {
-    contestador->contestar(r ? como_resultado(*r) : como_fallo(r.error()));
-  });
-  if (!atendido) contestador->contestar(como_fallo(comando_desconocido(nombre)));
+  atender_pedido(*e.despachador, e.controles, origen, texto,
+                 [contestador](std::string r) { contestador->contestar(std::move(r)); });
   return TRUE;
 }
 
