@@ -1,6 +1,6 @@
 #include "actualizacion/actualizador.h"
 
-#include "actualizacion/paquete.h"
+#include "actualizacion/instalacion.h"
 
 #include <curl/curl.h>
 
@@ -375,15 +375,7 @@ Resultado<plataforma::ProgramaRetenido> Actualizacion::descargar_e_instalar(cons
   if (auto t = archivo->terminar(); !t) return unexpected("no se pudo guardar el paquete descargado: " + t.error());
   // Nothing of the package is read before its signature holds.
   if (auto v = verificar_firma(clave, firma, archivo->ruta()); !v) return unexpected(v.error());
-  if (auto d = desempacar_paquete(archivo->ruta(), preparacion->ruta(), estado_instalado.permissions()); !d) {
-    return unexpected("no se pudo preparar el paquete descargado: " + d.error());
-  }
-  auto anterior = plataforma::ProgramaRetenido::retener(destinos_del_paquete(instalado));
-  if (!anterior) return unexpected("no se pudo abrir el programa instalado: " + anterior.error());
-  if (auto m = colocar_paquete(preparacion->ruta(), instalado, ajustes->reemplazar); !m) {
-    return unexpected("no se pudo reemplazar el programa instalado: " + m.error());
-  }
-  return std::move(*anterior);
+  return instalar_descargado(archivo->ruta(), preparacion->ruta(), *ajustes);
 }
 
 Hecho reiniciar_programa(const fs::path& programa) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "actualizacion/instalacion.h"
 #include "plataforma/actualizacion.h"
 #include "plataforma/archivos.h"
 #include "plataforma/biblioteca.h"
@@ -196,6 +197,23 @@ Hecho colocar_paquete(const fs::path& carpeta, const fs::path& instalado, const 
     return unexpected(error);
   }
   return {};
+}
+
+Resultado<plataforma::ProgramaRetenido> instalar_descargado(const fs::path& descargado, const fs::path& carpeta,
+                                                             const Ajustes& ajustes) {
+  const fs::path& instalado = ajustes.instalado;
+  std::error_code ec;
+  auto permisos = fs::status(instalado, ec).permissions();
+  if (ec) return unexpected("no se encuentra el programa instalado: " + instalado.string());
+  if (auto d = desempacar_paquete(descargado, carpeta, permisos); !d) {
+    return unexpected("no se pudo preparar el paquete descargado: " + d.error());
+  }
+  auto anterior = plataforma::ProgramaRetenido::retener(destinos_del_paquete(instalado));
+  if (!anterior) return unexpected("no se pudo abrir el programa instalado: " + anterior.error());
+  if (auto m = colocar_paquete(carpeta, instalado, ajustes.reemplazar); !m) {
+    return unexpected("no se pudo reemplazar el programa instalado: " + m.error());
+  }
+  return std::move(*anterior);
 }
 
 }  // namespace vantel::actualizacion
