@@ -93,8 +93,11 @@ Section "Vantel" seccion_programa
   SetOutPath "$INSTDIR"
   !include "${LISTA}"
   Delete "$INSTDIR\.colocados"
-  ; The old files go now unless a running program still holds them (then on the next run).
-  Call borrar_viejos
+  ; The old files go now unless a running program still holds them (then on the next run). An
+  ; update keeps them: the program that ran it puts them back if the new version cannot start.
+  ${If} $pasivo != "1"
+    Call borrar_viejos
+  ${EndIf}
   RMDir /r "$INSTDIR\.nueva"
 
   WriteUninstaller "$INSTDIR\desinstalar.exe"
