@@ -19,11 +19,11 @@ constexpr std::chrono::seconds gracia_de_flujos{3};
 
 std::string ruta_adb_en(const std::optional<std::filesystem::path>& carpeta) {
   if (carpeta) {
-    auto junto = *carpeta / "adb" / "adb";
+    auto junto = *carpeta / "adb" / plataforma::nombre_de_programa("adb");
     std::error_code ec;
     if (std::filesystem::exists(junto, ec)) return junto.string();
   }
-  return "adb";
+  return plataforma::nombre_de_programa("adb");
 }
 
 std::string ruta_adb() { return ruta_adb_en(plataforma::carpeta_del_programa()); }

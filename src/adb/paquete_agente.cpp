@@ -10,6 +10,7 @@
 #include "adb/agente.h"
 #include "base/json.h"
 #include "base/texto.h"
+#include "plataforma/archivos.h"
 #include "plataforma/plataforma.h"
 #include "vantel/ajustes.h"
 
@@ -45,7 +46,7 @@ bool existe(const fs::path& ruta) {
 }
 
 Resultado<std::string, std::string> leer_texto(const fs::path& ruta) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(ruta.c_str(), "rb"), &std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(plataforma::abrir_para_leer(ruta), &std::fclose);
   if (!f) return unexpected(plataforma::texto_de_error(errno));
   std::string texto;
   char bloque[65536];
@@ -104,7 +105,7 @@ std::optional<fs::path> ubicar_archivo_incluido(std::string_view nombre, const s
 }
 
 Resultado<std::string, std::string> sha256_de_archivo(const fs::path& ruta) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(ruta.c_str(), "rb"), &std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(plataforma::abrir_para_leer(ruta), &std::fclose);
   if (!f) return unexpected(plataforma::texto_de_error(errno));
   std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)

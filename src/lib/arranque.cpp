@@ -24,7 +24,7 @@ Hecho tomar_las_carpetas_del_programa() {
       return unexpected("Ya hay otro Vantel abierto que usa la carpeta " + carpeta.string() +
                         ".\n\nCerralo antes de abrir otro: dos a la vez se pisarían la configuración y el diario.");
     }
-    std::fprintf(stderr, "vantel: no se pudo reservar la carpeta %s: %s\n", carpeta.c_str(), r.error().texto.c_str());
+    std::fprintf(stderr, "vantel: no se pudo reservar la carpeta %s: %s\n", carpeta.string().c_str(), r.error().texto.c_str());
   }
   return {};
 }

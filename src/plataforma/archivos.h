@@ -1,6 +1,7 @@
 // Files that must never be half-written: written whole and flushed to disk, then moved over the
 // old one in a single step. Part of the platform layer; the Linux side is linux/archivos.cpp.
 #pragma once
+#include <cstdio>
 #include <filesystem>
 #include <string_view>
 
@@ -15,5 +16,8 @@ Hecho escribir_archivo_a_disco(const std::filesystem::path& ruta, std::string_vi
 // Moves `desde` over `hacia`, replacing it in one step: a reader sees the old file or the new one.
 // The error is the system's text.
 Hecho reemplazar_archivo(const std::filesystem::path& desde, const std::filesystem::path& hacia);
+
+// Opens `ruta` for reading bytes (the C library's "rb"); null with errno set when it cannot.
+std::FILE* abrir_para_leer(const std::filesystem::path& ruta);
 
 }  // namespace vantel::plataforma

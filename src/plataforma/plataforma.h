@@ -34,8 +34,18 @@ std::optional<std::string> variable_de_entorno(const char* nombre);
 // HOSTNAME; Linux: HOSTNAME, else the kernel's host name). nullopt when none can be had.
 std::optional<std::string> nombre_del_equipo();
 
-// Finds a program by name on PATH.
+// Finds a program by name on PATH (Windows: also with ".exe" or ".com" when the name has no
+// extension).
 std::optional<fs::path> buscar_en_path(std::string_view nombre);
+
+// The file name of the program called `nombre` on this system: "adb.exe" on Windows, "adb" here.
+inline std::string nombre_de_programa(std::string_view nombre) {
+#ifdef _WIN32
+  return std::string(nombre) + ".exe";
+#else
+  return std::string(nombre);
+#endif
+}
 
 // Starts a program with its arguments (no shell), standard streams on the null device, and does
 // not wait for it. The error is the system's text.

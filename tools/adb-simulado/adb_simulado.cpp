@@ -1,10 +1,16 @@
 // A stand-in for the adb client, for tests and the demo: answers the command lines the program
 // sends from a scenario file, keeps a call log, and keeps the phones' changes in a state file so
 // that successive runs see them. It knows phone behaviour only as data; see README.md.
-#include <fcntl.h>
 #include <httplib.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -185,9 +191,15 @@ class Simulador {
   }
 
   static std::string programa() {
+#ifdef _WIN32
+    wchar_t ruta[32768];
+    DWORD n = GetModuleFileNameW(nullptr, ruta, 32768);
+    return n == 0 || n >= 32768 ? "adb.exe" : fs::path(std::wstring(ruta, n)).string();
+#else
     std::error_code ec;
     auto p = fs::read_symlink("/proc/self/exe", ec);
     return ec ? "adb" : p.string();
+#endif
   }
 
   std::string puerto() const { return variable("ANDROID_ADB_SERVER_PORT", "5037"); }
@@ -569,16 +581,77 @@ void escribir_todo(int fd, const std::string& s) {
   const char* p = s.data();
   std::size_t resta = s.size();
   while (resta > 0) {
+#ifdef _WIN32
+    int n = ::_write(fd, p, static_cast<unsigned>(resta));
+#else
     ssize_t n = ::write(fd, p, resta);
+#endif
     if (n <= 0) return;
     p += n;
     resta -= static_cast<std::size_t>(n);
   }
 }
 
+// The state's lock: one run at a time, let go however the run ends.
+int tomar_candado(const std::string& ruta) {
+#ifdef _WIN32
+  HANDLE h = CreateFileW(fs::path(ruta).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return -1;
+  OVERLAPPED o{};
+  LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &o);
+  return _open_osfhandle(reinterpret_cast<intptr_t>(h), 0);
+#else
+  int fd = ::open(ruta.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd >= 0) ::flock(fd, LOCK_EX);
+  return fd;
+#endif
+}
+
+void soltar(int fd) {
+#ifdef _WIN32
+  ::_close(fd);
+#else
+  ::close(fd);
+#endif
+}
+
+// One line appended with one write, so the lines of runs at once never mix.
+void agregar_linea(const std::string& ruta, const std::string& linea) {
+#ifdef _WIN32
+  HANDLE h = CreateFileW(fs::path(ruta).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  DWORD n = 0;
+  WriteFile(h, linea.data(), static_cast<DWORD>(linea.size()), &n, nullptr);
+  CloseHandle(h);
+#else
+  int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    escribir_todo(fd, linea);
+    ::close(fd);
+  }
+#endif
+}
+
+[[noreturn]] void colgar() {
+  for (;;) {
+#ifdef _WIN32
+    Sleep(INFINITE);
+#else
+    ::pause();
+#endif
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // adb's output as it is on every system: "\n" line ends, no text-mode translation.
+  _setmode(1, _O_BINARY);
+  _setmode(2, _O_BINARY);
+#endif
   std::vector<std::string> args(argv + 1, argv + argc);
   const std::string ruta_escenario = variable("VANTEL_ADB_ESCENARIO");
   Json escenario = Json::object();
@@ -597,8 +670,7 @@ int main(int argc, char** argv) {
   int candado = -1;
   Json estado;
   if (!ruta_estado.empty()) {
-    candado = ::open((ruta_estado + ".candado").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (candado >= 0) ::flock(candado, LOCK_EX);
+    candado = tomar_candado(ruta_estado + ".candado");
     estado = Json::parse(leer_archivo(ruta_estado), nullptr, false);
   }
   if (!estado.is_object()) {
@@ -620,19 +692,13 @@ int main(int argc, char** argv) {
       const char* valor = std::getenv(v);
       linea["entorno"][v] = valor ? Json(valor) : Json();
     }
-    int fd = ::open(registro.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      escribir_todo(fd, linea.dump() + "\n");
-      ::close(fd);
-    }
+    agregar_linea(registro, linea.dump() + "\n");
   }
-  if (candado >= 0) ::close(candado);
+  if (candado >= 0) soltar(candado);
 
   if (r.demora > 0) std::this_thread::sleep_for(std::chrono::duration<double>(r.demora));
   escribir_todo(1, r.salida);
   escribir_todo(2, r.errores);
-  if (r.colgar) {
-    for (;;) ::pause();
-  }
+  if (r.colgar) colgar();
   return r.codigo;
 }

@@ -45,4 +45,6 @@ Hecho reemplazar_archivo(const std::filesystem::path& desde, const std::filesyst
   return {};
 }
 
+std::FILE* abrir_para_leer(const std::filesystem::path& ruta) { return std::fopen(ruta.c_str(), "rb"); }
+
 }  // namespace vantel::plataforma

@@ -1,0 +1,21 @@
+// The system's own description of itself: what `cmd /c ver` prints ("Microsoft Windows [Version
+// 10.0.19045.3803]"), without the blank lines around it.
+#include "base/texto.h"
+#include "plataforma/plataforma.h"
+
+namespace vantel::plataforma {
+
+std::string version_del_sistema() {
+  auto cmd = variable_de_entorno("ComSpec");
+  std::string programa = cmd && !cmd->empty() ? *cmd : "cmd.exe";
+  auto r = ejecutar_proceso(programa, {"/c", "ver"}, {}, std::chrono::seconds(10), std::chrono::milliseconds(500));
+  if (r) {
+    if (auto* s = std::get_if<SalidaProceso>(&*r); s && s->codigo == 0) {
+      std::string v(texto::recortar(s->salida));
+      if (!v.empty()) return v;
+    }
+  }
+  return "Windows";
+}
+
+}  // namespace vantel::plataforma
