@@ -119,7 +119,7 @@ async function arrancarServidor(carpeta, argumentos) {
   assert.ok(url, 'el servidor simulado no arrancó');
   const simulado = async (ruta, cuerpo) => {
     const r = await fetch(`${url}${ruta}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(cuerpo) });
-    assert.ok(r.ok, `${ruta}: ${r.status} ${await r.text()}`);
+    if (!r.ok) assert.fail(`${ruta}: ${r.status} ${await r.text()}`);
     return r.json();
   };
   return {
@@ -153,6 +153,9 @@ function sinVentana() {
     if (m.evento) eventos.push(m);
     else esperando.get(m.id)?.(m);
   });
+  // The streams close when the last program on them ends (after a restart, the new one).
+  let cerrada = false;
+  const cierre = once(hijo.stdout, 'close').then(() => (cerrada = true));
   let siguiente = 1;
   return {
     eventos,
@@ -160,6 +163,8 @@ function sinVentana() {
     pedir(comando, argumentos = {}, ms = MINUTO) {
       const id = siguiente++;
       return new Promise((resolver, rechazar) => {
+        if (cerrada) return rechazar(new Error(`${comando}: el programa ya terminó; stderr:\n${errores}`));
+        cierre.then(() => rechazar(new Error(`${comando}: el programa terminó sin responder; stderr:\n${errores}`)));
         const reloj = setTimeout(() => rechazar(new Error(`${comando} no respondió; stderr:\n${errores}`)), ms);
         esperando.set(id, (m) => {
           clearTimeout(reloj);
@@ -170,9 +175,10 @@ function sinVentana() {
       });
     },
     async cerrar() {
+      if (cerrada) return;
       hijo.stdin.end();
       const reloj = setTimeout(() => hijo.kill('SIGKILL'), 20_000);
-      await once(hijo.stdout, 'close');
+      await cierre;
       clearTimeout(reloj);
     },
   };
