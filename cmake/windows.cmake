@@ -25,6 +25,12 @@ set_target_properties(vantel_sodium PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${VANTEL_MINGW_DEPS}/include
   INTERFACE_COMPILE_DEFINITIONS SODIUM_STATIC)
 
+add_library(PkgConfig::IDN2 STATIC IMPORTED)
+set_target_properties(PkgConfig::IDN2 PROPERTIES
+  IMPORTED_LOCATION ${VANTEL_MINGW_DEPS}/lib/libidn2.a
+  INTERFACE_INCLUDE_DIRECTORIES ${VANTEL_MINGW_DEPS}/include
+  INTERFACE_COMPILE_DEFINITIONS IDN2_STATIC)
+
 # nlohmann-json as Debian installs it, seen through a folder of links so that no other header of
 # the build machine's /usr/include reaches the cross compiler; cpp-httplib's whole header from
 # its source package (in the cache).
@@ -37,10 +43,10 @@ add_library(PkgConfig::HTTPLIB INTERFACE IMPORTED)
 set_target_properties(PkgConfig::HTTPLIB PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${VANTEL_MINGW_DEPS}/include
   INTERFACE_LINK_LIBRARIES "ws2_32;crypt32")
 
-# The few OpenSSL and libidn2 calls of the core, answered by the system (BCrypt, IdnToAscii) and
-# libsodium: see src/plataforma/windows/compat/.
+# The few OpenSSL calls of the core, answered by the system (BCrypt) and libsodium: see
+# src/plataforma/windows/compat/.
 set(VANTEL_SISTEMA windows)
-set(VANTEL_BIBLIOTECAS_SISTEMA vantel_sodium CURL::libcurl bcrypt ws2_32 iphlpapi shell32 ole32 uuid
+set(VANTEL_BIBLIOTECAS_SISTEMA vantel_sodium PkgConfig::IDN2 CURL::libcurl bcrypt ws2_32 iphlpapi shell32 ole32 uuid
   normaliz user32 advapi32)
 # Wide-character Windows calls everywhere; UTF-8 in the C runtime's narrow calls too.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)

@@ -1,1 +1,28 @@
-# placeholder
+# The core's test binary for Windows, run under Wine by scripts/pruebas.d/windows.sh: the suites
+# that build on Windows as they are, the headless protocol against the real program, and the
+# platform layer's Windows side. GoogleTest from Debian's source (/usr/src/googletest).
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+
+# Files whose helpers are written for Linux alone (shell scripts as adb, fork, signals, OpenSSL's
+# TLS test servers) stay out; what each leaves untested on Windows is listed in README.md.
+set(VANTEL_PRUEBAS_WINDOWS
+  base/comandos_test.cpp base/json_test.cpp base/texto_test.cpp base/url_test.cpp
+  google/pkce_test.cpp google/respuestas_test.cpp
+  sesion/etiqueta_test.cpp
+  lib/sin_ventana_test.cpp
+  apoyo/sin_ventana_windows.cpp apoyo/secretos_windows.cpp apoyo/entorno_aislado_windows.cpp
+  plataforma/windows/plataforma_test.cpp)
+list(TRANSFORM VANTEL_PRUEBAS_WINDOWS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+add_executable(vantel_pruebas ${VANTEL_PRUEBAS_WINDOWS})
+target_include_directories(vantel_pruebas PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(vantel_pruebas PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,vantel_nucleo> gtest gmock gtest_main
+  PkgConfig::HTTPLIB ws2_32)
+set_target_properties(vantel_pruebas PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+# The binary runs under Wine, which sees the build machine's root as drive Z:.
+target_compile_definitions(vantel_pruebas PRIVATE
+  VANTEL_BINARIO="Z:${CMAKE_BINARY_DIR}/vantel.exe"
+  VANTEL_CARPETA_PRUEBAS="Z:${CMAKE_CURRENT_SOURCE_DIR}"
+  VANTEL_CARPETA_BUILD="Z:${CMAKE_BINARY_DIR}")
+add_dependencies(vantel_pruebas vantel adb-simulado)

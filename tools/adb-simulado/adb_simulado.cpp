@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <shellapi.h>
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -653,6 +654,18 @@ int main(int argc, char** argv) {
   _setmode(2, _O_BINARY);
 #endif
   std::vector<std::string> args(argv + 1, argv + argc);
+#ifdef _WIN32
+  // The arguments as UTF-8, as adb takes them (argv holds them in the system's code page).
+  args.clear();
+  int cuantos = 0;
+  if (wchar_t** anchos = CommandLineToArgvW(GetCommandLineW(), &cuantos)) {
+    for (int i = 1; i < cuantos; ++i) {
+      std::u8string u = fs::path(anchos[i]).u8string();
+      args.emplace_back(u.begin(), u.end());
+    }
+    LocalFree(anchos);
+  }
+#endif
   const std::string ruta_escenario = variable("VANTEL_ADB_ESCENARIO");
   Json escenario = Json::object();
   if (!ruta_escenario.empty()) {

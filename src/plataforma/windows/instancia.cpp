@@ -1,7 +1,5 @@
 // One program per folder: a named mutex in the session's namespace, named after the folder. The
 // system lets go of it however the process ends, and it is not inherited by children.
-#include <cwctype>
-
 #include "plataforma/plataforma.h"
 #include "plataforma/windows/ancho.h"
 
@@ -13,10 +11,12 @@ Resultado<void, CarpetaOcupada> tomar_carpeta_para_este_proceso(const fs::path& 
   fs::path absoluta = fs::weakly_canonical(fs::absolute(carpeta, ec), ec);
   if (ec) absoluta = carpeta;
   // Windows names are case-blind: the same folder spelled otherwise is the same folder.
+  std::wstring nombre_comun = absoluta.native();
+  if (!nombre_comun.empty()) CharUpperBuffW(nombre_comun.data(), static_cast<DWORD>(nombre_comun.size()));
   std::uint64_t h = 1469598103934665603ull;
-  for (wchar_t c : absoluta.native()) {
+  for (wchar_t c : nombre_comun) {
     if (c == L'/') c = L'\\';
-    h = (h ^ static_cast<std::uint64_t>(std::towlower(c))) * 1099511628211ull;
+    h = (h ^ static_cast<std::uint64_t>(c)) * 1099511628211ull;
   }
   wchar_t nombre[64];
   swprintf(nombre, 64, L"Local\\work.dolvar.vantel-%016llx", static_cast<unsigned long long>(h));
