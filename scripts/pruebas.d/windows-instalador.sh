@@ -18,9 +18,9 @@ for falta in wine wineserver makensis xvfb-run node cmake x86_64-w64-mingw32-g++
 done
 
 hilos=${VANTEL_HILOS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}
-if [ ! -f build/windows/build.ninja ]; then
-  cmake --preset windows >/dev/null || falla "no se pudo configurar la build de Windows"
-fi
+# Configured each run: it is cheap with the cross-built libraries cached, and it builds them
+# again when their cache is missing.
+cmake --preset windows >/dev/null || falla "no se pudo configurar la build de Windows"
 cmake --build --preset windows -j"$hilos" --target vantel vantel_ventana vantel_agente adb-simulado >/dev/null ||
   falla "no se pudo construir el programa de Windows"
 servidor=${VANTEL_SERVIDOR:-$PWD/build/tools/servidor-simulado/servidor-simulado}
@@ -44,7 +44,7 @@ trap terminar EXIT
 # The prefix is made, and its server started, inside the display, before any test.
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   wineboot -i >/dev/null 2>&1 || exit 1
-  node --test --test-concurrency=1 \
+  node --test --test-concurrency=1 --test-force-exit \
     --test-reporter=spec --test-reporter-destination=stdout \
     --test-reporter=tap --test-reporter-destination="$1" \
     tests/windows/ </dev/null

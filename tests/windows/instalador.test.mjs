@@ -8,6 +8,7 @@
 //   VANTEL_ADB_WINDOWS    the simulated adb as a Windows program
 //   VANTEL_SERVIDOR       the stand-in backend (the Linux build)
 //   WINEPREFIX            a fresh prefix, made for this run
+//   VANTEL_WINEDEBUG      (optional) Wine's debug channels for the headless program, e.g. "err+all"
 // and runs it under a virtual display (the passive installer shows its progress there).
 import assert from 'node:assert/strict';
 import { execFile, execFileSync, spawn } from 'node:child_process';
@@ -138,7 +139,9 @@ async function arrancarServidor(carpeta, argumentos) {
 // The installed program started headless: one request at a time by id, and the events it sends.
 // A restart keeps the same streams, so the same session goes on with the new program.
 function sinVentana() {
-  const hijo = spawn('wine', [path.join(instalado, 'vantel.exe'), '--sin-ventana', '--sin-vigilante'], { env: entornoWine, stdio: ['pipe', 'pipe', 'pipe'] });
+  // Through a shell that lasts as long as the output does: node lets go of a child's input when the
+  // child ends, and here the first program ends at its restart while the new one goes on.
+  const hijo = spawn('sh', ['-c', 'wine "$@" | cat', 'sh', path.join(instalado, 'vantel.exe'), '--sin-ventana', '--sin-vigilante'], { env: { ...entornoWine, WINEDEBUG: process.env.VANTEL_WINEDEBUG ?? '-all' }, stdio: ['pipe', 'pipe', 'pipe'] });
   const esperando = new Map();
   const eventos = [];
   let errores = '';
@@ -277,12 +280,14 @@ describe('el programa de Windows bajo Wine', { skip: sinWine, timeout: 15 * MINU
         const tamano = readFileSync(nuevo.instalador).length;
         await hasta(() => p.eventos.some((e) => e.evento === 'actualizacion-progreso' && e.datos.bajado === tamano), 'la descarga llegó entera', 5 * MINUTO);
         await hasta(() => existsSync(path.join(instalado, 'vantel.exe')) && resumen(path.join(instalado, 'vantel.exe')) === resumen(nuevo.programa), 'el instalador puso la versión nueva', 5 * MINUTO);
+        // A request sent while the old program was ending may go with it: asked again until the
+        // new one answers.
         let v;
         const fin = Date.now() + 2 * MINUTO;
-        do {
-          v = await p.pedir('version_del_programa', {}, 2 * MINUTO);
-        } while (v.resultado?.version !== nuevo.version && Date.now() < fin);
-        assert.equal(v.resultado?.version, nuevo.version, `${JSON.stringify(v)}\n${p.errores()}`);
+        while (v?.resultado?.version !== nuevo.version && Date.now() < fin) {
+          v = await p.pedir('version_del_programa', {}, 10_000).catch(() => null);
+        }
+        assert.equal(v?.resultado?.version, nuevo.version, `${JSON.stringify(v)}\n${p.errores()}`);
       } finally {
         await p.cerrar();
         await servidor.cerrar();
