@@ -13,7 +13,8 @@ set(VANTEL_PRUEBAS_WINDOWS
   sesion/etiqueta_test.cpp
   lib/sin_ventana_test.cpp
   apoyo/sin_ventana_windows.cpp apoyo/secretos_windows.cpp apoyo/entorno_aislado_windows.cpp
-  plataforma/windows/plataforma_test.cpp)
+  plataforma/windows/plataforma_test.cpp
+  ventana/pedidos_test.cpp)
 list(TRANSFORM VANTEL_PRUEBAS_WINDOWS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 add_executable(vantel_pruebas ${VANTEL_PRUEBAS_WINDOWS})
 target_include_directories(vantel_pruebas PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -32,7 +32,7 @@ adb=$(find build/windows -name adb-simulado.exe -print -quit)
 [ -n "$adb" ] || falla "no está adb-simulado.exe en build/windows"
 
 trabajo=$(mktemp -d "${TMPDIR:-/tmp}/vantel-wine.XXXXXX")
-informe=$trabajo/informe.tap
+informe=$trabajo/informe.txt
 export WINEPREFIX=$trabajo/prefijo WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export VANTEL_WINDOWS=$PWD/build/windows VANTEL_ADB_WINDOWS=$PWD/$adb VANTEL_SERVIDOR=$servidor
 terminar() {
@@ -44,19 +44,18 @@ trap terminar EXIT
 # The prefix is made, and its server started, inside the display, before any test.
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   wineboot -i >/dev/null 2>&1 || exit 1
-  node --test --test-concurrency=1 --test-force-exit \
-    --test-reporter=spec --test-reporter-destination=stdout \
-    --test-reporter=tap --test-reporter-destination="$1" \
-    tests/windows/ </dev/null
-  r=$?
+  # Forced out once the tests are done: Wine'"'"'s own processes may keep a stream of the last
+  # program open after it ended.
+  node --test --test-concurrency=1 --test-force-exit --test-reporter=spec tests/windows/ </dev/null | tee "$1"
+  r=${PIPESTATUS[0]}
   wineserver -k 2>/dev/null
   exit $r' _ "$informe"
 rc=$?
 
-p=$(grep -E '^# pass [0-9]+' "$informe" 2>/dev/null | tail -1 | grep -oE '[0-9]+')
-f=$(grep -E '^# fail [0-9]+' "$informe" 2>/dev/null | tail -1 | grep -oE '[0-9]+')
-c=$(grep -E '^# cancelled [0-9]+' "$informe" 2>/dev/null | tail -1 | grep -oE '[0-9]+')
-s=$(grep -E '^# skipped [0-9]+' "$informe" 2>/dev/null | tail -1 | grep -oE '[0-9]+')
+p=$(grep -E '^ℹ pass [0-9]+' "$informe" 2>/dev/null | tail -1 | grep -oE '[0-9]+')
+f=$(grep -E '^ℹ fail [0-9]+' "$informe" 2>/dev/null | tail -1 | grep -oE '[0-9]+')
+c=$(grep -E '^ℹ cancelled [0-9]+' "$informe" 2>/dev/null | tail -1 | grep -oE '[0-9]+')
+s=$(grep -E '^ℹ skipped [0-9]+' "$informe" 2>/dev/null | tail -1 | grep -oE '[0-9]+')
 [ -n "$f" ] && f=$((f + ${c:-0}))
 if [ -z "$p" ] || [ -z "$f" ]; then
   echo "windows-instalador: las pruebas no terminaron (estado $rc)"

@@ -14,11 +14,11 @@ import assert from 'node:assert/strict';
 import { execFile, execFileSync, spawn } from 'node:child_process';
 import { createHash, generateKeyPairSync } from 'node:crypto';
 import { once } from 'node:events';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
-import { before, describe, test } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
@@ -211,6 +211,7 @@ describe('el programa de Windows bajo Wine', { skip: sinWine, timeout: 15 * MINU
     const versionNueva = versionDeLaBuild.replace(/\d+$/, (n) => String(Number(n) + 1));
     nuevo = { version: versionNueva, ...instaladorCon(carpeta, { clave: clave.publica, claveDeLaBuild, version: versionNueva, versionDeLaBuild }) };
   });
+  after(() => carpeta && rmSync(carpeta, { recursive: true, force: true }));
 
   test('el instalador pone el programa, su ventana, el agente y adb en la carpeta del usuario, con su entrada del menú', async () => {
     await ejecutar('wine', [viejo.instalador, '/S'], { env: entornoWine, timeout: 5 * MINUTO });
