@@ -6,18 +6,25 @@ set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
 # Files whose helpers are written for Linux alone (shell scripts as adb, fork, signals, OpenSSL's
-# TLS test servers) stay out; what each leaves untested on Windows is listed in README.md.
+# TLS test servers) stay out, and so do those that set the Linux folders by their XDG names or
+# expect HOSTNAME before COMPUTERNAME (the session, relay, cable-log, journal-sending, start-up
+# and headless-enrollment tests), and the enrollment run's stage table, whose hundreds of adb
+# runs take minutes under Wine: the Windows side of what they cover is in plataforma/windows/.
 set(VANTEL_PRUEBAS_WINDOWS
   base/comandos_test.cpp base/json_test.cpp base/texto_test.cpp base/url_test.cpp
   google/pkce_test.cpp google/respuestas_test.cpp
   sesion/etiqueta_test.cpp
-  lib/sin_ventana_test.cpp
-  apoyo/sin_ventana_windows.cpp apoyo/secretos_windows.cpp apoyo/entorno_aislado_windows.cpp
-  plataforma/windows/plataforma_test.cpp
+  lib/sin_ventana_test.cpp diario/diario_api_test.cpp
+  adb/sondas_test.cpp adb/telefonos_test.cpp adb/operaciones_test.cpp adb/paquete_agente_test.cpp
+  lib/vigilante_test.cpp lib/actualizacion_agente_test.cpp lib/alta_asistente_test.cpp lib/alta_consulta_test.cpp
+  apoyo/sin_ventana_lineas.cpp apoyo/sin_ventana_windows.cpp apoyo/secretos_windows.cpp apoyo/entorno_aislado_windows.cpp
+  plataforma/windows/plataforma_test.cpp plataforma/windows/protocolo_test.cpp
+  plataforma/windows/solo_en_linux_test.cpp
   ventana/pedidos_test.cpp)
 list(TRANSFORM VANTEL_PRUEBAS_WINDOWS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 add_executable(vantel_pruebas ${VANTEL_PRUEBAS_WINDOWS})
 target_include_directories(vantel_pruebas PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_options(vantel_pruebas PRIVATE -include ${CMAKE_CURRENT_SOURCE_DIR}/apoyo/posix_windows.h)
 target_link_libraries(vantel_pruebas PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,vantel_nucleo> gtest gmock gtest_main
   PkgConfig::HTTPLIB ws2_32)
 set_target_properties(vantel_pruebas PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

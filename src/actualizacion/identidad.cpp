@@ -113,8 +113,14 @@ std::string descripcion_del_sistema(std::string_view sistema, std::string_view v
     if (!linea.empty()) break;
     resto = corte == std::string_view::npos ? std::string_view() : resto.substr(corte + 1);
   }
+#ifdef _WIN32
+  // What `cmd /c ver` printed, and the WebView2 runtime; without the former, the system's name.
+  if (linea.empty()) return "windows " + std::string(arquitectura()) + " · WebView " + motor;
+  return std::string(linea) + " · WebView2 " + motor;
+#else
   if (linea.empty()) return "linux " + std::string(arquitectura()) + " · WebKitGTK " + motor;
   return std::string(linea) + " · WebKitGTK " + motor;
+#endif
 }
 
 void registrar_comandos_identidad(Despachador& d) {

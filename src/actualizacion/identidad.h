@@ -34,7 +34,8 @@ std::string identificador_de_instalacion(const std::filesystem::path& carpeta);
 // "s_" + 16 lower-case hex digits from the system's random generator.
 std::string identificador_de_ejecucion();
 // "{system} · WebKitGTK {engine}", or "linux x86_64 · WebKitGTK {engine}" when the system text
-// is blank; the system text is trimmed and only its first non-blank line is used.
+// is blank; the system text is trimmed and only its first non-blank line is used. On Windows
+// "{system} · WebView2 {engine}", or "windows x86_64 · WebView {engine}".
 std::string descripcion_del_sistema(std::string_view sistema, std::string_view version_motor);
 
 // `version_del_programa`.

@@ -105,7 +105,8 @@ std::string direccion_de_archivo(const fs::path& ruta);
 // Cryptographically secure random bytes from the system.
 Resultado<std::vector<unsigned char>> bytes_aleatorios(std::size_t cuantos);
 
-// The operating system's name and version (e.g. "Debian GNU/Linux 12 (bookworm)").
+// The operating system's name and version (e.g. "Debian GNU/Linux 12 (bookworm)"; on Windows
+// what `cmd /c ver` prints, empty when it cannot be run).
 std::string version_del_sistema();
 
 // Runs `trabajo` on a new thread with a stack of `bytes` and joins it; false when the thread

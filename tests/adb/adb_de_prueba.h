@@ -2,7 +2,9 @@
 // link to the simulated adb), put first on PATH for the time of a test.
 #pragma once
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +16,27 @@
 
 namespace vantel::prueba {
 
+#ifdef _WIN32
+inline std::string ruta_adb_simulado() { return std::string(VANTEL_CARPETA_BUILD) + "/tools/adb-simulado/adb-simulado.exe"; }
+// Where a folder of programs is put in front of PATH, and the name adb has there.
+inline constexpr const char* separador_de_path = ";";
+inline constexpr const char* nombre_adb = "adb.exe";
+#else
 inline std::string ruta_adb_simulado() { return std::string(VANTEL_CARPETA_BUILD) + "/tools/adb-simulado/adb-simulado"; }
+inline constexpr const char* separador_de_path = ":";
+inline constexpr const char* nombre_adb = "adb";
+#endif
+
+// `nombre` in `carpeta` runs the simulated adb: a link to it (Windows: a copy, links there need
+// rights a test does not have).
+inline void poner_adb_simulado(const std::string& carpeta, const std::string& nombre) {
+#ifdef _WIN32
+  std::filesystem::copy_file(ruta_adb_simulado(), carpeta + "/" + nombre,
+                             std::filesystem::copy_options::overwrite_existing);
+#else
+  std::filesystem::create_symlink(ruta_adb_simulado(), carpeta + "/" + nombre);
+#endif
+}
 
 // A temporary folder with an `adb` in it.
 class CarpetaConAdb {
@@ -25,7 +47,7 @@ class CarpetaConAdb {
   // `adb` is a script with this body, run by /bin/sh.
   explicit CarpetaConAdb(const std::string& cuerpo) { escribir_guion("adb", cuerpo); }
   // `adb` is a link to the simulated adb.
-  explicit CarpetaConAdb(Simulado) { std::filesystem::create_symlink(ruta_adb_simulado(), ruta() + "/adb"); }
+  explicit CarpetaConAdb(Simulado) { poner_adb_simulado(ruta(), nombre_adb); }
   CarpetaConAdb(const CarpetaConAdb&) = delete;
   CarpetaConAdb& operator=(const CarpetaConAdb&) = delete;
 
@@ -34,7 +56,7 @@ class CarpetaConAdb {
   // This folder, then the test's own PATH.
   std::string path() const {
     const char* p = std::getenv("PATH");
-    return ruta() + ":" + (p ? p : "/usr/bin:/bin");
+    return ruta() + separador_de_path + (p ? p : "/usr/bin:/bin");
   }
   void escribir_guion(const std::string& nombre, const std::string& cuerpo) const {
     std::ofstream(archivo(nombre)) << "#!/bin/sh\n" << cuerpo << "\n";

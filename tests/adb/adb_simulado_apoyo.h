@@ -33,7 +33,7 @@ class AdbSimulado {
   explicit AdbSimulado(const Json& escenario) {
     namespace fs = std::filesystem;
     fs::create_directories(bin());
-    fs::create_symlink(ruta_adb_simulado(), bin() + "/adb");
+    poner_adb_simulado(bin(), nombre_adb);
     escribir_escenario(escenario);
     const char* path = std::getenv("PATH");
     path_anterior_ = path ? std::optional<std::string>(path) : std::nullopt;
@@ -50,8 +50,8 @@ class AdbSimulado {
   // The variables a child program needs to find these phones.
   std::map<std::string, std::string> entorno() const {
     std::string path = bin();
-    if (path_anterior_) path += ":" + *path_anterior_;
-    else if (const char* p = std::getenv("PATH")) path += std::string(":") + p;
+    if (path_anterior_) path += separador_de_path + *path_anterior_;
+    else if (const char* p = std::getenv("PATH")) path += separador_de_path + std::string(p);
     return {{"PATH", path},
             {"VANTEL_ADB_ESCENARIO", carpeta_.ruta() + "/escenario.json"},
             {"VANTEL_ADB_ESTADO", carpeta_.ruta() + "/estado.json"},

@@ -139,7 +139,12 @@ TEST(PaqueteAgente, ArchivosQueFaltanEnOrden) {
   fs::create_directory(carpeta / "agente-version.json");
   r = verificar_agente(carpeta, carpeta / "vacia");
   ASSERT_FALSE(r.has_value());
+  // Linux says "Is a directory"; Windows refuses to open a folder as a file ("Permission denied").
+#ifdef _WIN32
+  EXPECT_NE(r.error().find("Permission denied"), std::string::npos) << r.error();
+#else
   EXPECT_NE(r.error().find("directory"), std::string::npos) << r.error();
+#endif
 }
 
 TEST(PaqueteAgente, SinArchivosJuntoAlProgramaUsaLaCarpetaActual) {

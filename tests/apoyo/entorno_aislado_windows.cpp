@@ -14,6 +14,15 @@ namespace {
 class EntornoAislado {
  public:
   EntornoAislado() {
+    // Wine sets TEMP and TMP from its prefix; the suite names the run's own folder here, so that
+    // what the tests leave for the secrets sweep is inside the run's TMPDIR.
+    if (const wchar_t* t = _wgetenv(L"VANTEL_TEMP_WINDOWS"); t != nullptr && *t != L'\0') {
+      const std::wstring temporal(t);  // a copy: changing the environment moves its strings
+      for (const wchar_t* v : {L"TEMP", L"TMP"}) {
+        _wputenv_s(v, temporal.c_str());
+        SetEnvironmentVariableW(v, temporal.c_str());
+      }
+    }
     std::error_code ec;
     auto base = std::filesystem::temp_directory_path(ec);
     if (ec) return;

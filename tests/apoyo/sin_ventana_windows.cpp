@@ -12,31 +12,17 @@
 
 #include "apoyo/secretos.h"
 #include "apoyo/sin_ventana.h"
+#include "plataforma/windows/ancho.h"
+#include "plataforma/windows/linea_de_ordenes.h"
 
 namespace vantel::prueba {
 
 namespace {
 
+using plataforma::agregar_argumento;
 using reloj = std::chrono::steady_clock;
 
-std::wstring ancho(const std::string& s) { return std::filesystem::path(std::u8string(s.begin(), s.end())).wstring(); }
-
-void agregar_argumento(std::wstring& linea, const std::wstring& a) {
-  if (!linea.empty()) linea.push_back(L' ');
-  linea.push_back(L'"');
-  std::size_t barras = 0;
-  for (wchar_t c : a) {
-    if (c == L'\\') {
-      ++barras;
-      continue;
-    }
-    linea.append(c == L'"' ? barras * 2 + 1 : barras, L'\\');
-    barras = 0;
-    linea.push_back(c);
-  }
-  linea.append(barras * 2, L'\\');
-  linea.push_back(L'"');
-}
+std::wstring ancho(const std::string& s) { return plataforma::a_ancho(s); }
 
 HANDLE proceso_de(pid_t pid) { return OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)); }
 
@@ -135,13 +121,6 @@ void ProcesoSinVentana::enviar_linea(const std::string& linea) {
   }
 }
 
-int ProcesoSinVentana::pedir(const std::string& comando, const Json& argumentos) {
-  int id = siguiente_id_++;
-  Json pedido = {{"id", id}, {"comando", comando}, {"argumentos", argumentos}};
-  enviar_linea(escribir_json(pedido));
-  return id;
-}
-
 std::optional<Json> ProcesoSinVentana::leer(std::chrono::milliseconds espera) {
   auto fin = reloj::now() + espera;
   for (;;) {
@@ -167,54 +146,6 @@ std::optional<Json> ProcesoSinVentana::leer(std::chrono::milliseconds espera) {
     resto_.append(buffer, static_cast<std::size_t>(leidos));
     salida_leida_.append(buffer, static_cast<std::size_t>(leidos));
   }
-}
-
-std::optional<Json> ProcesoSinVentana::siguiente(std::chrono::milliseconds espera) {
-  if (!guardadas_.empty()) {
-    Json j = guardadas_.front();
-    guardadas_.pop_front();
-    return j;
-  }
-  return leer(espera);
-}
-
-std::optional<Json> ProcesoSinVentana::respuesta(const Json& id, std::chrono::milliseconds espera) {
-  for (auto it = guardadas_.begin(); it != guardadas_.end(); ++it) {
-    if (it->contains("id") && (*it)["id"] == id) {
-      Json j = *it;
-      guardadas_.erase(it);
-      return j;
-    }
-  }
-  auto fin = reloj::now() + espera;
-  for (;;) {
-    auto ahora = reloj::now();
-    if (ahora >= fin) return std::nullopt;
-    auto j = leer(std::chrono::duration_cast<std::chrono::milliseconds>(fin - ahora));
-    if (!j) return std::nullopt;
-    if (j->contains("id") && (*j)["id"] == id) return j;
-    if (!j->contains("evento")) guardadas_.push_back(*j);
-  }
-}
-
-Json ProcesoSinVentana::llamar(const std::string& comando, const Json& argumentos, std::chrono::milliseconds espera) {
-  int id = pedir(comando, argumentos);
-  auto r = respuesta(id, espera);
-  if (!r) throw std::runtime_error("vantel no respondió a " + comando);
-  return *r;
-}
-
-std::vector<Json> ProcesoSinVentana::eventos(const std::string& nombre, std::chrono::milliseconds espera) {
-  auto fin = reloj::now() + espera;
-  while (reloj::now() < fin) {
-    auto j = leer(std::chrono::duration_cast<std::chrono::milliseconds>(fin - reloj::now()));
-    if (!j) break;
-    if (!j->contains("evento")) guardadas_.push_back(*j);
-  }
-  std::vector<Json> r;
-  for (auto& e : eventos_)
-    if (e["evento"] == nombre) r.push_back(e);
-  return r;
 }
 
 int ProcesoSinVentana::cerrar(std::chrono::milliseconds espera) {
@@ -250,15 +181,16 @@ std::string ProcesoSinVentana::error_estandar() {
 CarpetaTemporal::CarpetaTemporal() {
   static std::atomic<unsigned> siguiente{0};
   auto base = std::filesystem::temp_directory_path();
+  std::error_code ec;
   for (int i = 0; i < 100; ++i) {
     auto p = base / ("vantel-prueba-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(siguiente++));
-    std::error_code ec;
     if (std::filesystem::create_directory(p, ec)) {
       ruta_ = p.string();
       return;
     }
+    if (ec) break;
   }
-  throw std::runtime_error("no se pudo crear una carpeta temporal");
+  throw std::runtime_error("no se pudo crear una carpeta temporal en " + base.string() + ": " + ec.message());
 }
 
 CarpetaTemporal::~CarpetaTemporal() {

@@ -45,10 +45,15 @@ Hecho abrir_con_programa_predeterminado(std::string_view direccion) {
 
 std::string direccion_de_archivo(const fs::path& ruta) {
   static constexpr char cifras[] = "0123456789ABCDEF";
-  std::string r = "file:///";
-  for (unsigned char c : ruta.generic_string()) {
+  // "C:/x" becomes "file:///C:/x"; a path from the drive's root ("/x") already has its slash.
+  std::string generica = ruta.generic_string();
+  std::string r = generica.starts_with('/') ? "file://" : "file:///";
+  for (std::size_t i = 0; i < generica.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(generica[i]);
+    // The drive's colon stays as it is ("C:"), as file addresses on Windows write it.
+    bool unidad = c == ':' && i == 1;
     bool libre = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-                 c == '_' || c == '~' || c == '/';
+                 c == '_' || c == '~' || c == '/' || unidad;
     if (libre) {
       r.push_back(static_cast<char>(c));
     } else {

@@ -1,5 +1,6 @@
 // The system's own description of itself: what `cmd /c ver` prints ("Microsoft Windows [Version
-// 10.0.19045.3803]"), without the blank lines around it.
+// 10.0.19045.3803]"), as UTF-8 (invalid bytes replaced) without the blank lines around it; empty
+// when it cannot be run (the identity then names the system itself).
 #include "base/texto.h"
 #include "plataforma/plataforma.h"
 
@@ -11,11 +12,10 @@ std::string version_del_sistema() {
   auto r = ejecutar_proceso(programa, {"/c", "ver"}, {}, std::chrono::seconds(10), std::chrono::milliseconds(500));
   if (r) {
     if (auto* s = std::get_if<SalidaProceso>(&*r); s && s->codigo == 0) {
-      std::string v(texto::recortar(s->salida));
-      if (!v.empty()) return v;
+      return std::string(texto::recortar(texto::utf8_con_reemplazo(s->salida)));
     }
   }
-  return "Windows";
+  return {};
 }
 
 }  // namespace vantel::plataforma

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "actualizacion/identidad.h"
 #include "apoyo/sin_ventana.h"
 #include "plataforma/agregado.h"
 #include "plataforma/archivos.h"
@@ -115,8 +116,12 @@ TEST(PlataformaWindows, RutasConLetrasNoAscii) {
 TEST(PlataformaWindows, CarpetasYVariablesEnUtf8) {
   prueba::CarpetaTemporal carpeta;
   std::string con_enie = carpeta.ruta() + "\\Peña";
-  SetEnvironmentVariableW(L"APPDATA", ruta(con_enie).c_str());
-  _wputenv_s(L"APPDATA", ruta(con_enie).c_str());
+  const std::string antes = plataforma::variable_de_entorno("APPDATA").value_or("");
+  setenv("APPDATA", con_enie.c_str(), 1);
+  struct Restaurar {
+    std::string v;
+    ~Restaurar() { setenv("APPDATA", v.c_str(), 1); }
+  } restaurar{antes};
   EXPECT_EQ(plataforma::carpeta_de_configuracion(), ruta(con_enie) / "work.dolvar.vantel");
   EXPECT_EQ(plataforma::variable_de_entorno("APPDATA"), con_enie);
   EXPECT_TRUE(plataforma::carpeta_de_registros().string().ends_with("work.dolvar.vantel\\logs"));
@@ -137,6 +142,36 @@ TEST(PlataformaWindows, SistemaEquipoYAzar) {
   auto adb = plataforma::buscar_en_path("cmd");
   ASSERT_TRUE(adb) << "a bare name gets .exe";
   EXPECT_EQ(adb->extension(), ".exe");
+}
+
+TEST(PlataformaWindows, DescripcionDelSistemaDeLaInstalacion) {
+  struct Caso {
+    const char* sistema;
+    const char* motor;
+    const char* esperado;
+  } casos[] = {
+      {"\r\nMicrosoft Windows [Version 10.0.19045.3803]\r\n", "120.0.2210.91",
+       "Microsoft Windows [Version 10.0.19045.3803] · WebView2 120.0.2210.91"},
+      {"Microsoft Windows [Versión 10.0.22631.2861]", "", "Microsoft Windows [Versión 10.0.22631.2861] · WebView2 webview?"},
+      {"", "120.0", "windows x86_64 · WebView 120.0"},
+      {" \r\n ", "", "windows x86_64 · WebView webview?"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(descripcion_del_sistema(c.sistema, c.motor), c.esperado) << c.sistema;
+  // What this system says of itself goes in whole.
+  std::string ver = plataforma::version_del_sistema();
+  EXPECT_NE(descripcion_del_sistema(ver, "1").find(ver + " · WebView2 1"), std::string::npos);
+}
+
+TEST(PlataformaWindows, DireccionDeArchivo) {
+  struct Caso {
+    const char* ruta;
+    const char* direccion;
+  } casos[] = {
+      {"C:\\Users\\Peña\\x 1%.log", "file:///C:/Users/Pe%C3%B1a/x%201%25.log"},
+      {"D:\\a#b?c", "file:///D:/a%23b%3Fc"},
+      {"\\logs\\vantel-cable.log", "file:///logs/vantel-cable.log"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(plataforma::direccion_de_archivo(ruta(c.ruta)), c.direccion) << c.ruta;
 }
 
 TEST(PlataformaWindows, UnaSolaVezPorCarpeta) {
