@@ -21,7 +21,7 @@ hilos=${VANTEL_HILOS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}
 # Configured each run: it is cheap with the cross-built libraries cached, and it builds them
 # again when their cache is missing.
 cmake --preset windows >/dev/null || falla "no se pudo configurar la build de Windows"
-cmake --build --preset windows -j"$hilos" --target vantel vantel_ventana vantel_agente adb-simulado >/dev/null ||
+cmake --build --preset windows -j"$hilos" --target vantel vantel_ventana vantel_agente adb-simulado webview2_simulado >/dev/null ||
   falla "no se pudo construir el programa de Windows"
 servidor=${VANTEL_SERVIDOR:-$PWD/build/tools/servidor-simulado/servidor-simulado}
 if [ ! -x "$servidor" ]; then

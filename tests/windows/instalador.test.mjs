@@ -1,5 +1,6 @@
 // The Windows program as an operator gets it, under Wine: installed by its installer into a fresh
-// prefix, started headless and with a window (no WebView2 runtime there: the hint, exit 1), an
+// prefix, started headless and with a window (no WebView2 runtime there: the hint, exit 1; and
+// beside a stand-in of WebView2's loader, which plays a page through the window's handlers), an
 // update from a signed installer served by the stand-in backend, from the check to the restarted
 // new version, one whose signature does not verify, and the uninstaller.
 //
@@ -240,6 +241,40 @@ describe('el programa de Windows bajo Wine', { skip: sinWine, timeout: 15 * MINU
     assert.equal(r.code, 1, r.stderr);
     assert.match(r.stderr, /Vantel no pudo abrir su ventana\.\n\n.*WebView2/);
     assert.match(r.stderr, /\n\nFalta el WebView2 Runtime de Microsoft, que es el motor con el que Vantel dibuja su ventana\. Se instala desde:\nhttps:\/\/\S+/);
+  });
+
+  test('con un WebView2 simulado, la ventana sirve la página con su política, niega lo de afuera y contesta sus pedidos', async () => {
+    // The program and its window beside the stand-in loader (tests/windows/webview2_simulado.cpp),
+    // which plays a page through the window's handlers and writes down what the window did.
+    const programa = path.join(carpeta, 'con-webview2-simulado');
+    mkdirSync(programa, { recursive: true });
+    for (const a of ['vantel.exe', 'vantel-ventana.dll']) copyFileSync(path.join(windows, a), path.join(programa, a));
+    copyFileSync(path.join(windows, 'webview2-simulado/WebView2Loader.dll'), path.join(programa, 'WebView2Loader.dll'));
+    const informe = path.join(carpeta, 'webview2.txt');
+    const env = { ...entornoWine, VANTEL_WEBVIEW2_INFORME: `Z:${informe.replaceAll('/', '\\')}` };
+    // The page closes the window once it has its answers; the program then ends well.
+    await ejecutar('wine', [path.join(programa, 'vantel.exe'), '--sin-vigilante'], { env, timeout: 2 * MINUTO });
+    const lineas = readFileSync(informe, 'utf8').trim().split(/\r?\n/);
+    const pagina = 'https://app.vantel.invalid/index.html';
+    for (const esperada of [
+      'ajuste herramientas=no',
+      'script del puente si',
+      'filtro https://app.vantel.invalid/*',
+      `navegar ${pagina} seguida`,
+      'recurso https://app.vantel.invalid/no-existe.js 404 con-politica 34B',
+      'navegar https://vantel.example/fuera cancelada',
+      'ventana nueva negada',
+      'script imprimir',
+      'respuesta {"id":1,"fallo":"solo la página de Vantel puede llamar al programa"}',
+      'respuesta {"id":3,"fallo":"el comando `no_existe` no existe"}',
+      'respuesta {"id":4,"resultado":null}',
+      'cerrada',
+    ]) {
+      assert.ok(lineas.includes(esperada), `falta «${esperada}» en:\n${lineas.join('\n')}`);
+    }
+    assert.ok(lineas.some((l) => l.startsWith(`recurso ${pagina} 200 con-politica `)), lineas.join('\n'));
+    const version = lineas.find((l) => l.startsWith('respuesta {"id":2,'));
+    assert.match(version ?? '', /"resultado":\{"version":"[^"]+".*WebView2 120\.0\.0\.0-simulado/);
   });
 
   describe('la actualización', () => {
