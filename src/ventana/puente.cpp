@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ventana/esquema.h"
+#include "ventana/puente_comun.h"
 #include "ventana/pedidos.h"
 
 namespace vantel::ventana {
@@ -15,9 +16,9 @@ namespace {
 
 constexpr const char* canal = "vantel";
 
-// Runs before any script of the page. It keeps a private reference to the message channel, so
-// the page cannot swap what its calls go through, and freezes what it exposes.
-constexpr std::string_view script_del_puente = R"JS((() => {
+// Runs before any script of the page: the WebKit channel, a message with a reply, kept private so
+// the page cannot swap what its calls go through; the common part freezes what it exposes.
+constexpr std::string_view puente_de_webkit = R"JS((() => {
   'use strict';
   if (window.__vantel) return;
   const manejadores = window.webkit && window.webkit.messageHandlers;
@@ -38,50 +39,6 @@ constexpr std::string_view script_del_puente = R"JS((() => {
       return r.resultado;
     });
   };
-  const oyentes = new Map();
-  const listen = (evento, oyente) => {
-    if (typeof oyente !== 'function') throw new TypeError('listen: el oyente tiene que ser una función');
-    const nombre = String(evento);
-    const entrada = { oyente };
-    if (!oyentes.has(nombre)) oyentes.set(nombre, new Set());
-    oyentes.get(nombre).add(entrada);
-    return () => {
-      const lista = oyentes.get(nombre);
-      if (lista) lista.delete(entrada);
-    };
-  };
-  const emitir = (evento, datos) => {
-    const lista = oyentes.get(evento);
-    if (!lista) return;
-    for (const { oyente } of [...lista]) {
-      try {
-        oyente(datos);
-      } catch (e) {
-        // Left to the page's own error reporting, without stopping the other listeners.
-        setTimeout(() => { throw e; });
-      }
-    }
-  };
-  const invoke = (nombre, argumentos) =>
-    enviar({ comando: String(nombre), argumentos: argumentos === undefined || argumentos === null ? {} : argumentos });
-  const llamada = (accion) => () => {
-    enviar({ ventana: accion }).catch(() => {});
-  };
-  const ventana = Object.freeze({
-    minimizar: llamada('minimizar'),
-    maximizar: llamada('maximizar'),
-    cerrar: llamada('cerrar'),
-    arrastrar: llamada('arrastrar'),
-    imprimir: llamada('imprimir'),
-    maximizada: () => enviar({ ventana: 'maximizada' }),
-  });
-  Object.defineProperty(window, '__vantel', {
-    value: Object.freeze({ invoke, listen, ventana, _emitir: emitir }),
-    writable: false,
-    configurable: false,
-    enumerable: false,
-  });
-})();
 )JS";
 
 void trazar(const char* que) {
@@ -225,7 +182,7 @@ Puente::Puente(Despachador& despachador, WebKitUserContentManager* contenido, Co
   estado_->trazar = trazar;
   estado_->contenido = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(contenido));
   WebKitUserScript* script =
-      webkit_user_script_new(std::string(script_del_puente).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(script_del_puente(puente_de_webkit).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(contenido, script);
   webkit_user_script_unref(script);

@@ -13,7 +13,7 @@
 // and runs it under a virtual display (the passive installer shows its progress there).
 import assert from 'node:assert/strict';
 import { execFile, execFileSync, spawn } from 'node:child_process';
-import { createHash, generateKeyPairSync } from 'node:crypto';
+import { createHash } from 'node:crypto';
 import { once } from 'node:events';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
@@ -22,6 +22,8 @@ import readline from 'node:readline';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
+
+import { claveDePrueba, reemplazar } from '../apoyo/clave-de-prueba.mjs';
 
 const raiz = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const windows = process.env.VANTEL_WINDOWS ?? path.join(raiz, 'build/windows');
@@ -58,31 +60,6 @@ function ajusteDeLaBuild(nombre) {
   const linea = cache.split('\n').find((l) => l.startsWith(`${nombre}:`));
   if (!linea) throw new Error(`la build no dice su ${nombre}`);
   return linea.slice(linea.indexOf('=') + 1);
-}
-
-// An Ed25519 key for the stand-in (PEM) and its public key file in the build setting's form (the
-// key id as the stand-in gives it; the free comment cut to keep the setting's length).
-function claveDePrueba(carpeta, claveDeLaBuild) {
-  const { publicKey, privateKey } = generateKeyPairSync('ed25519');
-  const pem = path.join(carpeta, 'firma.pem');
-  writeFileSync(pem, privateKey.export({ type: 'pkcs8', format: 'pem' }), { mode: 0o600 });
-  const publica = Buffer.from(publicKey.export({ format: 'jwk' }).x, 'base64url');
-  const id = createHash('sha256').update(publica).digest().subarray(0, 8);
-  const idTexto = Buffer.from(id).reverse().toString('hex').toUpperCase();
-  const linea = Buffer.concat([Buffer.from('Ed'), id, publica]).toString('base64');
-  const largo = Buffer.from(claveDeLaBuild, 'base64').length - 'untrusted comment: \n\n'.length - linea.length;
-  const archivo = `untrusted comment: ${`minisign public key ${idTexto}`.padEnd(largo).slice(0, largo)}\n${linea}\n`;
-  return { pem, publica: Buffer.from(archivo).toString('base64') };
-}
-
-function reemplazar(datos, de, a) {
-  assert.equal(de.length, a.length, 'un reemplazo en el programa tiene que tener el mismo largo');
-  let n = 0;
-  for (let i = datos.indexOf(de); i !== -1; i = datos.indexOf(de, i + a.length)) {
-    a.copy(datos, i);
-    n++;
-  }
-  return n;
 }
 
 // The program with other build settings (compiled in as text, so a copy with them replaced is

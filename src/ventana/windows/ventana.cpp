@@ -21,6 +21,7 @@
 
 #include "vantel/ajustes.h"
 #include "ventana/caidas.h"
+#include "ventana/puente_comun.h"
 #include "ventana/pagina.h"
 #include "ventana/windows/webview2.h"
 
@@ -212,7 +213,9 @@ Com<IUnknown> sin_resultado(const IID& iid) {
 
 // --- The window --------------------------------------------------------------------------------
 
-constexpr std::string_view script_del_puente = R"JS((() => {
+// WebView2's channel has no replies: each request carries a number and its answer comes back as
+// a message with it; the core's events come as messages too (pedidos.h).
+constexpr std::string_view puente_de_webview2 = R"JS((() => {
   'use strict';
   if (window.__vantel || window.top !== window) return;
   const webview = window.chrome && window.chrome.webview;
@@ -220,18 +223,6 @@ constexpr std::string_view script_del_puente = R"JS((() => {
   const postMessage = webview.postMessage.bind(webview);
   const esperando = new Map();
   let siguiente = 1;
-  const oyentes = new Map();
-  const emitir = (evento, datos) => {
-    const lista = oyentes.get(evento);
-    if (!lista) return;
-    for (const { oyente } of [...lista]) {
-      try {
-        oyente(datos);
-      } catch (e) {
-        setTimeout(() => { throw e; });
-      }
-    }
-  };
   webview.addEventListener('message', (m) => {
     const d = m.data;
     if (!d || typeof d !== 'object') return;
@@ -253,37 +244,6 @@ constexpr std::string_view script_del_puente = R"JS((() => {
     esperando.set(id, { resolver, rechazar });
     postMessage(texto);
   });
-  const listen = (evento, oyente) => {
-    if (typeof oyente !== 'function') throw new TypeError('listen: el oyente tiene que ser una función');
-    const nombre = String(evento);
-    const entrada = { oyente };
-    if (!oyentes.has(nombre)) oyentes.set(nombre, new Set());
-    oyentes.get(nombre).add(entrada);
-    return () => {
-      const lista = oyentes.get(nombre);
-      if (lista) lista.delete(entrada);
-    };
-  };
-  const invoke = (nombre, argumentos) =>
-    enviar({ comando: String(nombre), argumentos: argumentos === undefined || argumentos === null ? {} : argumentos });
-  const llamada = (accion) => () => {
-    enviar({ ventana: accion }).catch(() => {});
-  };
-  const ventana = Object.freeze({
-    minimizar: llamada('minimizar'),
-    maximizar: llamada('maximizar'),
-    cerrar: llamada('cerrar'),
-    arrastrar: llamada('arrastrar'),
-    imprimir: llamada('imprimir'),
-    maximizada: () => enviar({ ventana: 'maximizada' }),
-  });
-  Object.defineProperty(window, '__vantel', {
-    value: Object.freeze({ invoke, listen, ventana, _emitir: emitir }),
-    writable: false,
-    configurable: false,
-    enumerable: false,
-  });
-})();
 )JS";
 
 // Prints the newest printing frame; Chromium's print() returns once its dialog is closed, and the
@@ -464,7 +424,7 @@ void preparar_la_vista(Ventana& v) {
     a->put_IsWebMessageEnabled(TRUE);
     a->Release();
   }
-  w.AddScriptToExecuteOnDocumentCreated(ancho(script_del_puente).c_str(), sin_resultado(iid_script_agregado).get());
+  w.AddScriptToExecuteOnDocumentCreated(ancho(script_del_puente(puente_de_webview2)).c_str(), sin_resultado(iid_script_agregado).get());
   w.AddWebResourceRequestedFilter(ancho(std::string(prefijo_de_la_pagina) + "*").c_str(), wv::contexto_de_todo);
   registrar(w, &wv::ICoreWebView2::add_WebResourceRequested, iid_recurso,
             [&v](auto* a) { return al_pedir_recurso(v, a); });
