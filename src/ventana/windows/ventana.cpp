@@ -19,6 +19,7 @@
 #include <string>
 #include <utility>
 
+#include "plataforma/windows/ancho.h"
 #include "vantel/ajustes.h"
 #include "ventana/caidas.h"
 #include "ventana/puente_comun.h"
@@ -42,21 +43,8 @@ constexpr const wchar_t* clase_de_ventana = L"VantelVentana";
 
 // --- Text across the Windows calls: UTF-16 there, UTF-8 here ---------------------------------
 
-std::wstring ancho(std::string_view texto) {
-  if (texto.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, texto.data(), static_cast<int>(texto.size()), nullptr, 0);
-  std::wstring r(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, texto.data(), static_cast<int>(texto.size()), r.data(), n);
-  return r;
-}
-
-std::string estrecho(const wchar_t* texto) {
-  if (texto == nullptr || *texto == L'\0') return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, texto, -1, nullptr, 0, nullptr, nullptr);
-  std::string r(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, texto, -1, r.data(), n, nullptr, nullptr);
-  return r;
-}
+std::wstring ancho(std::string_view texto) { return plataforma::a_ancho(texto); }
+std::string estrecho(const wchar_t* texto) { return texto ? plataforma::de_ancho(texto) : std::string(); }
 
 // A text WebView2 handed over, freed as its contract asks.
 std::string tomar(LPWSTR texto) {
@@ -601,16 +589,7 @@ LRESULT CALLBACK procedimiento(HWND hwnd, UINT m, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(hwnd, m, wp, lp);
 }
 
-std::string ultimo_error() {
-  DWORD e = GetLastError();
-  wchar_t* t = nullptr;
-  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, e,
-                 0, reinterpret_cast<wchar_t*>(&t), 0, nullptr);
-  std::string r = estrecho(t);
-  if (t) LocalFree(t);
-  while (!r.empty() && (r.back() == '\n' || r.back() == '\r' || r.back() == ' ')) r.pop_back();
-  return r.empty() ? "error " + std::to_string(e) : r;
-}
+std::string ultimo_error() { return plataforma::texto_de_error_windows(GetLastError()); }
 
 // One window per user: the name of a mutex of the user's session; a later start finds it taken
 // and brings the open window to the front.
