@@ -14,7 +14,13 @@ set(VANTEL_DOMINIO_PRODUCTO "dolvar.work" CACHE STRING "Registered domain of the
 set(VANTEL_HOST_WEB "vantel.dolvar.work" CACHE STRING "Host of the product web site")
 set(VANTEL_HOSTS_ENLACES "wa.me;api.whatsapp.com;vantel.dolvar.work" CACHE STRING "Hosts abrir_enlace accepts (semicolon list)")
 set(VANTEL_URL_MAPAS "https://www.google.com" CACHE STRING "Scheme and host of the map search page")
-set(VANTEL_URL_WEBVIEW "https://webkitgtk.org/" CACHE STRING "Where the web engine is installed from (start-up hint)")
+# The web engine the window draws with: WebKitGTK on Linux, Microsoft's WebView2 runtime on Windows.
+if(WIN32)
+  set(VANTEL_URL_WEBVIEW "https://developer.microsoft.com/microsoft-edge/webview2/" CACHE STRING
+    "Where the web engine is installed from (start-up hint)")
+else()
+  set(VANTEL_URL_WEBVIEW "https://webkitgtk.org/" CACHE STRING "Where the web engine is installed from (start-up hint)")
+endif()
 set(VANTEL_CREDENCIAL_DIARIO "" CACHE STRING "Journal credential, 64 hex digits; empty turns the journal off")
 set(VANTEL_GOOGLE_CLIENTE_ID "" CACHE STRING "Google OAuth client identifier")
 set(VANTEL_GOOGLE_CLIENTE_SECRETO "" CACHE STRING "Google OAuth client secret")

@@ -19,7 +19,8 @@ set(VANTEL_PRUEBAS_WINDOWS
   lib/vigilante_test.cpp lib/actualizacion_agente_test.cpp lib/alta_asistente_test.cpp lib/alta_consulta_test.cpp
   apoyo/sin_ventana_lineas.cpp apoyo/sin_ventana_windows.cpp apoyo/secretos_windows.cpp apoyo/entorno_aislado_windows.cpp
   plataforma/windows/plataforma_test.cpp plataforma/windows/protocolo_test.cpp
-  plataforma/windows/solo_en_linux_test.cpp)
+  plataforma/windows/solo_en_linux_test.cpp
+  ventana/pedidos_test.cpp)
 list(TRANSFORM VANTEL_PRUEBAS_WINDOWS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 add_executable(vantel_pruebas ${VANTEL_PRUEBAS_WINDOWS})
 target_include_directories(vantel_pruebas PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
@@ -33,3 +34,11 @@ target_compile_definitions(vantel_pruebas PRIVATE
   VANTEL_CARPETA_PRUEBAS="Z:${CMAKE_CURRENT_SOURCE_DIR}"
   VANTEL_CARPETA_BUILD="Z:${CMAKE_BINARY_DIR}")
 add_dependencies(vantel_pruebas vantel adb-simulado)
+
+# A stand-in for WebView2's loader (tests/windows/webview2_simulado.cpp), beside which the window's
+# tests under Wine start the program: Wine has no WebView2 runtime.
+add_library(webview2_simulado SHARED ${CMAKE_CURRENT_SOURCE_DIR}/windows/webview2_simulado.cpp)
+set_target_properties(webview2_simulado PROPERTIES PREFIX "" OUTPUT_NAME WebView2Loader
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/webview2-simulado)
+target_include_directories(webview2_simulado PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(webview2_simulado PRIVATE ole32 shlwapi)

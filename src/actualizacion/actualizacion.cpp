@@ -19,7 +19,7 @@ std::string ErrorDeActualizacion::respuesta() const { return respuesta_de_error(
 
 namespace {
 
-std::string version_actual() { return std::string(ajustes::version); }
+std::string version_actual() { return std::string(ajustes::como_dato(ajustes::version)); }
 
 // The request to the updater could not be prepared.
 Respuesta fallo_al_preparar(const std::string& error) {
@@ -66,7 +66,7 @@ struct FinDeInstalacion {
 
 EntornoDeActualizacion entorno_del_programa() {
   EntornoDeActualizacion e;
-  e.clave_publica = std::string(ajustes::clave_publica_actualizacion);
+  e.clave_publica = std::string(ajustes::como_dato(ajustes::clave_publica_actualizacion));
   return e;
 }
 

@@ -1,6 +1,6 @@
 #include "actualizacion/actualizador.h"
 
-#include "actualizacion/paquete.h"
+#include "actualizacion/instalacion.h"
 
 #include <curl/curl.h>
 
@@ -375,13 +375,10 @@ Resultado<VersionColocada> Actualizacion::descargar_e_instalar(const Progreso& p
   if (auto t = archivo->terminar(); !t) return unexpected("no se pudo guardar el paquete descargado: " + t.error());
   // Nothing of the package is read before its signature holds.
   if (auto v = verificar_firma(clave, firma, archivo->ruta()); !v) return unexpected(v.error());
-  if (auto d = desempacar_paquete(archivo->ruta(), preparacion->ruta(), estado_instalado.permissions()); !d) {
-    return unexpected("no se pudo preparar el paquete descargado: " + d.error());
-  }
-  if (auto m = colocar_paquete(preparacion->ruta(), instalado, ajustes->reemplazar); !m) {
-    // Backups that could not all go back are the next start's to put back.
+  if (auto m = instalar_descargado(archivo->ruta(), preparacion->ruta(), *ajustes); !m) {
+    // What could not all go back is the next start's to put back.
     if (!m.error().devuelto) preparacion->conservar();
-    return unexpected("no se pudo reemplazar el programa instalado: " + m.error().texto);
+    return unexpected(m.error().texto);
   }
   return VersionColocada(std::move(*preparacion), instalado, ajustes->reemplazar);
 }

@@ -62,7 +62,7 @@ Identidad calcular() {
   fs::path carpeta = plataforma::carpeta_de_configuracion();
   i.instalacion = carpeta.empty() ? "sin-identificar" : identificador_de_instalacion(carpeta);
   i.sesion = identificador_de_ejecucion();
-  i.version = std::string(ajustes::version);
+  i.version = std::string(ajustes::como_dato(ajustes::version));
   i.build = std::string(ajustes::build);
   i.so = descripcion_del_sistema(plataforma::version_del_sistema(), motor);
   i.origen = "pc";

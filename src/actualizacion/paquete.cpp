@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "actualizacion/instalacion.h"
 #include "plataforma/actualizacion.h"
 #include "plataforma/archivos.h"
 #include "plataforma/biblioteca.h"
@@ -308,6 +309,21 @@ Resultado<bool> terminar_actualizacion_interrumpida(const fs::path& instalado) {
   }
   if (!resultado) return resultado;
   return programa_devuelto;
+}
+
+Resultado<void, FalloAlColocar> instalar_descargado(const fs::path& descargado, const fs::path& carpeta,
+                                                    const Ajustes& ajustes) {
+  const fs::path& instalado = ajustes.instalado;
+  std::error_code ec;
+  auto permisos = fs::status(instalado, ec).permissions();
+  if (ec) return unexpected(FalloAlColocar{"no se encuentra el programa instalado: " + instalado.string(), true});
+  if (auto d = desempacar_paquete(descargado, carpeta, permisos); !d) {
+    return unexpected(FalloAlColocar{"no se pudo preparar el paquete descargado: " + d.error(), true});
+  }
+  if (auto m = colocar_paquete(carpeta, instalado, ajustes.reemplazar); !m) {
+    return unexpected(FalloAlColocar{"no se pudo reemplazar el programa instalado: " + m.error().texto, m.error().devuelto});
+  }
+  return {};
 }
 
 }  // namespace vantel::actualizacion

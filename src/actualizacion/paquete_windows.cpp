@@ -1,5 +1,6 @@
 // On Windows the program is updated by its installer, not by a package of files put in place by
 // the program: the tar package is refused with a clear error, and nothing installed is touched.
+// Undoing an update and finishing one at start are the installer's side (instalador_windows.cpp).
 #include "actualizacion/paquete.h"
 
 namespace vantel::actualizacion {
@@ -17,12 +18,5 @@ Hecho desempacar_paquete(const fs::path&, const fs::path&, fs::perms) { return u
 Resultado<void, FalloAlColocar> colocar_paquete(const fs::path&, const fs::path&, const Reemplazo&) {
   return unexpected(FalloAlColocar{std::string(solo_instalador), true});
 }
-
-Hecho devolver_paquete(const fs::path&, const fs::path&, const Reemplazo&) {
-  return unexpected(std::string(solo_instalador));
-}
-
-// The installer replaces the installation whole, so no package is ever left part-way here.
-Resultado<bool> terminar_actualizacion_interrumpida(const fs::path&) { return false; }
 
 }  // namespace vantel::actualizacion

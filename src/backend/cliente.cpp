@@ -95,7 +95,7 @@ Resultado<std::string> url_de_ruta(std::string_view base, std::string_view ruta)
   return resuelta->completa;
 }
 
-std::string agente_de_usuario() { return "Vantel-Escritorio/" + std::string(ajustes::version); }
+std::string agente_de_usuario() { return "Vantel-Escritorio/" + std::string(ajustes::como_dato(ajustes::version)); }
 
 ResultadoBackend enviar(const PeticionBackend& p) {
   // 1. The client.
@@ -125,7 +125,7 @@ ResultadoBackend enviar(const PeticionBackend& p) {
     cabeceras.reset(nueva);
     return true;
   };
-  std::string version(ajustes::version);
+  std::string version(ajustes::como_dato(ajustes::version));
   bool bien = agregar("X-Vantel: 1") && agregar("X-Vantel-Version: " + version);
   if (p.token) bien = bien && agregar("Authorization: Bearer " + *p.token);
   // Without a body, no type at all (curl would announce a form for POST); no "Expect: 100-continue"

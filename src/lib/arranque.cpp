@@ -47,12 +47,20 @@ void terminar_actualizacion_interrumpida() {
 std::string mensaje_de_fallo_de_arranque(std::string_view error) {
   std::string m = "Vantel no pudo abrir su ventana.\n\n";
   m += error;
+#ifdef _WIN32
+  if (texto::contiene(error, "webview") || texto::contiene(error, "WebView")) {
+    m += "\n\nFalta el WebView2 Runtime de Microsoft, que es el motor con el que Vantel dibuja su ventana. Se "
+         "instala desde:\n";
+    m += ajustes::url_webview;
+  }
+#else
   // On this platform the engine is WebKitGTK; its errors name it rather than "webview".
   if (texto::contiene(error, "webview") || texto::contiene(error, "WebView") ||
       texto::contiene(error, "WebKit") || texto::contiene(error, "webkit")) {
     m += "\n\nFalta WebKitGTK, que es el motor con el que Vantel dibuja su ventana. Se instala desde:\n";
     m += ajustes::url_webview;
   }
+#endif
   return m;
 }
 

@@ -4,20 +4,11 @@
 
 #include <string>
 
-#include "base/texto.h"
-#include "vantel/ajustes.h"
 #include "ventana/recursos.h"
 
 namespace vantel::ventana {
 
 namespace {
-
-constexpr std::string_view politica_base =
-    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
-    "font-src 'self'; object-src 'none'; base-uri 'self'; form-action 'none'; frame-ancestors 'none'; "
-    "connect-src 'self'";
-
-constexpr std::string_view prefijo_de_la_pagina = "vantel://app/";
 
 void responder(WebKitURISchemeRequest* pedido, guint estado, const char* frase, std::string_view tipo,
                const unsigned char* datos, std::size_t tamano) {
@@ -53,36 +44,13 @@ void atender(WebKitURISchemeRequest* pedido, gpointer) {
 
 }  // namespace
 
-bool es_de_la_pagina(std::string_view uri) { return uri.starts_with(prefijo_de_la_pagina); }
-
-std::string origen_https(std::string_view url) {
-  auto esquema = url.find("://");
-  std::string_view resto = esquema == std::string_view::npos ? url : url.substr(esquema + 3);
-  resto = resto.substr(0, resto.find_first_of("/?#"));
-  if (auto arroba = resto.rfind('@'); arroba != std::string_view::npos) resto = resto.substr(arroba + 1);
-  std::string anfitrion = texto::minusculas(texto::recortar(resto));
-  if (anfitrion.empty() || anfitrion.front() == ':') return {};
-  if (anfitrion.ends_with(":443")) anfitrion.resize(anfitrion.size() - 4);
-  return "https://" + anfitrion;
-}
-
-const std::string& politica_de_contenido() {
-  static const std::string politica = [] {
-    std::string p(politica_base);
-    std::string origen = origen_https(ajustes::url_backend);
-    if (!origen.empty()) p += " " + origen;
-    return p;
-  }();
-  return politica;
-}
-
 gboolean decidir_navegacion(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType tipo, gpointer) {
   switch (tipo) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       auto* accion = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(accion));
       // A frame's inline document (the page prints through one) comes from the page itself.
-      if (uri != nullptr && (es_de_la_pagina(uri) || std::string_view(uri) == "about:srcdoc")) {
+      if (uri != nullptr && navegacion_permitida(uri)) {
         webkit_policy_decision_use(decision);
       } else {
         // Outside addresses open through `abrir_enlace`, never inside the window.

@@ -22,11 +22,7 @@ Hecho ejecutar(Despachador& despachador, const OpcionesDeVentana& opciones, cons
 }  // namespace modulo
 
 // The file name beside the program, and the one symbol it exports.
-#ifdef _WIN32
-inline constexpr const wchar_t* archivo_del_modulo = L"vantel-ventana.dll";
-#else
 inline constexpr const char* archivo_del_modulo = "vantel-ventana.so";
-#endif
 inline constexpr const char* simbolo_del_modulo = "vantel_modulo_de_ventana";
 
 }  // namespace vantel::ventana

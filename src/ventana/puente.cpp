@@ -3,13 +3,12 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
-#include <random>
 #include <string_view>
 #include <utility>
-#include <vector>
 
-#include "plataforma/plataforma.h"
 #include "ventana/esquema.h"
+#include "ventana/puente_comun.h"
+#include "ventana/pedidos.h"
 
 namespace vantel::ventana {
 
@@ -17,12 +16,11 @@ namespace {
 
 constexpr const char* canal = "vantel";
 
-// Runs before any script of the page, in the main view's top frame only. It keeps a private
-// reference to the message channel and to the JSON functions, so the page cannot swap what its
-// calls go through, and freezes what it exposes. Every message carries this run's seal, which
-// only this script knows: a message without it (another frame's, or another view's) is not the
-// bridge's and is refused.
-constexpr std::string_view script_del_puente = R"JS((() => {
+// Runs before any script of the page, in the main view's top frame only: the WebKit channel, a
+// message with a reply, and the JSON functions, kept private so the page cannot swap what its
+// calls go through; the common part freezes what it exposes. Every message carries this run's
+// seal, which only this script knows (pedidos.h).
+constexpr std::string_view puente_de_webkit = R"JS((() => {
   'use strict';
   if (window.__vantel) return;
   const manejadores = window.webkit && window.webkit.messageHandlers;
@@ -45,66 +43,7 @@ constexpr std::string_view script_del_puente = R"JS((() => {
       return r.resultado;
     });
   };
-  const oyentes = new Map();
-  const listen = (evento, oyente) => {
-    if (typeof oyente !== 'function') throw new TypeError('listen: el oyente tiene que ser una función');
-    const nombre = String(evento);
-    const entrada = { oyente };
-    if (!oyentes.has(nombre)) oyentes.set(nombre, new Set());
-    oyentes.get(nombre).add(entrada);
-    return () => {
-      const lista = oyentes.get(nombre);
-      if (lista) lista.delete(entrada);
-    };
-  };
-  const emitir = (evento, datos) => {
-    const lista = oyentes.get(evento);
-    if (!lista) return;
-    for (const { oyente } of [...lista]) {
-      try {
-        oyente(datos);
-      } catch (e) {
-        // Left to the page's own error reporting, without stopping the other listeners.
-        setTimeout(() => { throw e; });
-      }
-    }
-  };
-  const invoke = (nombre, argumentos) =>
-    enviar({ comando: String(nombre), argumentos: argumentos === undefined || argumentos === null ? {} : argumentos });
-  const llamada = (accion) => () => {
-    enviar({ ventana: accion }).catch(() => {});
-  };
-  const ventana = Object.freeze({
-    minimizar: llamada('minimizar'),
-    maximizar: llamada('maximizar'),
-    cerrar: llamada('cerrar'),
-    arrastrar: llamada('arrastrar'),
-    imprimir: llamada('imprimir'),
-    maximizada: () => enviar({ ventana: 'maximizada' }),
-  });
-  Object.defineProperty(window, '__vantel', {
-    value: Object.freeze({ invoke, listen, ventana, _emitir: emitir }),
-    writable: false,
-    configurable: false,
-    enumerable: false,
-  });
-})();
 )JS";
-
-// This run's seal: 32 hexadecimal digits from the system's random source.
-std::string sello_nuevo() {
-  static constexpr char cifras[] = "0123456789abcdef";
-  std::vector<unsigned char> azar;
-  if (auto b = plataforma::bytes_aleatorios(16)) azar = std::move(*b);
-  std::random_device otra_fuente;  // only when the system's call failed
-  while (azar.size() < 16) azar.push_back(static_cast<unsigned char>(otra_fuente()));
-  std::string s;
-  for (unsigned char b : azar) {
-    s.push_back(cifras[b >> 4]);
-    s.push_back(cifras[b & 15]);
-  }
-  return s;
-}
 
 void trazar(const char* que) {
   std::fprintf(stderr, "vantel: traza %s\n", que);
@@ -181,70 +120,26 @@ class Contestador {
   JSCContext* contexto_;
 };
 
-std::string como_resultado(const Json& valor) {
-  Json o = Json::object();
-  o["resultado"] = valor;
-  return escribir_json(o);
-}
-
-std::string como_fallo(std::string_view texto) {
-  Json o = Json::object();
-  o["fallo"] = std::string(texto);
-  return escribir_json(o);
-}
-
-std::string llamada_de_ventana(Estado& e, std::string_view accion) {
-  const auto& c = e.controles;
-  if (accion == "minimizar" && c.minimizar) c.minimizar();
-  else if (accion == "maximizar" && c.maximizar) c.maximizar();
-  else if (accion == "cerrar" && c.cerrar) c.cerrar();
-  else if (accion == "arrastrar" && c.arrastrar) c.arrastrar();
-  else if (accion == "imprimir" && c.imprimir) c.imprimir();
-  else if (accion == "maximizada" && c.maximizada) return como_resultado(c.maximizada());
-  else return como_fallo("la ventana no sabe hacer `" + std::string(accion) + "`");
-  return como_resultado(nullptr);
-}
-
 gboolean al_recibir(WebKitUserContentManager*, JSCValue* mensaje, WebKitScriptMessageReply* respuesta, gpointer datos) {
   auto& e = *static_cast<Estado*>(datos);
   auto contestador = std::make_shared<Contestador>(respuesta, jsc_value_get_context(mensaje));
 
-  // Only the bridge in the page itself may reach the core: the sender shows the seal, and the
-  // view still shows the page (navigation away is refused; this is the backstop).
-  std::optional<Json> pedido;
-  if (jsc_value_is_string(mensaje)) {
-    char* texto = jsc_value_to_string(mensaje);
-    pedido = leer_json(texto);
-    g_free(texto);
-  }
+  // The view's address goes with the request: the view still shows the page (navigation away is
+  // refused; this is the backstop), and the request carries the seal (pedidos.h).
   const char* uri = e.vista ? webkit_web_view_get_uri(e.vista) : nullptr;
-  bool sellado = false;
-  if (pedido && pedido->is_object()) {
-    auto s = pedido->find("sello");
-    sellado = s != pedido->end() && s->is_string() && s->get_ref<const std::string&>() == e.sello;
+  std::string origen = uri ? uri : "";
+  if (es_de_la_pagina(origen) && e.trazar && e.primera_llamada) {
+    trazar("primera-llamada");
+    e.primera_llamada = false;
   }
-  if (!sellado || uri == nullptr || !es_de_la_pagina(uri)) {
-    contestador->contestar(como_fallo("solo la página de Vantel puede llamar al programa"));
-    return TRUE;
+  std::string texto;
+  if (jsc_value_is_string(mensaje)) {
+    char* t = jsc_value_to_string(mensaje);
+    texto = t;
+    g_free(t);
   }
-  if (e.trazar && e.primera_llamada) trazar("primera-llamada");
-  e.primera_llamada = false;
-  if (auto v = pedido->find("ventana"); v != pedido->end() && v->is_string()) {
-    contestador->contestar(llamada_de_ventana(e, v->get<std::string>()));
-    return TRUE;
-  }
-  auto c = pedido->find("comando");
-  if (c == pedido->end() || !c->is_string()) {
-    contestador->contestar(como_fallo("al pedido le falta el texto `comando`"));
-    return TRUE;
-  }
-  std::string nombre = c->get<std::string>();
-  Json argumentos = Json::object();
-  if (auto a = pedido->find("argumentos"); a != pedido->end()) argumentos = *a;
-  bool atendido = e.despachador->despachar(nombre, std::move(argumentos), [contestador](Respuesta r) {
-    contestador->contestar(r ? como_resultado(*r) : como_fallo(r.error()));
-  });
-  if (!atendido) contestador->contestar(como_fallo(comando_desconocido(nombre)));
+  atender_pedido(*e.despachador, e.controles, origen, e.sello, texto,
+                 [contestador](std::string r) { contestador->contestar(std::move(r)); });
   return TRUE;
 }
 
@@ -294,9 +189,8 @@ Puente::Puente(Despachador& despachador, WebKitUserContentManager* contenido, Co
   estado_->trazar = trazar;
   estado_->contenido = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(contenido));
   estado_->sello = sello_nuevo();
-  std::string codigo(script_del_puente);
-  codigo.replace(codigo.find("@SELLO@"), std::string_view("@SELLO@").size(), estado_->sello);
-  WebKitUserScript* script = webkit_user_script_new(codigo.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+  WebKitUserScript* script = webkit_user_script_new(script_del_puente(puente_de_webkit, estado_->sello).c_str(),
+                                                    WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(contenido, script);
   webkit_user_script_unref(script);

@@ -10,18 +10,9 @@
 #include <webkit2/webkit2.h>
 
 #include "base/comandos.h"
+#include "ventana/pedidos.h"
 
 namespace vantel::ventana {
-
-// The window itself, for the page's own title bar. These are shell calls, not core commands.
-struct ControlesDeVentana {
-  std::function<void()> minimizar;
-  std::function<void()> maximizar;  // maximises, or restores when maximised
-  std::function<void()> cerrar;
-  std::function<void()> arrastrar;  // starts a move with the pointer, button held
-  std::function<bool()> maximizada;
-  std::function<void()> imprimir;  // the document of the page's printing frame
-};
 
 class Puente {
  public:

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +14,7 @@
 #include "vantel/ajustes.h"
 #include "ventana/esquema.h"
 #include "ventana/impresion.h"
+#include "ventana/pedidos.h"
 #include "ventana/puente.h"
 #include "ventana/recursos.h"
 
@@ -42,7 +42,7 @@ struct Ventana {
   bool construida = false;
   std::function<void()> preparar;
   std::optional<std::string> error;  // why the window could not start
-  std::deque<std::chrono::steady_clock::time_point> caidas;
+  CaidasDelMotor caidas;
 };
 
 // Called from the view's own signals: the window goes once they have returned.
@@ -146,11 +146,8 @@ void al_caer_el_motor(WebKitWebView* vista, WebKitWebProcessTerminationReason ra
     return;
   }
   // Later on, the page is drawn again; a page that keeps bringing the engine down is left alone.
-  auto ahora = std::chrono::steady_clock::now();
-  while (!v.caidas.empty() && ahora - v.caidas.front() > std::chrono::minutes(1)) v.caidas.pop_front();
-  v.caidas.push_back(ahora);
   std::fprintf(stderr, "vantel: el proceso de la página %s\n", motivo);
-  if (v.caidas.size() <= 3) webkit_web_view_reload(vista);
+  if (v.caidas.volver_a_cargar(std::chrono::steady_clock::now())) webkit_web_view_reload(vista);
 }
 
 void al_cambiar_titulo(WebKitWebView* vista, GParamSpec*, gpointer datos) {

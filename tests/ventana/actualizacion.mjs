@@ -4,10 +4,11 @@
 // stand-in backend that signs and serves it, and the way back into the window after the program
 // restarted itself.
 import { execFileSync } from 'node:child_process';
-import { generateKeyPairSync, createHash } from 'node:crypto';
+import { createHash } from 'node:crypto';
 import { chmodSync, copyFileSync, lstatSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 
+import { claveDePrueba, reemplazar } from '../apoyo/clave-de-prueba.mjs';
 import { arrancarServidor, clic } from './cable.mjs';
 import { binario, Sesion } from './webdriver.mjs';
 
@@ -22,35 +23,6 @@ function ajusteDeLaBuild(nombre) {
 // The updater key the build trusts (the Base64 of its two-line file) and its version.
 const CLAVE_DE_LA_BUILD = ajusteDeLaBuild('VANTEL_CLAVE_PUBLICA_ACTUALIZACION');
 export const VERSION_ACTUAL = ajusteDeLaBuild('CMAKE_PROJECT_VERSION');
-
-// An Ed25519 key for the stand-in (PEM) and its public key file in the build setting's form. The
-// key id is the one the stand-in gives its key (the first 8 bytes of the key's SHA-256); the
-// file's free comment is cut to the length that gives the build's setting its own length.
-function claveDePrueba(carpeta) {
-  const { publicKey, privateKey } = generateKeyPairSync('ed25519');
-  const pem = path.join(carpeta, 'firma.pem');
-  writeFileSync(pem, privateKey.export({ type: 'pkcs8', format: 'pem' }), { mode: 0o600 });
-  // The raw key is the last 32 bytes of its DER form (Node 20 could hang exporting it as JWK).
-  const publica = publicKey.export({ type: 'spki', format: 'der' }).subarray(-32);
-  const id = createHash('sha256').update(publica).digest().subarray(0, 8);
-  const idTexto = Buffer.from(id).reverse().toString('hex').toUpperCase();
-  const linea = Buffer.concat([Buffer.from('Ed'), id, publica]).toString('base64');
-  const largo = Buffer.from(CLAVE_DE_LA_BUILD, 'base64').length - 'untrusted comment: \n\n'.length - linea.length;
-  if (largo < 0) throw new Error('la clave de la build es más corta que un archivo de clave');
-  const archivo = `untrusted comment: ${`minisign public key ${idTexto}`.padEnd(largo).slice(0, largo)}\n${linea}\n`;
-  return { pem, publica: Buffer.from(archivo).toString('base64') };
-}
-
-// Every occurrence of `de` in `datos` by `a` (same length); how many there were.
-function reemplazar(datos, de, a) {
-  if (de.length !== a.length) throw new Error('un reemplazo en el programa tiene que tener el mismo largo');
-  let n = 0;
-  for (let i = datos.indexOf(de); i !== -1; i = datos.indexOf(de, i + a.length)) {
-    a.copy(datos, i);
-    n++;
-  }
-  return n;
-}
 
 // A copy of the build with other build settings: the updater key and, for a new version, the
 // version text (the settings are compiled in as text; a copy with other values is what a build
@@ -74,7 +46,7 @@ const ARCHIVOS_DE_AL_LADO = ['vantel-ventana.so', 'agente.apk', 'agente-version.
 // key the installation trusts (`firmaAjena`: with a key of the stand-in's own, which no
 // installation trusts).
 export async function prepararActualizacion(carpeta, { nueva = '1.0.1', firmaAjena = false } = {}) {
-  const clave = claveDePrueba(carpeta);
+  const clave = claveDePrueba(carpeta, CLAVE_DE_LA_BUILD);
   const instalacion = path.join(carpeta, 'instalacion');
   mkdirSync(instalacion, { recursive: true });
   const programa = path.join(instalacion, 'vantel');
