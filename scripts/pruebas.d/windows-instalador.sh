@@ -46,7 +46,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   wineboot -i >/dev/null 2>&1 || exit 1
   # Forced out once the tests are done: Wine'"'"'s own processes may keep a stream of the last
   # program open after it ended.
-  node --test --test-concurrency=1 --test-force-exit --test-reporter=spec tests/windows/ </dev/null | tee "$1"
+  node --test --test-timeout=1200000 --test-concurrency=1 --test-force-exit --test-reporter=spec tests/windows/ </dev/null | tee "$1"
   r=${PIPESTATUS[0]}
   wineserver -k 2>/dev/null
   exit $r' _ "$informe"
