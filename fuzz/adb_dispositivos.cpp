@@ -1,5 +1,6 @@
 // `adb devices -l` as the adb client prints it: every line, then each phone's serial checks and
 // the situation row the listing would show for it.
+#include "adb/dispositivos_lectura.h"
 #include "adb/telefonos.h"
 #include "apoyo.h"
 
