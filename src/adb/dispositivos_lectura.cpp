@@ -64,6 +64,12 @@ std::vector<LineaDeDispositivo> leer_dispositivos(std::string_view salida) {
   return r;
 }
 
+std::string modelo_listado(const LineaDeDispositivo& linea) {
+  std::string m = linea.propiedad("model").value_or(std::string());
+  std::replace(m.begin(), m.end(), '_', ' ');
+  return m;
+}
+
 std::optional<LineaDeDispositivo> buscar_dispositivo(std::string_view salida, std::string_view serial) {
   for (auto& l : leer_dispositivos(salida))
     if (l.serial == serial) return std::move(l);

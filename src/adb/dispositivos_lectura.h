@@ -22,6 +22,9 @@ struct LineaDeDispositivo {
 std::optional<LineaDeDispositivo> leer_linea_de_dispositivos(std::string_view linea);
 // Every parsed line of an output, in adb's order.
 std::vector<LineaDeDispositivo> leer_dispositivos(std::string_view salida);
+// The model `adb devices -l` lists, with adb's underscores back to spaces ("Pixel_7_Pro" is
+// "Pixel 7 Pro"); empty when the line names none.
+std::string modelo_listado(const LineaDeDispositivo& linea);
 // The first line of that exact serial; nullopt when the output does not list it.
 std::optional<LineaDeDispositivo> buscar_dispositivo(std::string_view salida, std::string_view serial);
 // False for emulators ("emulator-…") and network serials (an address with a numeric port).

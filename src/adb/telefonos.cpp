@@ -323,12 +323,7 @@ Telefono armar_telefono(const Fila& fila, std::optional<std::uint64_t> incluida,
   t.estado = fila.linea->estado;
   t.fabricante = e.fabricante;
   t.modelo = e.modelo;
-  if (t.modelo.empty()) {
-    if (auto m = fila.linea->propiedad("model")) {
-      t.modelo = *m;
-      std::replace(t.modelo.begin(), t.modelo.end(), '_', ' ');
-    }
-  }
+  if (t.modelo.empty()) t.modelo = modelo_listado(*fila.linea);
   t.versionAndroid = e.versionAndroid;
   auto segundos = std::chrono::duration_cast<std::chrono::seconds>(fila.ahora - e.desde).count();
   t.segundosAsi = segundos > 0 ? static_cast<std::uint64_t>(segundos) : 0;

@@ -73,6 +73,22 @@ TEST(LineasDeDispositivos, Propiedades) {
   EXPECT_EQ(l->propiedad("transport_id"), "3");
 }
 
+TEST(LineasDeDispositivos, ModeloListado) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"R58M device product:a50 model:SM_A505G device:a50", "SM A505G"},
+      {"R58M device model:Pixel_7_Pro", "Pixel 7 Pro"},
+      {"R58M device model:Moto", "Moto"},
+      {"R58M device model:", ""},
+      {"R58M device product:a50", ""},
+      {"R58M unauthorized usb:1-1 transport_id:2", ""},
+  };
+  for (const auto& [linea, modelo] : casos) {
+    auto l = leer_linea_de_dispositivos(linea);
+    ASSERT_TRUE(l) << linea;
+    EXPECT_EQ(modelo_listado(*l), modelo) << linea;
+  }
+}
+
 TEST(LineasDeDispositivos, SalidaCompletaEnOrden) {
   auto v = leer_dispositivos(
       "* daemon not running; starting now at tcp:5037\r\n* daemon started successfully\r\n"
