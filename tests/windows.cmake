@@ -15,7 +15,8 @@ set(VANTEL_PRUEBAS_WINDOWS
   google/pkce_test.cpp google/respuestas_test.cpp
   sesion/etiqueta_test.cpp
   lib/sin_ventana_test.cpp diario/diario_api_test.cpp
-  adb/sondas_test.cpp adb/telefonos_test.cpp adb/operaciones_test.cpp adb/paquete_agente_test.cpp
+  adb/sondas_test.cpp adb/dispositivos_lectura_test.cpp adb/telefonos_test.cpp adb/operaciones_test.cpp
+  adb/paquete_agente_test.cpp
   lib/vigilante_test.cpp lib/actualizacion_agente_test.cpp lib/alta_asistente_test.cpp lib/alta_consulta_test.cpp
   apoyo/sin_ventana_lineas.cpp apoyo/sin_ventana_windows.cpp apoyo/secretos_windows.cpp apoyo/entorno_aislado_windows.cpp
   plataforma/windows/plataforma_test.cpp plataforma/windows/protocolo_test.cpp

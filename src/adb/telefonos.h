@@ -1,7 +1,8 @@
-// Which phones are on the cable and what the operator has to do with each: `adb devices -l`,
-// USB phones only, classified by their connection state and how long they have been in it, the
-// answering ones probed (maker, model, Android version, battery, the company agent). A
-// process-wide cache of probe results keeps a listing every few seconds down to one adb run.
+// Which phones are on the cable and what the operator has to do with each: `adb devices -l`
+// (read by dispositivos_lectura.h), USB phones only, classified by their connection state and
+// how long they have been in it, the answering ones probed (maker, model, Android version,
+// battery, the company agent). A process-wide cache of probe results keeps a listing every few
+// seconds down to one adb run.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -35,25 +36,6 @@ class Reloj {
 std::shared_ptr<const Reloj> reloj();
 // Replaces the clock; nullptr brings the real one back.
 void cambiar_reloj(std::shared_ptr<const Reloj> nuevo);
-
-// ---- Lines of `adb devices` / `adb devices -l` ----
-
-struct LineaDeDispositivo {
-  std::string serial;
-  std::string estado;  // "device", "offline", "unauthorized", "no permissions", ...
-  std::vector<std::pair<std::string, std::string>> propiedades;  // model, product, device, transport_id, ...
-
-  std::optional<std::string> propiedad(std::string_view clave) const;
-};
-
-// One line; nullopt for adb's own messages, blank lines and lines without a state.
-std::optional<LineaDeDispositivo> leer_linea_de_dispositivos(std::string_view linea);
-// Every parsed line of an output, in adb's order.
-std::vector<LineaDeDispositivo> leer_dispositivos(std::string_view salida);
-// False for emulators ("emulator-…") and network serials (an address with a numeric port).
-bool es_telefono_usb(std::string_view serial);
-// 1 to 64 bytes, no leading "-", no "?", every byte printable ASCII from "!" to "~".
-bool serial_valido(std::string_view serial);
 
 // ---- Situation of a phone ----
 

@@ -90,6 +90,22 @@ std::optional<std::string> revisar_argumentos(const Comando& comando, const Json
   return std::nullopt;
 }
 
+std::optional<Pedido> leer_pedido(Json valor) {
+  if (!valor.is_object()) return std::nullopt;
+  Pedido p{std::move(valor), unexpected(std::string("al pedido le falta el texto `comando`"))};
+  const Json* comando = buscar(p.objeto, "comando");
+  if (comando == nullptr || !comando->is_string()) return p;
+  const Json* argumentos = buscar(p.objeto, "argumentos");
+  p.llamada = Llamada{comando->get<std::string>(), argumentos ? *argumentos : Json::object()};
+  return p;
+}
+
+std::optional<Pedido> leer_pedido(std::string_view texto) {
+  auto valor = leer_json(texto);
+  if (!valor) return std::nullopt;
+  return leer_pedido(std::move(*valor));
+}
+
 std::string Argumentos::texto(std::string_view n) const { return texto_opcional(n).value_or(std::string()); }
 bool Argumentos::booleano(std::string_view n) const { return booleano_opcional(n).value_or(false); }
 double Argumentos::numero(std::string_view n) const {
@@ -158,6 +174,12 @@ bool Despachador::despachar(const std::string& nombre, Json argumentos, Responde
         responder(ejecutar_comando(*comando, argumentos, app));
       });
   return true;
+}
+
+void Despachador::atender(Llamada llamada, Responder responder) {
+  if (!despachar(llamada.comando, std::move(llamada.argumentos), responder)) {
+    responder(unexpected(comando_desconocido(llamada.comando)));
+  }
 }
 
 }  // namespace vantel

@@ -68,6 +68,25 @@ std::string comando_desconocido(std::string_view comando);
 // Checks `argumentos` against the parameters; the argument error of the first that fails.
 std::optional<std::string> revisar_argumentos(const Comando& comando, const Json& argumentos);
 
+// One call of a command, as a request names it.
+struct Llamada {
+  std::string comando;
+  Json argumentos;  // as sent; {} when the request has none
+};
+
+// A request as the page and the headless mode send it: a JSON object with the text `comando` and
+// the `argumentos` (absent = {}), beside what its carrier adds (the headless `id`, the bridge's
+// `sello` and window calls), which the carrier reads from `objeto`.
+struct Pedido {
+  Json objeto;
+  Resultado<Llamada, std::string> llamada;  // the failure when `comando` is missing or not a text
+};
+
+// The one reader of requests. Nothing when the value or text is not a JSON object: each carrier
+// words that failure its own way.
+std::optional<Pedido> leer_pedido(Json valor);
+std::optional<Pedido> leer_pedido(std::string_view texto);
+
 class Despachador {
  public:
   using Responder = std::function<void(Respuesta)>;
@@ -82,6 +101,8 @@ class Despachador {
   // name (the shell then answers its own unknown-command failure). `principal` commands answer
   // before this returns; `tarea` commands are started on the pool and this returns at once.
   bool despachar(const std::string& nombre, Json argumentos, Responder responder);
+  // The same for a request's call; a name no command has is answered `comando_desconocido`.
+  void atender(Llamada llamada, Responder responder);
 
   const ManejadorAplicacion& aplicacion() const { return app_; }
 

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "adb/agente.h"
+#include "adb/dispositivos_lectura.h"
 #include "adb/ejecutor.h"
 #include "adb/servidor.h"
 #include "adb/sondas.h"

@@ -5,9 +5,9 @@
 #include <mutex>
 #include <vector>
 
+#include "adb/dispositivos_lectura.h"
 #include "adb/ejecutor.h"
 #include "adb/sondas.h"
-#include "adb/telefonos.h"
 #include "base/estado.h"
 #include "base/texto.h"
 #include "diario/bitacora.h"
@@ -111,13 +111,7 @@ EstadoAsistente estado_asistente(std::string_view serial) {
   if (alta_en_curso()) return {};
   auto lista = adb::ejecutar_adb({"devices"}, limite_sonda);
   if (!lista) return {};
-  std::optional<adb::LineaDeDispositivo> linea;
-  for (auto& l : adb::leer_dispositivos(texto::utf8_con_reemplazo(lista->stdout_))) {
-    if (l.serial == serial) {
-      linea = std::move(l);
-      break;
-    }
-  }
+  auto linea = adb::buscar_dispositivo(texto::utf8_con_reemplazo(lista->stdout_), serial);
   if (!linea) return {};
   if (linea->estado != "device") return visible_sin_permiso(linea->estado);
   if (!adb::contesta(serial)) return visible_sin_permiso("device");

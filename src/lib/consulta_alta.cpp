@@ -1,5 +1,6 @@
 #include "lib/consulta_alta.h"
 
+#include "adb/dispositivos_lectura.h"
 #include "adb/ejecutor.h"
 #include "adb/operaciones.h"
 #include "adb/sondas.h"

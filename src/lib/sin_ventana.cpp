@@ -41,28 +41,20 @@ Json respuesta(const Json& id, const Respuesta& r) {
 }  // namespace
 
 void atender_linea(Despachador& despachador, SalidaPorLineas& salida, std::string_view linea) {
-  auto pedido = leer_json(linea);
+  auto pedido = leer_pedido(linea);
+  if (!pedido) {
+    salida.escribir_linea(respuesta(nullptr, unexpected(std::string("la línea no es un objeto JSON"))));
+    return;
+  }
+  // The reply carries the request's id back, also when the request is refused.
   Json id = nullptr;
-  if (pedido && pedido->is_object()) {
-    auto it = pedido->find("id");
-    if (it != pedido->end() && (it->is_number() || it->is_string())) id = *it;
-  }
-  if (!pedido || !pedido->is_object()) {
-    salida.escribir_linea(respuesta(id, unexpected(std::string("la línea no es un objeto JSON"))));
+  if (auto it = pedido->objeto.find("id"); it != pedido->objeto.end() && (it->is_number() || it->is_string())) id = *it;
+  if (!pedido->llamada) {
+    salida.escribir_linea(respuesta(id, unexpected(pedido->llamada.error())));
     return;
   }
-  auto comando = pedido->find("comando");
-  if (comando == pedido->end() || !comando->is_string()) {
-    salida.escribir_linea(respuesta(id, unexpected(std::string("al pedido le falta el texto `comando`"))));
-    return;
-  }
-  std::string nombre = comando->get<std::string>();
-  Json argumentos = Json::object();
-  if (auto a = pedido->find("argumentos"); a != pedido->end()) argumentos = *a;
-  bool atendido = despachador.despachar(nombre, std::move(argumentos), [&salida, id](Respuesta r) {
-    salida.escribir_linea(respuesta(id, r));
-  });
-  if (!atendido) salida.escribir_linea(respuesta(id, unexpected(comando_desconocido(nombre))));
+  despachador.atender(std::move(*pedido->llamada),
+                      [&salida, id](Respuesta r) { salida.escribir_linea(respuesta(id, r)); });
 }
 
 void ejecutar_sin_ventana(Despachador& despachador, SalidaPorLineas& salida, std::istream& entrada) {

@@ -49,29 +49,30 @@ std::string sello_nuevo() {
   return s;
 }
 
-void atender_pedido(Despachador& despachador, const ControlesDeVentana& controles, std::string_view origen,
-                    std::string_view sello, std::string_view texto, const std::function<void(std::string)>& contestar) {
+void atender_pedido_leido(Despachador& despachador, const ControlesDeVentana& controles, std::string_view origen,
+                          std::string_view sello, std::optional<Pedido> pedido,
+                          const std::function<void(std::string)>& contestar) {
   // Only the bridge in the page itself may reach the core: navigation away is refused (this is
   // the backstop), and the sender shows the seal only the bridge's script knows.
   if (!es_de_la_pagina(origen)) return contestar(como_fallo(fallo_ajeno));
-  auto pedido = leer_json(texto);
-  if (!pedido || !pedido->is_object()) return contestar(como_fallo("el pedido al programa no es un objeto JSON"));
-  auto s = pedido->find("sello");
-  if (sello.empty() || s == pedido->end() || !s->is_string() || s->get_ref<const std::string&>() != sello) {
+  if (!pedido) return contestar(como_fallo("el pedido al programa no es un objeto JSON"));
+  const Json& objeto = pedido->objeto;
+  auto s = objeto.find("sello");
+  if (sello.empty() || s == objeto.end() || !s->is_string() || s->get_ref<const std::string&>() != sello) {
     return contestar(como_fallo(fallo_ajeno));
   }
-  if (auto v = pedido->find("ventana"); v != pedido->end() && v->is_string()) {
+  if (auto v = objeto.find("ventana"); v != objeto.end() && v->is_string()) {
     return contestar(llamada_de_ventana(controles, v->get<std::string>()));
   }
-  auto c = pedido->find("comando");
-  if (c == pedido->end() || !c->is_string()) return contestar(como_fallo("al pedido le falta el texto `comando`"));
-  std::string nombre = c->get<std::string>();
-  Json argumentos = Json::object();
-  if (auto a = pedido->find("argumentos"); a != pedido->end()) argumentos = *a;
-  bool atendido = despachador.despachar(nombre, std::move(argumentos), [contestar](Respuesta r) {
+  if (!pedido->llamada) return contestar(como_fallo(pedido->llamada.error()));
+  despachador.atender(std::move(*pedido->llamada), [contestar](Respuesta r) {
     contestar(r ? como_resultado(*r) : como_fallo(r.error()));
   });
-  if (!atendido) contestar(como_fallo(comando_desconocido(nombre)));
+}
+
+void atender_pedido(Despachador& despachador, const ControlesDeVentana& controles, std::string_view origen,
+                    std::string_view sello, std::string_view texto, const std::function<void(std::string)>& contestar) {
+  atender_pedido_leido(despachador, controles, origen, sello, leer_pedido(texto), contestar);
 }
 
 std::optional<PedidoConId> leer_pedido_con_id(std::string_view mensaje) {
@@ -80,7 +81,7 @@ std::optional<PedidoConId> leer_pedido_con_id(std::string_view mensaje) {
   auto id = m->find("id");
   auto pedido = m->find("pedido");
   if (id == m->end() || !id->is_number_unsigned() || pedido == m->end()) return std::nullopt;
-  return PedidoConId{id->get<std::uint64_t>(), escribir_json(*pedido)};
+  return PedidoConId{id->get<std::uint64_t>(), leer_pedido(std::move(*pedido))};
 }
 
 std::string con_id(std::uint64_t id, std::string_view respuesta) {

@@ -44,13 +44,17 @@ std::string sello_nuevo();
 // commands. Window calls run here, so call it on the window's thread.
 void atender_pedido(Despachador& despachador, const ControlesDeVentana& controles, std::string_view origen,
                     std::string_view sello, std::string_view texto, const std::function<void(std::string)>& contestar);
+// The same for a request already read (`leer_pedido`; nothing when it was not a JSON object).
+void atender_pedido_leido(Despachador& despachador, const ControlesDeVentana& controles, std::string_view origen,
+                          std::string_view sello, std::optional<Pedido> pedido,
+                          const std::function<void(std::string)>& contestar);
 
 // The WebView2 bridge has no replies of its own: each request travels as {"id": n, "pedido": …}
 // and its reply goes back as a message {"id": n, …reply} (`con_id`). Events travel as
 // {"evento": name, "datos": payload} (`mensaje_de_evento`).
 struct PedidoConId {
   std::uint64_t id = 0;
-  std::string pedido;  // the request's JSON text
+  std::optional<Pedido> pedido;  // nothing when the envelope's `pedido` is not a JSON object
 };
 std::optional<PedidoConId> leer_pedido_con_id(std::string_view mensaje);
 std::string con_id(std::uint64_t id, std::string_view respuesta);

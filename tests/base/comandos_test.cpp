@@ -72,6 +72,92 @@ TEST(Argumentos, CualquierValorObligatorioAdmiteNullPeroNoAusencia) {
   EXPECT_TRUE(revisar_argumentos(c, Json::object()));
 }
 
+// The one reader of the page's and the headless mode's requests.
+TEST(Pedidos, LecturaDeUnPedido) {
+  constexpr const char* falta = "al pedido le falta el texto `comando`";
+  struct Caso {
+    std::string texto;
+    bool objeto;                // false: not a JSON object (each carrier words that itself)
+    const char* comando;        // nullptr: the call fails with `falta`
+    const char* argumentos;     // the call's arguments, as JSON
+  } casos[] = {
+      {R"({"id":1,"comando":"eco","argumentos":{"texto":"hola"}})", true, "eco", R"({"texto":"hola"})"},
+      {R"({"comando":"eco"})", true, "eco", "{}"},  // absent arguments are {}
+      {R"({"comando":"","argumentos":{}})", true, "", "{}"},
+      // Arguments go on as sent: the command's check refuses what is not an object.
+      {R"({"comando":"eco","argumentos":null})", true, "eco", "null"},
+      {R"({"comando":"eco","argumentos":[1]})", true, "eco", "[1]"},
+      {R"({"comando":"eco","argumentos":"x"})", true, "eco", R"("x")"},
+      {R"({"argumentos":{}})", true, nullptr, nullptr},
+      {"{}", true, nullptr, nullptr},
+      {R"({"comando":3})", true, nullptr, nullptr},
+      {R"({"comando":null})", true, nullptr, nullptr},
+      {R"({"comando":["eco"]})", true, nullptr, nullptr},
+      {R"({"comando":{"nombre":"eco"}})", true, nullptr, nullptr},
+      {R"({"Comando":"eco"})", true, nullptr, nullptr},
+      {"", false, nullptr, nullptr},
+      {"   ", false, nullptr, nullptr},
+      {"esto no es json", false, nullptr, nullptr},
+      {R"({"comando":"eco")", false, nullptr, nullptr},
+      {R"({"comando":"eco"} {"comando":"eco"})", false, nullptr, nullptr},
+      {"[1,2]", false, nullptr, nullptr},
+      {R"("comando")", false, nullptr, nullptr},
+      {"7", false, nullptr, nullptr},
+      {"null", false, nullptr, nullptr},
+      {std::string(600, '[') + std::string(600, ']'), false, nullptr, nullptr},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    auto p = leer_pedido(std::string_view(c.texto));
+    ASSERT_EQ(p.has_value(), c.objeto);
+    if (!p) continue;
+    EXPECT_EQ(p->objeto, Json::parse(c.texto));
+    if (c.comando == nullptr) {
+      ASSERT_FALSE(p->llamada);
+      EXPECT_EQ(p->llamada.error(), falta);
+      continue;
+    }
+    ASSERT_TRUE(p->llamada) << p->llamada.error();
+    EXPECT_EQ(p->llamada->comando, c.comando);
+    EXPECT_EQ(p->llamada->argumentos, Json::parse(c.argumentos));
+  }
+}
+
+// What the carrier adds stays in the request for it to read; a value already parsed reads alike.
+TEST(Pedidos, LoDelPortadorQuedaEnElPedido) {
+  auto p = leer_pedido(Json::parse(R"({"id":"x7","sello":"abc","ventana":"minimizar","comando":"eco"})"));
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->objeto["id"], "x7");
+  EXPECT_EQ(p->objeto["sello"], "abc");
+  EXPECT_EQ(p->objeto["ventana"], "minimizar");
+  ASSERT_TRUE(p->llamada);
+  EXPECT_EQ(p->llamada->comando, "eco");
+  EXPECT_FALSE(leer_pedido(Json::array()));
+  EXPECT_FALSE(leer_pedido(Json()));
+}
+
+TEST(Despachador, AtenderUnaLlamadaResponde) {
+  auto app = std::make_shared<Aplicacion>(nullptr);
+  Despachador d(app);
+  d.registrar(de_prueba({{"serial", Tipo::texto}}));
+  struct Caso {
+    Llamada llamada;
+    Respuesta esperada;
+  } casos[] = {
+      {{"de_prueba", Json{{"serial", "A"}}}, Json("corrió")},
+      {{"de_prueba", Json::object()},
+       unexpected(error_de_argumento("de_prueba", "serial", "falta el argumento obligatorio"))},
+      {{"no_existe", Json::object()}, unexpected(comando_desconocido("no_existe"))},
+  };
+  for (auto& c : casos) {
+    std::vector<Respuesta> r;
+    d.atender(c.llamada, [&](Respuesta x) { r.push_back(std::move(x)); });
+    ASSERT_EQ(r.size(), 1u) << c.llamada.comando;
+    EXPECT_EQ(r[0], c.esperada) << c.llamada.comando;
+  }
+  EXPECT_EQ(comando_desconocido("no_existe"), "el comando `no_existe` no existe");
+}
+
 TEST(Despachador, ElManejadorNoCorreConArgumentosMalos) {
   auto app = std::make_shared<Aplicacion>(nullptr);
   Despachador d(app);

@@ -28,21 +28,27 @@ TEST(SinVentana, RitmoVigilanteYErrores) {
 
 TEST(SinVentana, LineasQueNoSonPedidosNoDetienenElProceso) {
   ProcesoSinVentana p;
+  constexpr const char* no_es_objeto = "la línea no es un objeto JSON";
+  constexpr const char* sin_comando = "al pedido le falta el texto `comando`";
   struct Caso {
     const char* linea;
     Json id;
+    const char* fallo;
   } casos[] = {
-      {"esto no es json", nullptr},
-      {"[1,2]", nullptr},
-      {R"({"id":"x7"})", "x7"},
-      {R"({"id":8,"comando":3})", 8},
+      {"esto no es json", nullptr, no_es_objeto},
+      {"[1,2]", nullptr, no_es_objeto},
+      {R"({"id":"x7"})", "x7", sin_comando},
+      {R"({"id":8,"comando":3})", 8, sin_comando},
+      {R"({"id":[8],"comando":"ritmo_vigilante"})", nullptr, "argumento inválido `activa` para el comando "
+                                                              "`ritmo_vigilante`: falta el argumento obligatorio"},
+      {R"({"id":9,"comando":"no_es_un_comando"})", 9, "el comando `no_es_un_comando` no existe"},
   };
   for (const auto& c : casos) {
     p.enviar_linea(c.linea);
     auto r = p.siguiente();
     ASSERT_TRUE(r) << c.linea;
     EXPECT_EQ((*r)["id"], c.id) << c.linea;
-    EXPECT_TRUE(r->contains("fallo")) << c.linea;
+    EXPECT_EQ((*r)["fallo"], c.fallo) << c.linea;
   }
   // Absent `argumentos` means {}; an id of text is echoed as text.
   p.enviar_linea(R"({"id":"a","comando":"ritmo_vigilante"})");

@@ -135,14 +135,54 @@ TEST_F(PedidosDeLaPagina, SinElSelloDeEstaEjecucionNoSeLlegaAlPrograma) {
   EXPECT_EQ(sello_.find_first_not_of("0123456789abcdef"), std::string::npos) << sello_;
 }
 
+// The WebView2 shell's way: the envelope read once, its request answered as it was read.
+TEST_F(PedidosDeLaPagina, ElPedidoDelSobreSeAtiendeComoElTexto) {
+  const std::string sellado = R"({"comando":"eco","argumentos":{"texto":"hola"},"sello":")" + sello_ + "\"}";
+  const std::string ventana = R"({"ventana":"maximizada","sello":")" + sello_ + "\"}";
+  const std::string sin_comando = R"({"sello":")" + sello_ + "\"}";
+  struct Caso {
+    std::string pedido;  // the envelope's member `pedido`, as JSON
+    std::string respuesta;
+  } casos[] = {
+      {sellado, R"({"resultado":"hola"})"},
+      {ventana, R"({"resultado":true})"},
+      {sin_comando, R"({"fallo":"al pedido le falta el texto `comando`"})"},
+      {R"({"comando":"eco","argumentos":{"texto":"hola"}})", como_fallo(fallo_ajeno)},
+      {"null", R"({"fallo":"el pedido al programa no es un objeto JSON"})"},
+      {"[1]", R"({"fallo":"el pedido al programa no es un objeto JSON"})"},
+  };
+  for (const auto& c : casos) {
+    auto sobre = leer_pedido_con_id(R"({"id":5,"pedido":)" + c.pedido + "}");
+    ASSERT_TRUE(sobre) << c.pedido;
+    std::string r = "(sin respuesta)";
+    atender_pedido_leido(despachador_, controles_, pagina, sello_, std::move(sobre->pedido),
+                         [&r](std::string x) { r = std::move(x); });
+    EXPECT_EQ(r, c.respuesta) << c.pedido;
+    // The same request as a text gets the same reply.
+    std::string t = "(sin respuesta)";
+    atender_pedido(despachador_, controles_, pagina, sello_, c.pedido, [&t](std::string x) { t = std::move(x); });
+    EXPECT_EQ(t, r) << c.pedido;
+  }
+}
+
 TEST(SobreDeWebView2, PedidosRespuestasYEventos) {
   auto p = leer_pedido_con_id(R"({"id":7,"pedido":{"comando":"eco"}})");
   ASSERT_TRUE(p);
   EXPECT_EQ(p->id, 7u);
-  EXPECT_EQ(leer_json(p->pedido), leer_json(R"({"comando":"eco"})"));
+  ASSERT_TRUE(p->pedido);
+  EXPECT_EQ(p->pedido->objeto, Json::parse(R"({"comando":"eco"})"));
+  ASSERT_TRUE(p->pedido->llamada);
+  EXPECT_EQ(p->pedido->llamada->comando, "eco");
   for (const char* malo : {R"({"pedido":{}})", R"({"id":-1,"pedido":{}})", R"({"id":"7","pedido":{}})",
                            R"({"id":1})", "no es json"}) {
     EXPECT_FALSE(leer_pedido_con_id(malo)) << malo;
+  }
+  // A number but no request object: the reply finds its way back with the page's failure.
+  for (const char* sin_objeto : {R"({"id":3,"pedido":null})", R"({"id":3,"pedido":[1]})", R"({"id":3,"pedido":"x"})"}) {
+    auto q = leer_pedido_con_id(sin_objeto);
+    ASSERT_TRUE(q) << sin_objeto;
+    EXPECT_EQ(q->id, 3u);
+    EXPECT_FALSE(q->pedido) << sin_objeto;
   }
   EXPECT_EQ(leer_json(con_id(7, como_resultado(Json("ok")))), leer_json(R"({"id":7,"resultado":"ok"})"));
   EXPECT_EQ(leer_json(con_id(8, como_fallo("mal"))), leer_json(R"({"id":8,"fallo":"mal"})"));

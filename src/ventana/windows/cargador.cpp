@@ -73,8 +73,8 @@ void atender(Despachador& despachador, const std::string& origen, std::string_vi
     auto pedido = leer_pedido_con_id(mensaje);
     if (!pedido) return;  // without its number no reply could find its way back
     std::uint64_t id = pedido->id;
-    atender_pedido(despachador, controles, origen, sello, pedido->pedido,
-                   [id, contestar = std::move(contestar)](std::string r) { contestar(con_id(id, r)); });
+    atender_pedido_leido(despachador, controles, origen, sello, std::move(pedido->pedido),
+                         [id, contestar = std::move(contestar)](std::string r) { contestar(con_id(id, r)); });
   } catch (...) {
     // Nothing is thrown into the shell; the page's promise stays pending, as for a lost message.
   }
