@@ -4,7 +4,7 @@
 # folder of the same floor and a declared arrow up, while it lets a call down through (the real
 # floors are linked the same way by every build). Last line: "N passed, N failed".
 set -uo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 raiz=$PWD
 
 pasaron=0
