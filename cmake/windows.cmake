@@ -45,7 +45,6 @@ set_target_properties(PkgConfig::HTTPLIB PROPERTIES INTERFACE_INCLUDE_DIRECTORIE
 
 # The few OpenSSL calls of the core, answered by the system (BCrypt) and libsodium: see
 # src/plataforma/windows/compat/.
-set(VANTEL_SISTEMA windows)
 set(VANTEL_BIBLIOTECAS_SISTEMA vantel_sodium PkgConfig::IDN2 CURL::libcurl bcrypt ws2_32 iphlpapi shell32 ole32 uuid
   normaliz user32 advapi32)
 # Wide-character Windows calls everywhere; UTF-8 in the C runtime's narrow calls too.

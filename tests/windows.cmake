@@ -26,8 +26,8 @@ list(TRANSFORM VANTEL_PRUEBAS_WINDOWS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 add_executable(vantel_pruebas ${VANTEL_PRUEBAS_WINDOWS})
 target_include_directories(vantel_pruebas PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_options(vantel_pruebas PRIVATE -include ${CMAKE_CURRENT_SOURCE_DIR}/apoyo/posix_windows.h)
-target_link_libraries(vantel_pruebas PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,vantel_nucleo> gtest gmock gtest_main
-  PkgConfig::HTTPLIB ws2_32)
+vantel_nucleo_entero(vantel_pruebas)
+target_link_libraries(vantel_pruebas PRIVATE gtest gmock gtest_main PkgConfig::HTTPLIB ws2_32)
 set_target_properties(vantel_pruebas PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 # The binary runs under Wine, which sees the build machine's root as drive Z:.
 target_compile_definitions(vantel_pruebas PRIVATE

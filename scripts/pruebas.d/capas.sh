@@ -2,7 +2,9 @@
 # The core's layers: every include of ours points down (or within its own folder). A folder may
 # include only folders of a lower floor; folders on the same floor do not see each other. The
 # generated build settings (`vantel/ajustes.h`) sit below everything but `base`, which depends
-# on nothing of ours. Last line: "N passed, N failed".
+# on nothing of ours. The build declares the same floors (each folder's CMakeLists.txt, through
+# cmake/pisos.cmake), where the linker holds the calls to them; this checks that both agree, and
+# the includes, which the linker cannot see (a header's inline code). Last line: "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/../../src"
 
@@ -42,6 +44,26 @@ while IFS= read -r fuente; do
     fi
   done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/p' "$fuente")
 done < <(find . -name '*.h' -o -name '*.cpp' | sort)
+
+# Each folder's libraries sit on the floor it has here (the build settings' in the top list).
+for carpeta in "${!piso[@]}"; do
+  [ "$carpeta" = . ] && continue
+  lista=$carpeta/CMakeLists.txt
+  [ "$carpeta" = vantel ] && lista=../CMakeLists.txt
+  declarados=$(sed -nE 's/^[[:space:]]*vantel_piso\((vantel_[a-z_]+) PISO ([0-9]+).*/\1 \2/p' "$lista" 2>/dev/null)
+  [ "$carpeta" = vantel ] && declarados=$(grep '^vantel_ajustes ' <<<"$declarados")
+  if [ -z "$declarados" ]; then
+    echo "capas: src/$carpeta no declara su biblioteca con vantel_piso en $lista"
+    fallos=$((fallos + 1))
+  fi
+  while read -r nombre numero; do
+    [ -z "$nombre" ] && continue
+    if [ "$numero" != "${piso[$carpeta]}" ]; then
+      echo "capas: $lista pone $nombre en el piso $numero; src/$carpeta está en el piso ${piso[$carpeta]}"
+      fallos=$((fallos + 1))
+    fi
+  done <<<"$declarados"
+done
 
 if [ "$fallos" -eq 0 ]; then
   echo "1 passed, 0 failed"
