@@ -242,11 +242,14 @@ Respuesta lotes(Pedido& p) {
 
 }  // namespace
 
-void area_escritorio(Area& a) {
-  a.migracion(1, R"sql(
+void tablas_escritorio(Tablas& t) {
+  t.migracion(1, R"sql(
 CREATE TABLE diario_lotes (id INTEGER PRIMARY KEY, recibido_at TEXT NOT NULL, instalacion TEXT, sesion TEXT,
   negocio_id TEXT, registros INTEGER NOT NULL, cuerpo TEXT NOT NULL);
 )sql");
+}
+
+void area_escritorio(Area& a) {
   a.ruta("GET", "/api/escritorio/actualizacion", manifiesto);
   a.ruta("GET", "/api/escritorio/paquete/:version", paquete);
   a.ruta("GET", "/api/escritorio/version", version);

@@ -1,6 +1,7 @@
-// The stand-in backend's shared pieces: the route areas, the request a handler sees, the error
-// reply, the session guard, storage, and the small helpers every area uses (ids, times, body
-// fields, idempotency, the audit log). An area file includes only this header.
+// The stand-in backend's shared pieces: the tables and the route areas, the request a handler
+// sees, the error reply, the session guard, storage, and the small helpers every area uses (ids,
+// times, body fields, idempotency, the audit log). A route file needs only this header, and the
+// header of the shared tables it reads (equipos.h, reglas.h).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -162,7 +163,20 @@ using Manejador = std::function<Respuesta(Pedido&)>;
 
 struct Semilla;
 
-// One area of routes: its routes, its tables (numbered migrations of its own) and its demo data.
+// The tables of one subject: its numbered migrations, recorded under its name in the database
+// (so the name never changes once shipped), and its demo rows.
+struct Tablas {
+  std::string nombre;
+  std::vector<std::pair<int, std::string>> migraciones;
+  std::vector<std::function<void(Semilla&)>> semillas;
+
+  // Migration `numero` of these tables (1, 2, 3 ... in order; never edit one that has shipped).
+  void migracion(int numero, std::string sql) { migraciones.emplace_back(numero, std::move(sql)); }
+  // Demo rows; they go in after those of the tables listed before these.
+  void sembrar(std::function<void(Semilla&)> f) { semillas.push_back(std::move(f)); }
+};
+
+// The routes of one area of the page.
 struct Area {
   struct RutaDef {
     std::string metodo;
@@ -170,21 +184,18 @@ struct Area {
     Manejador manejador;
   };
   std::string nombre;
-  std::vector<std::pair<int, std::string>> migraciones;
   std::vector<RutaDef> rutas;
-  std::vector<std::function<void(Semilla&)>> semillas;
 
-  // Migration `numero` of this area (1, 2, 3 ... in order; never edit one that has shipped).
-  void migracion(int numero, std::string sql) { migraciones.emplace_back(numero, std::move(sql)); }
   void ruta(std::string metodo, std::string patron, Manejador m) {
     rutas.push_back({std::move(metodo), std::move(patron), std::move(m)});
   }
-  // Demo data of this area; runs after the seeds of the areas listed before it.
-  void sembrar(std::function<void(Semilla&)> f) { semillas.push_back(std::move(f)); }
 };
 
+using RegistroDeTablas = void (*)(Tablas&);
 using Registro = void (*)(Area&);
-// The table of areas (areas.cpp), in the order their tables and seeds are applied.
+// The table of tables (areas.cpp), in the order their migrations and demo rows are applied.
+const std::vector<std::pair<const char*, RegistroDeTablas>>& tabla_de_tablas();
+// The table of areas (areas.cpp), in the order their routes are matched.
 const std::vector<std::pair<const char*, Registro>>& tabla_de_areas();
 
 // A demo account printed at start.
