@@ -360,4 +360,17 @@ std::int64_t bitacora(Bd& bd, const EntradaBitacora& e) {
   return bd.ultimo_id();
 }
 
+std::int64_t anotar(Bd& bd, const Sesion& s, const std::string& evento, const std::string& texto, const std::optional<std::string>& empleadoId,
+                    const std::optional<std::string>& equipoId, const std::optional<std::string>& motivo) {
+  EntradaBitacora e;
+  e.negocioId = s.negocioId;
+  e.evento = evento;
+  e.texto = texto;
+  e.actor = s.actor();
+  e.empleadoId = empleadoId;
+  e.equipoId = equipoId;
+  e.motivo = motivo;
+  return bitacora(bd, e);
+}
+
 }  // namespace simulado

@@ -106,19 +106,6 @@ void guardar_horario(Bd& bd, const std::string& negocioId, const std::string& am
               {negocioId, ambito, semana.is_null() ? Valor() : Valor(semana.dump()), ausencias.dump(), ahora_iso()});
 }
 
-std::int64_t anotar(Bd& bd, const Sesion& s, const std::string& evento, const std::string& texto, const std::optional<std::string>& empleadoId,
-                    const std::optional<std::string>& equipoId, const std::optional<std::string>& motivo) {
-  EntradaBitacora e;
-  e.negocioId = s.negocioId;
-  e.evento = evento;
-  e.texto = texto;
-  e.actor = s.actor();
-  e.empleadoId = empleadoId;
-  e.equipoId = equipoId;
-  e.motivo = motivo;
-  return bitacora(bd, e);
-}
-
 bool tiene_horario_propio(Bd& bd, const std::string& negocioId, const std::string& grupoId) {
   return bd.contar("SELECT count(*) FROM horarios WHERE negocio_id = ? AND ambito = ?", {negocioId, "g:" + grupoId}) > 0;
 }

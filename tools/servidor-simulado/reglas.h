@@ -34,8 +34,4 @@ std::int64_t equipos_del_grupo(Bd& bd, const std::string& grupoId);
 // same filter; else 403 `aprobacion_invalida`.
 void usar_aprobacion_de_exportacion(Bd& bd, const Sesion& s, const std::string& aprobacionId, const std::string& tipo, const Json& filtro);
 
-// One audit-log entry of the session's user about its business.
-std::int64_t anotar(Bd& bd, const Sesion& s, const std::string& evento, const std::string& texto, const std::optional<std::string>& empleadoId = std::nullopt,
-                    const std::optional<std::string>& equipoId = std::nullopt, const std::optional<std::string>& motivo = std::nullopt);
-
 }  // namespace simulado

@@ -89,6 +89,18 @@ bool segundo_factor_correcto(Bd& bd, const std::string& cuentaId, const std::str
 
 namespace {
 
+// A sign-in's (or registration's) attempt counted and its account read, in one short
+// transaction: the slow password check runs after it, outside the storage lock.
+struct Leida {
+  Intento intento;
+  std::optional<Fila> cuenta;
+};
+Leida contar_y_leer(Servidor& servidor, const std::string& correo) {
+  return servidor.transaccion([&](Bd& bd) {
+    return Leida{contar_intento(bd, correo), bd.fila("SELECT id, clave_hash, segundo_factor FROM cuentas WHERE correo = ?", {correo})};
+  });
+}
+
 Respuesta entrar(Pedido& p) {
   const Json& c = p.cuerpo();
   std::string correo = minusculas(recortar(texto_requerido(c, "correo", 254)));
@@ -105,13 +117,7 @@ Respuesta entrar(Pedido& p) {
   if (pase && recortar(*pase).empty()) pase.reset();
 
   // The slow password check runs outside the storage lock, after its attempt is counted.
-  struct Leida {
-    Intento intento;
-    std::optional<Fila> cuenta;
-  };
-  Leida l = p.servidor.transaccion([&](Bd& bd) {
-    return Leida{contar_intento(bd, correo), bd.fila("SELECT id, clave_hash, segundo_factor FROM cuentas WHERE correo = ?", {correo})};
-  });
+  Leida l = contar_y_leer(p.servidor, correo);
   if (l.intento.espera > 0)
     return Respuesta::error(429, "demasiados_intentos", mensaje_espera(l.intento.espera), Json{{"segundos", l.intento.espera}});
   bool bien = clave_correcta(clave, l.cuenta ? l.cuenta->texto("clave_hash") : hash_de_relleno()) && l.cuenta;
@@ -257,6 +263,22 @@ std::string emitir_codigo(Bd& bd, const std::string& cuentaId, const std::option
   return codigo;
 }
 
+// The mail with a code, sent once the transaction that issued it is done (none issued: no mail).
+void mandar_codigo(Servidor& servidor, const std::string& para, const std::string& proposito, const std::string& codigo) {
+  if (codigo.empty()) return;
+  struct Correo {
+    const char* asunto;
+    const char* para;
+  };
+  static const std::map<std::string, Correo> kCorreos = {
+      {kVerificar, {"Verificá el correo de tu empresa", "verificar el correo"}},
+      {kRestablecer, {"Elegí una contraseña nueva", "elegir una contraseña nueva"}},
+      {kSegundoFactor, {"Activá el segundo factor", "activar el segundo factor"}}};
+  const Correo& c = kCorreos.at(proposito);
+  servidor.enviar_correo(para, c.asunto, std::string("Tu código para ") + c.para + " es " + codigo + ". Vale por 30 minutos.",
+                         Json{{"proposito", proposito}, {"codigo", codigo}});
+}
+
 std::string digitos_de(const std::string& s) {
   std::string r;
   for (char c : s)
@@ -350,13 +372,7 @@ Respuesta registrar(Pedido& p) {
   if (etiqueta.empty()) etiqueta = tipo == "web" ? "Navegador" : "Computadora";
   auto codigo = texto_opcional(c, "codigo", 20);
 
-  struct Leida {
-    Intento intento;
-    std::optional<Fila> cuenta;
-  };
-  Leida l = p.servidor.transaccion([&](Bd& bd) {
-    return Leida{contar_intento(bd, correo), bd.fila("SELECT id, clave_hash, segundo_factor FROM cuentas WHERE correo = ?", {correo})};
-  });
+  Leida l = contar_y_leer(p.servidor, correo);
   if (l.intento.espera > 0)
     return Respuesta::error(429, "espera", mensaje_espera(l.intento.espera), Json{{"segundos", l.intento.espera}});
   // An e-mail that already has an account registers the business in that account, proven by
@@ -410,10 +426,7 @@ Respuesta registrar(Pedido& p) {
     bd.ejecutar("DELETE FROM intentos_entrada WHERE correo = ?", {correo});
     return respuesta_con_sesion(bd, abrir_sesion(bd, cuentaId, negocioId, tipo, etiqueta), tipo);
   });
-  if (!codigoVerificacion.empty())
-    p.servidor.enviar_correo(correo, "Verificá el correo de tu empresa",
-                             "Tu código para verificar el correo es " + codigoVerificacion + ". Vale por 30 minutos.",
-                             Json{{"proposito", kVerificar}, {"codigo", codigoVerificacion}});
+  mandar_codigo(p.servidor, correo, kVerificar, codigoVerificacion);
   return r;
 }
 
@@ -449,10 +462,7 @@ Respuesta reenviar_verificacion(Pedido& p) {
     codigo = emitir_codigo(bd, d->texto("id"), s.negocioId, kVerificar, para);
     return Respuesta::vacia(204);
   });
-  if (!codigo.empty())
-    p.servidor.enviar_correo(para, "Verificá el correo de tu empresa",
-                             "Tu código para verificar el correo es " + codigo + ". Vale por 30 minutos.",
-                             Json{{"proposito", kVerificar}, {"codigo", codigo}});
+  mandar_codigo(p.servidor, para, kVerificar, codigo);
   return r;
 }
 
@@ -473,10 +483,7 @@ Respuesta restablecer_pedir(Pedido& p) {
       bd.ejecutar("INSERT INTO envios_correo (destino, proposito, cuando) VALUES (?, ?, ?)", {correo, kRestablecer, ahora_iso()});
     return Respuesta::vacia(204);
   });
-  if (!codigo.empty())
-    p.servidor.enviar_correo(correo, "Elegí una contraseña nueva",
-                             "Tu código para elegir una contraseña nueva es " + codigo + ". Vale por 30 minutos.",
-                             Json{{"proposito", kRestablecer}, {"codigo", codigo}});
+  mandar_codigo(p.servidor, correo, kRestablecer, codigo);
   return r;
 }
 
@@ -516,10 +523,7 @@ Respuesta segundo_factor_iniciar(Pedido& p) {
     std::string uri = "otpauth://totp/" + etiqueta + "?secret=" + secreto + "&issuer=Vantel&algorithm=SHA1&digits=6&period=30";
     return Respuesta::json(Json{{"uri", uri}, {"secreto", secreto}});
   });
-  if (!codigo.empty())
-    p.servidor.enviar_correo(s.correo, "Activá el segundo factor",
-                             "Tu código para activar el segundo factor es " + codigo + ". Vale por 30 minutos.",
-                             Json{{"proposito", kSegundoFactor}, {"codigo", codigo}});
+  mandar_codigo(p.servidor, s.correo, kSegundoFactor, codigo);
   return r;
 }
 

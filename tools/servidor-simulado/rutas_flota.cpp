@@ -61,20 +61,6 @@ void evento(Bd& bd, const std::string& equipoId, const std::optional<std::string
       {equipoId, commandId, nombre, ahora_iso(), motivo, estadoDespues, Json(actor).dump(), detalle.dump()});
 }
 
-// One entry of the business's audit log about a device.
-void anotar(Bd& bd, const Sesion& s, const std::string& nombre, const std::string& texto, const std::string& equipoId,
-            const std::optional<std::string>& empleadoId = std::nullopt, const std::optional<std::string>& motivo = std::nullopt) {
-  EntradaBitacora e;
-  e.negocioId = s.negocioId;
-  e.evento = nombre;
-  e.texto = texto;
-  e.actor = s.actor();
-  e.empleadoId = empleadoId;
-  e.equipoId = equipoId;
-  e.motivo = motivo;
-  bitacora(bd, e);
-}
-
 // A refusal a test asked for (`/simulado/rechazar`): `que` is an order type, "etiqueta" or
 // "desvincular".
 void revisar_rechazo(Bd& bd, const std::string& equipoId, const std::string& que) {
@@ -377,7 +363,7 @@ Respuesta ordenar(Pedido& p) {
           {"BORRAR", "EQUIPO_BORRADO"}, {"RETIRAR", "EQUIPO_RETIRADO"}, {"AVISO", "AVISO_ENVIADO"},
           {"FRP_SET", "CUENTA_RESCATE_ENVIADA"}, {"BEEP", "EQUIPO_SONANDO"}};
       if (auto it = kBitacora.find(tipo); it != kBitacora.end())
-        anotar(bd, s, it->second, "Mandó la orden " + tipo + " a un equipo", id, empleado,
+        anotar(bd, s, it->second, "Mandó la orden " + tipo + " a un equipo", empleado, id,
                motivo.empty() ? std::nullopt : std::optional<std::string>(motivo));
       return Respuesta::json(Json{{"commandId", cid}}, 201);
     });
@@ -394,7 +380,7 @@ Respuesta etiqueta(Pedido& p) {
     equipo_visible(bd, s, id);
     revisar_rechazo(bd, id, "etiqueta");
     bd.ejecutar("UPDATE equipos SET etiqueta = ? WHERE id = ?", {t.empty() ? Valor() : Valor(t), id});
-    anotar(bd, s, "EQUIPO_RENOMBRADO", t.empty() ? "Le quitó el nombre a un equipo" : "Le puso de nombre " + t, id);
+    anotar(bd, s, "EQUIPO_RENOMBRADO", t.empty() ? "Le quitó el nombre a un equipo" : "Le puso de nombre " + t, std::nullopt, id);
     return equipo_visible(bd, s, id);
   }));
 }
@@ -411,7 +397,7 @@ Respuesta desvincular(Pedido& p) {
     bd.ejecutar("UPDATE comandos SET estado = 'VENCIDA', resuelto_at = ? WHERE equipo_id = ? AND estado = 'PENDIENTE'", {ahora_iso(), id});
     poner_dato(bd, id, "borradoEnCamino", nullptr);
     evento(bd, id, std::nullopt, "DESVINCULADO", std::nullopt, "usuario:" + s.membresiaId);
-    anotar(bd, s, "EQUIPO_DESVINCULADO", "Dio de baja un equipo sin el teléfono", id);
+    anotar(bd, s, "EQUIPO_DESVINCULADO", "Dio de baja un equipo sin el teléfono", std::nullopt, id);
     return equipo_visible(bd, s, id);
   }));
 }
@@ -445,7 +431,7 @@ Respuesta asignar(Pedido& p) {
       for (auto [json, fin] : {std::pair{"administracion", "ADMINISTRACION"}, {"usoApps", "USO_APPS"}, {"ubicacion", "UBICACION"}, {"alojamientoFuera", "ALOJAMIENTO_FUERA"}})
         bd.ejecutar("INSERT INTO consentimientos (empleado_id, finalidad, otorgado, version, origen, registrado_at) VALUES (?, ?, ?, ?, 'CONSTANCIA', ?)",
                     {empleado, fin, booleano_opcional(k, json).value_or(false), version, ahora});
-      anotar(bd, s, "EQUIPO_ASIGNADO", "Le dio un equipo a " + persona->texto("nombre"), id, empleado);
+      anotar(bd, s, "EQUIPO_ASIGNADO", "Le dio un equipo a " + persona->texto("nombre"), empleado, id);
       return Respuesta::json(equipo_visible(bd, s, id), 201);
     });
   });
@@ -538,7 +524,7 @@ Respuesta terminar_perdido(Pedido& p) {
     if (!perdido(e)) throw Fallo(409, "no_perdido", "Este equipo ya no estaba declarado perdido.");
     bd.ejecutar("UPDATE equipos SET perdido_hasta = NULL WHERE id = ?", {id});
     evento(bd, id, std::nullopt, "EQUIPO_PERDIDO_TERMINADO", std::nullopt, "usuario:" + s.membresiaId);
-    anotar(bd, s, "EQUIPO_PERDIDO_TERMINADO", "Terminó el modo perdido de un equipo", id);
+    anotar(bd, s, "EQUIPO_PERDIDO_TERMINADO", "Terminó el modo perdido de un equipo", std::nullopt, id);
     return equipo_visible(bd, s, id);
   }));
 }

@@ -345,6 +345,9 @@ struct EntradaBitacora {
   std::optional<std::string> cuando;  // default: now (seeds write past entries)
 };
 std::int64_t bitacora(Bd& bd, const EntradaBitacora& e);
+// One audit-log entry of the session's user about its business.
+std::int64_t anotar(Bd& bd, const Sesion& s, const std::string& evento, const std::string& texto, const std::optional<std::string>& empleadoId = std::nullopt,
+                    const std::optional<std::string>& equipoId = std::nullopt, const std::optional<std::string>& motivo = std::nullopt);
 
 // Passwords (PBKDF2-HMAC-SHA256, salted) and TOTP (RFC 6238: HMAC-SHA1, 30 s, 6 digits).
 std::string hash_de_clave(const std::string& clave);
