@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <sstream>
 
 #include "servidor.h"
 
@@ -239,6 +240,14 @@ std::string hoy_en(const std::string&) {
 }
 
 // ---------------------------------------------------------------- text and fields
+
+std::vector<int> version_numerica(const std::string& v) {
+  std::vector<int> r;
+  std::stringstream s(v);
+  std::string parte;
+  while (std::getline(s, parte, '.')) r.push_back(std::atoi(parte.c_str()));
+  return r;
+}
 
 std::string recortar(const std::string& s) {
   auto a = s.find_first_not_of(" \t\r\n\f\v");

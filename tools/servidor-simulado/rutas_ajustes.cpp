@@ -271,8 +271,7 @@ Json ajustes_json(Bd& bd, const std::string& negocioId) {
 }
 
 Respuesta ajustes(Pedido& p) {
-  const Sesion& s = p.sesion();
-  if (!s.tiene("negocio.editar") && !s.tiene("negocio.cuentasRescate")) falla_sin_permiso();
+  const Sesion& s = p.requiere_alguno({"negocio.editar", "negocio.cuentasRescate"});
   return Respuesta::json(p.servidor.transaccion([&](Bd& bd) { return ajustes_json(bd, s.negocioId); }));
 }
 
@@ -363,8 +362,7 @@ Json retencion_json(Bd& bd, const std::string& negocioId) {
 }
 
 Respuesta retencion(Pedido& p) {
-  const Sesion& s = p.sesion();
-  if (!s.tiene("negocio.editar") && !s.tiene("bitacora.ver")) falla_sin_permiso();
+  const Sesion& s = p.requiere_alguno({"negocio.editar", "bitacora.ver"});
   return Respuesta::json(p.servidor.transaccion([&](Bd& bd) { return retencion_json(bd, s.negocioId); }));
 }
 

@@ -99,8 +99,7 @@ const char kCodigoRepetido[] = "Ya hay una persona con ese código de empleado e
 
 // Searching the staff list is also what the enrollment form does.
 const Sesion& quien_busca(Pedido& p) {
-  const Sesion& s = p.sesion();
-  if (!s.tiene("empleados.ver") && !s.tiene("equipos.alta")) falla_sin_permiso();
+  const Sesion& s = p.requiere_alguno({"empleados.ver", "equipos.alta"});
   return s;
 }
 
@@ -587,8 +586,7 @@ void nombre_de_grupo_libre(Bd& bd, const std::string& negocioId, const std::stri
 // Creating a group: whoever manages groups, and whoever enrolls phones (the enrollment form
 // creates one for the phone and its person).
 Respuesta crear_grupo(Pedido& p) {
-  const Sesion& s = p.sesion();
-  if (!s.tiene("grupos.gestionar") && !s.tiene("equipos.alta")) falla_sin_permiso();
+  const Sesion& s = p.requiere_alguno({"grupos.gestionar", "equipos.alta"});
   const Json& c = p.cuerpo();
   const std::string nombre = recortar(texto_requerido(c, "nombre", 200));
   const std::string tipo = texto_opcional(c, "tipo", 20).value_or("DEPARTAMENTO");

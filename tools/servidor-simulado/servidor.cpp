@@ -65,14 +65,6 @@ bool coincide(const std::vector<std::string>& patron, const std::vector<std::str
   return true;
 }
 
-std::vector<int> version_numerica(const std::string& v) {
-  std::vector<int> r;
-  std::stringstream s(v);
-  std::string parte;
-  while (std::getline(s, parte, '.')) r.push_back(std::atoi(parte.c_str()));
-  return r;
-}
-
 std::string tipo_de_archivo(const fs::path& p) {
   static const std::map<std::string, std::string> t = {
       {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},

@@ -319,6 +319,8 @@ std::string recortar(const std::string& s);
 std::string minusculas(const std::string& s);
 bool correo_valido(const std::string& correo);
 std::size_t largo_utf8(const std::string& s);
+// A program version's numbers, compared as numbers: "1.10.0" → {1, 10, 0}, newer than "1.9.2".
+std::vector<int> version_numerica(const std::string& version);
 
 // Idempotency: inside a transaction, the reply first given for (business, route, key), if any.
 std::optional<Respuesta> idempotencia_recordada(Bd& bd, const Sesion& s, const std::string& ruta, const std::string& clave);
