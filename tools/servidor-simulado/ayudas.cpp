@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <sstream>
 
 #include "servidor.h"
 
@@ -240,6 +241,14 @@ std::string hoy_en(const std::string&) {
 
 // ---------------------------------------------------------------- text and fields
 
+std::vector<int> version_numerica(const std::string& v) {
+  std::vector<int> r;
+  std::stringstream s(v);
+  std::string parte;
+  while (std::getline(s, parte, '.')) r.push_back(std::atoi(parte.c_str()));
+  return r;
+}
+
 std::string recortar(const std::string& s) {
   auto a = s.find_first_not_of(" \t\r\n\f\v");
   if (a == std::string::npos) return "";
@@ -358,6 +367,19 @@ std::int64_t bitacora(Bd& bd, const EntradaBitacora& e) {
       {e.negocioId, e.cuando ? *e.cuando : ahora_iso(), e.evento, e.texto, e.actor.tipo, e.actor.id, e.actor.nombre, e.empleadoId, e.equipoId,
        e.motivo, e.datos.dump()});
   return bd.ultimo_id();
+}
+
+std::int64_t anotar(Bd& bd, const Sesion& s, const std::string& evento, const std::string& texto, const std::optional<std::string>& empleadoId,
+                    const std::optional<std::string>& equipoId, const std::optional<std::string>& motivo) {
+  EntradaBitacora e;
+  e.negocioId = s.negocioId;
+  e.evento = evento;
+  e.texto = texto;
+  e.actor = s.actor();
+  e.empleadoId = empleadoId;
+  e.equipoId = equipoId;
+  e.motivo = motivo;
+  return bitacora(bd, e);
 }
 
 }  // namespace simulado

@@ -1,5 +1,5 @@
-// The device record as the panel reads it, shared by the areas that answer devices
-// (the device list and page, a person's page, enrollment).
+// The devices (equipos.cpp): the record as the panel reads it, and the simulated agents that
+// answer the fleet's orders (rutas_flota.cpp).
 #pragma once
 #include "servidor.h"
 
@@ -17,9 +17,11 @@ Json equipos_visibles(Bd& bd, const Sesion& s, const std::optional<std::string>&
                       const FiltroDeEquipos& filtro = {});
 // One device record by id, ignoring the scope (for the enrollment road and internal use).
 Json equipo_por_id(Bd& bd, const std::string& negocioId, const std::string& id);
+// A position near the business's city (where its demo phones and simulated answers are).
+std::pair<double, double> ciudad_de(Bd& bd, const std::string& negocioId);
 
-// The fleet area (rutas_flota.cpp): the simulated agents move the business's due orders to their
-// outcome; every read of devices calls it first, so what it answers is current.
+// The simulated agents (rutas_flota.cpp) move the business's due orders to their outcome; every
+// read of devices calls it first, so what it answers is current.
 void avanzar_agentes(Bd& bd, const std::string& negocioId);
 // The same outside a transaction: a read finds whether an order is due, and only then the writer
 // is taken, so reading devices does not queue behind other requests' writes.

@@ -1,5 +1,6 @@
-// What the staff list and the rules areas share: names compared as people read them, schedules
-// (business, group and person), the devices under a group, and the one-use export approvals.
+// The rules' tables as the other areas read them (reglas.cpp): names compared as people read
+// them, schedules (business, group and person), the devices under a group, and the one-use
+// export approvals.
 #pragma once
 #include <string>
 
@@ -23,15 +24,14 @@ void guardar_horario(Bd& bd, const std::string& negocioId, const std::string& am
 bool tiene_horario_propio(Bd& bd, const std::string& negocioId, const std::string& grupoId);
 bool tiene_politica_propia(Bd& bd, const std::string& negocioId, const std::string& grupoId);
 
+// The business's devices still managed (id, politica_estado) with their group (their person's,
+// else their own): bound to the business id.
+extern const char kEquiposConGrupo[];
 // Devices whose group (their person's, else their own) is this one.
 std::int64_t equipos_del_grupo(Bd& bd, const std::string& grupoId);
 
 // Uses an export approval once: mine, approved, still usable, not used, of this kind and with the
 // same filter; else 403 `aprobacion_invalida`.
 void usar_aprobacion_de_exportacion(Bd& bd, const Sesion& s, const std::string& aprobacionId, const std::string& tipo, const Json& filtro);
-
-// One audit-log entry of the session's user about its business.
-std::int64_t anotar(Bd& bd, const Sesion& s, const std::string& evento, const std::string& texto, const std::optional<std::string>& empleadoId = std::nullopt,
-                    const std::optional<std::string>& equipoId = std::nullopt, const std::optional<std::string>& motivo = std::nullopt);
 
 }  // namespace simulado

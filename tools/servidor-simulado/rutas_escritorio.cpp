@@ -118,14 +118,6 @@ std::string paquete_de(const Oferta& o, const Opciones& opciones) {
   return "Vantel " + o.version + " — paquete de prueba del servidor simulado\n";
 }
 
-std::vector<int> numeros(const std::string& v) {
-  std::vector<int> r;
-  std::stringstream s(v);
-  std::string parte;
-  while (std::getline(s, parte, '.')) r.push_back(std::atoi(parte.c_str()));
-  return r;
-}
-
 // How many times the program asked for the manifest, for tests to tell whether a check ran.
 std::atomic<long long> consultas_del_manifiesto{0};
 
@@ -133,7 +125,7 @@ Respuesta manifiesto(Pedido& p) {
   ++consultas_del_manifiesto;
   Oferta o = p.servidor.transaccion([](Bd& bd) { return oferta(bd); });
   std::string actual = p.consulta("version");
-  if (o.modo == "ninguna" || (!actual.empty() && numeros(o.version) <= numeros(actual))) return Respuesta::vacia(204);
+  if (o.modo == "ninguna" || (!actual.empty() && version_numerica(o.version) <= version_numerica(actual))) return Respuesta::vacia(204);
   const Firmante& f = firmante(p.servidor.opciones().claveFirma);
   Json paquete{{"url", p.servidor.url() + "/api/escritorio/paquete/" + o.version},
                {"firma", firma_del_paquete(f, paquete_de(o, p.servidor.opciones()), o.version)}};
@@ -242,11 +234,14 @@ Respuesta lotes(Pedido& p) {
 
 }  // namespace
 
-void area_escritorio(Area& a) {
-  a.migracion(1, R"sql(
+void tablas_escritorio(Tablas& t) {
+  t.migracion(1, R"sql(
 CREATE TABLE diario_lotes (id INTEGER PRIMARY KEY, recibido_at TEXT NOT NULL, instalacion TEXT, sesion TEXT,
   negocio_id TEXT, registros INTEGER NOT NULL, cuerpo TEXT NOT NULL);
 )sql");
+}
+
+void area_escritorio(Area& a) {
   a.ruta("GET", "/api/escritorio/actualizacion", manifiesto);
   a.ruta("GET", "/api/escritorio/paquete/:version", paquete);
   a.ruta("GET", "/api/escritorio/version", version);

@@ -1,6 +1,7 @@
-// Fleet actions: orders to a device and the simulated agent that answers them, names, unlinking,
-// positions and their map, location requests, blocked attempts, the apps inventory and the end
-// of lost mode.
+// The fleet's routes: the device list and one device's detail, orders to a device and the
+// simulated agent that answers them, names, unlinking, assignment to a person, positions and
+// their map, location requests, blocked attempts, the apps inventory, the end of lost mode, and
+// the tests' switches of the agent and the devices. The tables are in equipos.cpp.
 //
 // The agent is simulated lazily: every read of the fleet first moves each device's due orders to
 // their outcome (applied, failed, expired, or left waiting), so the outcome depends only on the
@@ -15,33 +16,6 @@
 namespace simulado {
 
 namespace {
-
-const char kEsquema[] = R"sql(
-CREATE TABLE agente_ordenes (
-  command_id TEXT PRIMARY KEY REFERENCES comandos(id), equipo_id TEXT NOT NULL REFERENCES equipos(id),
-  listo_ms INTEGER NOT NULL);
-CREATE INDEX agente_ordenes_equipo ON agente_ordenes (equipo_id, listo_ms);
-CREATE TABLE agente_ajustes (
-  equipo_id TEXT PRIMARY KEY, demora_ms INTEGER NOT NULL, desenlace TEXT NOT NULL, error TEXT,
-  contacto_ms INTEGER, con_posicion INTEGER NOT NULL DEFAULT 1);
-CREATE TABLE ubicaciones (
-  id INTEGER PRIMARY KEY, equipo_id TEXT NOT NULL REFERENCES equipos(id), lat REAL NOT NULL, lon REAL NOT NULL,
-  precision_m INTEGER NOT NULL, tomada_en TEXT NOT NULL);
-CREATE INDEX ubicaciones_equipo ON ubicaciones (equipo_id, id);
-CREATE TABLE pedidos_ubicacion (
-  id TEXT PRIMARY KEY, equipo_id TEXT NOT NULL REFERENCES equipos(id), command_id TEXT, cuando TEXT NOT NULL,
-  por_quien TEXT, motivo TEXT, motivo_texto TEXT, fuera_de_jornada INTEGER NOT NULL DEFAULT 0,
-  resultado TEXT NOT NULL, empleado_id TEXT);
-CREATE INDEX pedidos_ubicacion_equipo ON pedidos_ubicacion (equipo_id, cuando);
-CREATE TABLE intentos_bloqueados (
-  id INTEGER PRIMARY KEY, equipo_id TEXT NOT NULL REFERENCES equipos(id), paquete TEXT, nombre TEXT,
-  tipo TEXT NOT NULL, ocurrido_at TEXT NOT NULL);
-CREATE INDEX intentos_bloqueados_equipo ON intentos_bloqueados (equipo_id, ocurrido_at);
-CREATE TABLE inventarios (equipo_id TEXT PRIMARY KEY REFERENCES equipos(id), datos TEXT NOT NULL);
-CREATE TABLE rechazos_simulados (
-  equipo_id TEXT NOT NULL, que TEXT NOT NULL, estado INTEGER NOT NULL, error TEXT NOT NULL, mensaje TEXT NOT NULL,
-  PRIMARY KEY (equipo_id, que));
-)sql";
 
 // The agent's default answer: a phone with signal applies an order two seconds after it went out.
 constexpr std::int64_t kDemoraMs = 2000;
@@ -87,20 +61,6 @@ void evento(Bd& bd, const std::string& equipoId, const std::optional<std::string
       {equipoId, commandId, nombre, ahora_iso(), motivo, estadoDespues, Json(actor).dump(), detalle.dump()});
 }
 
-// One entry of the business's audit log about a device.
-void anotar(Bd& bd, const Sesion& s, const std::string& nombre, const std::string& texto, const std::string& equipoId,
-            const std::optional<std::string>& empleadoId = std::nullopt, const std::optional<std::string>& motivo = std::nullopt) {
-  EntradaBitacora e;
-  e.negocioId = s.negocioId;
-  e.evento = nombre;
-  e.texto = texto;
-  e.actor = s.actor();
-  e.empleadoId = empleadoId;
-  e.equipoId = equipoId;
-  e.motivo = motivo;
-  bitacora(bd, e);
-}
-
 // A refusal a test asked for (`/simulado/rechazar`): `que` is an order type, "etiqueta" or
 // "desvincular".
 void revisar_rechazo(Bd& bd, const std::string& equipoId, const std::string& que) {
@@ -142,17 +102,6 @@ Ajuste ajuste_de(Bd& bd, const std::string& equipoId) {
     }
   }
   return a;
-}
-
-// A position near the business's city.
-std::pair<double, double> ciudad_de(Bd& bd, const std::string& negocioId) {
-  auto f = bd.fila("SELECT pais FROM negocios WHERE id = ?", {negocioId});
-  std::string pais = f ? f->texto("pais") : "HN";
-  if (pais.rfind("SV", 0) == 0) return {13.6929, -89.2182};
-  if (pais.rfind("GT", 0) == 0) return {14.6349, -90.5069};
-  if (pais.rfind("NI", 0) == 0) return {12.1364, -86.2514};
-  if (pais.rfind("CR", 0) == 0) return {9.9281, -84.0907};
-  return {14.0723, -87.1921};
 }
 
 std::uint64_t picadillo(const std::string& s) {
@@ -281,6 +230,46 @@ bool ubicacion_disponible(Bd& bd, const std::string& equipoId) {
 
 namespace {
 
+// ---------------------------------------------------------------- the list and one device
+
+Respuesta lista(Pedido& p) {
+  const Sesion& s = p.requiere("equipos.ver");
+  agentes_al_dia(p.servidor, s.negocioId);
+  return Respuesta::json(p.servidor.lectura(
+      [&](Bd& bd) { return equipos_visibles(bd, s, std::nullopt, {p.consulta("grupo"), p.consulta("empleado")}); }));
+}
+
+Respuesta detalle(Pedido& p) {
+  const Sesion& s = p.requiere("equipos.ver");
+  std::string id = p.param("id");
+  agentes_al_dia(p.servidor, s.negocioId);
+  return Respuesta::json(p.servidor.lectura([&](Bd& bd) {
+    Json equipos = equipos_visibles(bd, s, id);
+    if (equipos.empty()) falla_no_existe("No encontramos ese equipo. Puede que sea de otra empresa o de un grupo que no ves.");
+    Json asignacion = nullptr;
+    if (auto a = bd.fila("SELECT id, desde, aviso_confirmado_at FROM asignaciones WHERE equipo_id = ? AND hasta IS NULL", {id}))
+      asignacion = {{"id", a->texto("id")}, {"desde", a->texto("desde")}, {"avisoConfirmadoAt", a->json("aviso_confirmado_at")}};
+    Json pendientes = Json::array();
+    for (const auto& c : bd.filas("SELECT id, type FROM comandos WHERE equipo_id = ? AND estado = 'PENDIENTE' ORDER BY created_at", {id}))
+      pendientes.push_back({{"id", c.texto("id")}, {"type", c.texto("type")}});
+    Json auditoria = Json::array();
+    for (const auto& e : bd.filas("SELECT * FROM equipo_eventos WHERE equipo_id = ? ORDER BY id DESC LIMIT 30", {id})) {
+      Json actor = e.json_de("actor");
+      Json detail = e.json_de("detail");
+      auditoria.push_back({{"commandId", e.json("command_id")}, {"event", e.texto("event")},
+                           {"createdAt", e.texto("created_at")}, {"reason", e.json("reason")},
+                           {"statusAfter", e.json("status_after")}, {"actor", actor},
+                           {"detail", detail.is_object() ? detail : Json::object()}});
+    }
+    bool ubicacion = ubicacion_disponible(bd, id);
+    return Json{{"device", equipos[0]},
+                {"asignacion", asignacion},
+                {"ubicacionDisponible", ubicacion},
+                {"pendingCommands", pendientes},
+                {"lastAudit", auditoria}};
+  }));
+}
+
 // ---------------------------------------------------------------- orders
 
 bool perdido(const Json& e) {
@@ -374,7 +363,7 @@ Respuesta ordenar(Pedido& p) {
           {"BORRAR", "EQUIPO_BORRADO"}, {"RETIRAR", "EQUIPO_RETIRADO"}, {"AVISO", "AVISO_ENVIADO"},
           {"FRP_SET", "CUENTA_RESCATE_ENVIADA"}, {"BEEP", "EQUIPO_SONANDO"}};
       if (auto it = kBitacora.find(tipo); it != kBitacora.end())
-        anotar(bd, s, it->second, "Mandó la orden " + tipo + " a un equipo", id, empleado,
+        anotar(bd, s, it->second, "Mandó la orden " + tipo + " a un equipo", empleado, id,
                motivo.empty() ? std::nullopt : std::optional<std::string>(motivo));
       return Respuesta::json(Json{{"commandId", cid}}, 201);
     });
@@ -391,7 +380,7 @@ Respuesta etiqueta(Pedido& p) {
     equipo_visible(bd, s, id);
     revisar_rechazo(bd, id, "etiqueta");
     bd.ejecutar("UPDATE equipos SET etiqueta = ? WHERE id = ?", {t.empty() ? Valor() : Valor(t), id});
-    anotar(bd, s, "EQUIPO_RENOMBRADO", t.empty() ? "Le quitó el nombre a un equipo" : "Le puso de nombre " + t, id);
+    anotar(bd, s, "EQUIPO_RENOMBRADO", t.empty() ? "Le quitó el nombre a un equipo" : "Le puso de nombre " + t, std::nullopt, id);
     return equipo_visible(bd, s, id);
   }));
 }
@@ -408,7 +397,7 @@ Respuesta desvincular(Pedido& p) {
     bd.ejecutar("UPDATE comandos SET estado = 'VENCIDA', resuelto_at = ? WHERE equipo_id = ? AND estado = 'PENDIENTE'", {ahora_iso(), id});
     poner_dato(bd, id, "borradoEnCamino", nullptr);
     evento(bd, id, std::nullopt, "DESVINCULADO", std::nullopt, "usuario:" + s.membresiaId);
-    anotar(bd, s, "EQUIPO_DESVINCULADO", "Dio de baja un equipo sin el teléfono", id);
+    anotar(bd, s, "EQUIPO_DESVINCULADO", "Dio de baja un equipo sin el teléfono", std::nullopt, id);
     return equipo_visible(bd, s, id);
   }));
 }
@@ -442,7 +431,7 @@ Respuesta asignar(Pedido& p) {
       for (auto [json, fin] : {std::pair{"administracion", "ADMINISTRACION"}, {"usoApps", "USO_APPS"}, {"ubicacion", "UBICACION"}, {"alojamientoFuera", "ALOJAMIENTO_FUERA"}})
         bd.ejecutar("INSERT INTO consentimientos (empleado_id, finalidad, otorgado, version, origen, registrado_at) VALUES (?, ?, ?, ?, 'CONSTANCIA', ?)",
                     {empleado, fin, booleano_opcional(k, json).value_or(false), version, ahora});
-      anotar(bd, s, "EQUIPO_ASIGNADO", "Le dio un equipo a " + persona->texto("nombre"), id, empleado);
+      anotar(bd, s, "EQUIPO_ASIGNADO", "Le dio un equipo a " + persona->texto("nombre"), empleado, id);
       return Respuesta::json(equipo_visible(bd, s, id), 201);
     });
   });
@@ -535,7 +524,7 @@ Respuesta terminar_perdido(Pedido& p) {
     if (!perdido(e)) throw Fallo(409, "no_perdido", "Este equipo ya no estaba declarado perdido.");
     bd.ejecutar("UPDATE equipos SET perdido_hasta = NULL WHERE id = ?", {id});
     evento(bd, id, std::nullopt, "EQUIPO_PERDIDO_TERMINADO", std::nullopt, "usuario:" + s.membresiaId);
-    anotar(bd, s, "EQUIPO_PERDIDO_TERMINADO", "Terminó el modo perdido de un equipo", id);
+    anotar(bd, s, "EQUIPO_PERDIDO_TERMINADO", "Terminó el modo perdido de un equipo", std::nullopt, id);
     return equipo_visible(bd, s, id);
   }));
 }
@@ -641,126 +630,11 @@ Respuesta rechazar(Pedido& p) {
   return Respuesta::json(Json{{"equipoId", equipo}, {"que", que}, {"estado", estado}});
 }
 
-// ---------------------------------------------------------------- demo data
-
-void sembrar_flota(Semilla& s) {
-  Bd& bd = s.bd;
-  const auto ahora = ahora_s();
-  const std::string negocio = s.ids.at("negocio.principal");
-  auto [lat0, lon0] = ciudad_de(bd, negocio);
-  static const std::vector<std::pair<const char*, const char*>> kBloqueadas = {
-      {"com.zhiliaoapp.musically", "TikTok"}, {"com.facebook.katana", "Facebook"}, {"com.king.candycrushsaga", "Candy Crush Saga"}};
-  static const std::vector<std::pair<const char*, const char*>> kTrabajo = {
-      {"com.lospinos.pedidos", "Pedidos Los Pinos"}, {"com.google.android.apps.maps", "Maps"}, {"com.whatsapp.w4b", "WhatsApp Business"}};
-  const std::vector<std::string> kMotivosDemo = {"ENTREGA_NO_CONFIRMADA", "EQUIPO_PERDIDO", "EMERGENCIA_EMPLEADO", "OTRO"};
-  // The owner asked for the locations; each request is an order the phone answered, with its
-  // events on the device's log, as the route leaves them.
-  const std::string pide = s.ids.at("membresia.dueno");
-  const std::string quienPide = "Marta Zelaya";
-  auto evento_de = [&](const std::string& equipo, const std::string& cid, const char* nombre, const Valor& motivo,
-                       const std::string& actor, std::int64_t cuando, const Json& detalle = Json::object()) {
-    bd.ejecutar(
-        "INSERT INTO equipo_eventos (equipo_id, command_id, event, created_at, reason, status_after, actor, detail)"
-        " VALUES (?, ?, ?, ?, ?, NULL, ?, ?)",
-        {equipo, cid, nombre, iso(cuando), motivo, Json(actor).dump(), detalle.dump()});
-  };
-  for (const auto& f : bd.filas("SELECT id, released_at FROM equipos WHERE negocio_id = ? ORDER BY id", {negocio})) {
-    const std::string id = f.texto("id");
-    if (!f.nulo("released_at")) continue;
-    // A last position for about half of those whose location may be asked for (a person who
-    // consented, or a lost phone): there is none without a request that got it.
-    if (s.probabilidad(0.5)) {
-      double lat = lat0 + (s.entre(0, 6000) / 100000.0) - 0.03, lon = lon0 + (s.entre(0, 6000) / 100000.0) - 0.03;
-      int precision = s.entre(10, 90);
-      s.entre(1, 72);
-      struct Pedido {
-        std::string motivo;
-        std::int64_t cuando;
-        bool obtenida;
-      };
-      std::vector<Pedido> pedidos;
-      int n = s.entre(1, 3);
-      for (int k = 0; k < n; ++k) {
-        std::string m = s.uno_de(kMotivosDemo);
-        std::int64_t cuando = ahora - s.entre(2, 20 * 24) * 3600;
-        pedidos.push_back({m, cuando, s.probabilidad(0.8)});
-      }
-      Json e = equipo_por_id(bd, negocio, id);
-      bool conPersona = e.is_object() && e["empleado"].is_object();
-      bool consiente = conPersona && e["consentimientos"].is_object() && e["consentimientos"].value("ubicacion", false);
-      bool perdidoAhora = e.is_object() && e["perdidoHasta"].is_string();
-      if (consiente || perdidoAhora) {
-        std::sort(pedidos.begin(), pedidos.end(), [](const Pedido& a, const Pedido& b) { return a.cuando < b.cuando; });
-        // The position shown is the one the newest answered request took.
-        pedidos.back().obtenida = true;
-        Valor empleado = conPersona ? Valor(e["empleado"]["id"].get<std::string>()) : Valor();
-        for (const auto& pd : pedidos) {
-          const std::string cid = nuevo_id("cm");
-          const std::int64_t respuesta = pd.cuando + 20;
-          Valor texto = pd.motivo == "OTRO" ? Valor("Revisión de la ruta del día") : Valor();
-          bd.ejecutar(
-              "INSERT INTO comandos (id, negocio_id, equipo_id, type, reason, motivo_codigo, estado, actor_id, actor_nombre, created_at, resuelto_at)"
-              " VALUES (?, ?, ?, 'LOCATE', ?, ?, ?, ?, ?, ?, ?)",
-              {cid, negocio, id, texto, pd.motivo, pd.obtenida ? "APLICADA" : "FALLIDA", pide, quienPide, iso(pd.cuando), iso(respuesta)});
-          bd.ejecutar(
-              "INSERT INTO pedidos_ubicacion (id, equipo_id, command_id, cuando, por_quien, motivo, motivo_texto, fuera_de_jornada,"
-              " resultado, empleado_id) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?)",
-              {nuevo_id("pu"), id, cid, iso(pd.cuando), quienPide, pd.motivo, texto, pd.obtenida ? "OBTENIDA" : "SIN_FIX", empleado});
-          const std::string actor = "usuario:" + pide;
-          evento_de(id, cid, "COMMAND_CREATED", texto, actor, pd.cuando);
-          evento_de(id, cid, "FCM_ACCEPTED", texto, "sistema", pd.cuando);
-          evento_de(id, cid, "UBICACION_PEDIDA", texto, actor, pd.cuando);
-          evento_de(id, cid, "AGENT_ACK", texto, "agent:" + id, pd.cuando + 5);
-          if (pd.obtenida)
-            evento_de(id, cid, "APPLIED", texto, "agent:" + id, respuesta);
-          else
-            evento_de(id, cid, "FAILED", texto, "agent:" + id, respuesta, Json{{"error", "sin_fix"}});
-        }
-        std::int64_t tomada = 0;
-        for (const auto& pd : pedidos)
-          if (pd.obtenida) tomada = pd.cuando + 20;
-        bd.ejecutar("INSERT INTO ubicaciones (equipo_id, lat, lon, precision_m, tomada_en) VALUES (?, ?, ?, ?, ?)",
-                    {id, lat, lon, precision, iso(tomada)});
-      }
-    }
-    // Blocked attempts of the week.
-    if (s.probabilidad(0.3)) {
-      int n = s.entre(1, 5);
-      for (int k = 0; k < n; ++k) {
-        const auto& app = s.uno_de(kBloqueadas);
-        bd.ejecutar("INSERT INTO intentos_bloqueados (equipo_id, paquete, nombre, tipo, ocurrido_at) VALUES (?, ?, ?, ?, ?)",
-                    {id, app.first, app.second, s.probabilidad(0.2) ? "INSTALAR" : "ABRIR", iso(ahora - s.entre(1, 6 * 24) * 3600)});
-      }
-    }
-    // The inventory the phone sent.
-    if (s.probabilidad(0.9)) {
-      Json lista = Json::array();
-      for (const auto& [paquete, nombre] : kTrabajo)
-        lista.push_back({{"paquete", paquete}, {"nombre", nombre}, {"version", std::to_string(s.entre(1, 9)) + "." + std::to_string(s.entre(0, 20))}, {"lista", "trabajo"}, {"sistema", std::string(paquete).find("google") != std::string::npos}, {"oculta", false}});
-      if (s.probabilidad(0.4)) {
-        const auto& b = s.uno_de(kBloqueadas);
-        lista.push_back({{"paquete", b.first}, {"nombre", b.second}, {"version", "30.1"}, {"lista", "bloqueo"}, {"sistema", false}, {"oculta", true}});
-      }
-      // The other apps are counted by category; their total is the sum of those counts.
-      int otras = s.entre(20, 60);
-      int deFabricaMenos = s.entre(2, 10), ocultas = s.entre(0, 3);
-      Json porCategoria = {{"herramientas", s.entre(5, 15)}, {"comunicacion", s.entre(2, 8)}, {"redes_sociales", s.entre(0, 4)}, {"", s.entre(1, 5)}};
-      (void)otras;
-      int total = 0;
-      for (const auto& cuenta : porCategoria) total += cuenta.get<int>();
-      Json inv{{"apps", lista},
-               {"otras", {{"total", total}, {"sistema", std::max(0, total - deFabricaMenos)}, {"ocultas", std::min(ocultas, total)},
-                          {"porCategoria", porCategoria}}},
-               {"vistaAt", iso(ahora - s.entre(1, 48) * 3600)}};
-      bd.ejecutar("INSERT INTO inventarios (equipo_id, datos) VALUES (?, ?)", {id, inv.dump()});
-    }
-  }
-}
-
 }  // namespace
 
 void area_flota(Area& a) {
-  a.migracion(1, kEsquema);
+  a.ruta("GET", "/api/devices", lista);
+  a.ruta("GET", "/api/devices/:id", detalle);
   a.ruta("POST", "/api/devices/:id/commands", ordenar);
   a.ruta("PATCH", "/api/devices/:id/etiqueta", etiqueta);
   a.ruta("POST", "/api/devices/:id/desvincular", desvincular);
@@ -774,7 +648,6 @@ void area_flota(Area& a) {
   a.ruta("POST", "/simulado/agente", ajustar_agente);
   a.ruta("POST", "/simulado/equipo", ajustar_equipo);
   a.ruta("POST", "/simulado/rechazar", rechazar);
-  a.sembrar(sembrar_flota);
 }
 
 }  // namespace simulado

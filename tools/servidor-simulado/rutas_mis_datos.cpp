@@ -1,5 +1,6 @@
 // The employee's own data: what the business records about them, who looked at it, their
-// consents (the three they may withdraw) and their rights requests, with a copy of it all.
+// consents (the three they may withdraw) and their rights requests, with a copy of it all. The
+// rights requests' table is in derechos.cpp.
 #include <algorithm>
 #include <ctime>
 
@@ -9,16 +10,6 @@
 namespace simulado {
 
 namespace {
-
-const char kEsquema[] = R"sql(
-CREATE TABLE derechos (
-  id TEXT PRIMARY KEY, negocio_id TEXT NOT NULL REFERENCES negocios(id),
-  empleado_id TEXT NOT NULL REFERENCES empleados(id), tipo TEXT NOT NULL, texto TEXT, origen TEXT NOT NULL,
-  estado TEXT NOT NULL DEFAULT 'PENDIENTE', created_at TEXT NOT NULL, vence_at TEXT NOT NULL,
-  respuesta TEXT, respondida_at TEXT);
-CREATE INDEX derechos_negocio ON derechos (negocio_id, created_at);
-CREATE INDEX derechos_empleado ON derechos (empleado_id, created_at);
-)sql";
 
 const std::vector<std::string> kTiposDeDerecho = {"ACCESO", "RECTIFICACION", "OPOSICION", "SUPRESION", "REVOCACION"};
 const std::vector<std::string> kFinalidades = {"ADMINISTRACION", "USO_APPS", "UBICACION", "ALOJAMIENTO_FUERA"};
@@ -328,26 +319,13 @@ Respuesta pedir_derecho(Pedido& p) {
                          201);
 }
 
-void sembrar_mis_datos(Semilla& s) {
-  // The demo employee has asked for a copy once and been answered.
-  auto emp = s.ids.find("empleado.1");
-  if (emp == s.ids.end()) return;
-  const std::string negocio = s.ids.at("negocio.principal");
-  s.bd.ejecutar("INSERT INTO derechos (id, negocio_id, empleado_id, tipo, texto, origen, estado, created_at, vence_at, respuesta, respondida_at)"
-                " VALUES (?, ?, ?, 'ACCESO', 'Quiero saber qué datos tienen de mí.', 'EMPLEADO', 'RESPONDIDA', ?, ?, ?, ?)",
-                {id_fijo("de", 1), negocio, emp->second, iso(ahora_s() - 20 * 86400), iso(ahora_s() - 6 * 86400),
-                 "Te mandamos la copia a tu correo de la empresa. Lo demás está en esta pantalla.", iso(ahora_s() - 15 * 86400)});
-}
-
 }  // namespace
 
 void area_mis_datos(Area& a) {
-  a.migracion(1, kEsquema);
   a.ruta("GET", "/api/mis-datos", ver);
   a.ruta("GET", "/api/mis-datos/exportar", exportar);
   a.ruta("POST", "/api/mis-datos/consentimientos/:finalidad/retirar", retirar);
   a.ruta("POST", "/api/derechos", pedir_derecho);
-  a.sembrar(sembrar_mis_datos);
 }
 
 }  // namespace simulado

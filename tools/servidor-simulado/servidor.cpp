@@ -1,6 +1,6 @@
 // The server: route table of every area, dispatch with the shared status rules (404, 405, 426,
-// errors as JSON), the request helpers (body, session guard), storage set-up with each area's
-// migrations and seed, the built page for the browser mode, and the mail outbox.
+// errors as JSON), the request helpers (body, session guard), storage set-up with the migrations
+// and seed of each entry of the table of tables, the built page for the browser mode, and the mail outbox.
 #include "servidor.h"
 
 #include <httplib.h>
@@ -63,14 +63,6 @@ bool coincide(const std::vector<std::string>& patron, const std::vector<std::str
     }
   }
   return true;
-}
-
-std::vector<int> version_numerica(const std::string& v) {
-  std::vector<int> r;
-  std::stringstream s(v);
-  std::string parte;
-  while (std::getline(s, parte, '.')) r.push_back(std::atoi(parte.c_str()));
-  return r;
 }
 
 std::string tipo_de_archivo(const fs::path& p) {
@@ -308,6 +300,13 @@ Servidor::Servidor(Opciones o) : opciones_(std::move(o)), impl_(std::make_unique
   fs::create_directories(opciones_.datos);
   almacen_ = std::make_unique<Almacen>((fs::path(opciones_.datos) / "vantel.sqlite").string());
 
+  std::vector<Tablas> tablas;
+  for (const auto& [nombre, registrar] : tabla_de_tablas()) {
+    Tablas t;
+    t.nombre = nombre;
+    registrar(t);
+    tablas.push_back(std::move(t));
+  }
   std::vector<Area> areas;
   for (const auto& [nombre, registrar] : tabla_de_areas()) {
     Area a;
@@ -316,10 +315,10 @@ Servidor::Servidor(Opciones o) : opciones_(std::move(o)), impl_(std::make_unique
     areas.push_back(std::move(a));
   }
 
-  // Each area's own numbered migrations, in the order of the table, each once.
+  // The numbered migrations of each entry of the table of tables, in its order, each once.
   transaccion([&](Bd& bd) {
     bd.ejecutar("CREATE TABLE IF NOT EXISTS esquema (area TEXT PRIMARY KEY, version INTEGER NOT NULL)");
-    for (const auto& a : areas) {
+    for (const auto& a : tablas) {
       auto f = bd.fila("SELECT version FROM esquema WHERE area = ?", {a.nombre});
       std::int64_t hecha = f ? f->entero("version") : 0;
       auto migraciones = a.migraciones;
@@ -343,8 +342,8 @@ Servidor::Servidor(Opciones o) : opciones_(std::move(o)), impl_(std::make_unique
     auto hecha = bd.fila("SELECT valor FROM ajustes WHERE clave = 'semilla'");
     if (!hecha && opciones_.sembrar == "demo" && bd.contar("SELECT COUNT(*) FROM negocios") == 0) {
       Semilla s(bd, "demo");
-      for (const auto& a : areas)
-        for (const auto& f : a.semillas) f(s);
+      for (const auto& t : tablas)
+        for (const auto& f : t.semillas) f(s);
       Json cuentas = Json::array();
       for (const auto& c : s.cuentas)
         cuentas.push_back({{"correo", c.correo}, {"clave", c.clave}, {"descripcion", c.descripcion}});

@@ -1,6 +1,7 @@
-// The stand-in backend's shared pieces: the route areas, the request a handler sees, the error
-// reply, the session guard, storage, and the small helpers every area uses (ids, times, body
-// fields, idempotency, the audit log). An area file includes only this header.
+// The stand-in backend's shared pieces: the tables and the route areas, the request a handler
+// sees, the error reply, the session guard, storage, and the small helpers every area uses (ids,
+// times, body fields, idempotency, the audit log). A route file needs only this header, and the
+// header of the shared tables it reads (equipos.h, reglas.h).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -162,7 +163,20 @@ using Manejador = std::function<Respuesta(Pedido&)>;
 
 struct Semilla;
 
-// One area of routes: its routes, its tables (numbered migrations of its own) and its demo data.
+// The tables of one subject: its numbered migrations, recorded under its name in the database
+// (so the name never changes once shipped), and its demo rows.
+struct Tablas {
+  std::string nombre;
+  std::vector<std::pair<int, std::string>> migraciones;
+  std::vector<std::function<void(Semilla&)>> semillas;
+
+  // Migration `numero` of these tables (1, 2, 3 ... in order; never edit one that has shipped).
+  void migracion(int numero, std::string sql) { migraciones.emplace_back(numero, std::move(sql)); }
+  // Demo rows; they go in after those of the tables listed before these.
+  void sembrar(std::function<void(Semilla&)> f) { semillas.push_back(std::move(f)); }
+};
+
+// The routes of one area of the page.
 struct Area {
   struct RutaDef {
     std::string metodo;
@@ -170,21 +184,18 @@ struct Area {
     Manejador manejador;
   };
   std::string nombre;
-  std::vector<std::pair<int, std::string>> migraciones;
   std::vector<RutaDef> rutas;
-  std::vector<std::function<void(Semilla&)>> semillas;
 
-  // Migration `numero` of this area (1, 2, 3 ... in order; never edit one that has shipped).
-  void migracion(int numero, std::string sql) { migraciones.emplace_back(numero, std::move(sql)); }
   void ruta(std::string metodo, std::string patron, Manejador m) {
     rutas.push_back({std::move(metodo), std::move(patron), std::move(m)});
   }
-  // Demo data of this area; runs after the seeds of the areas listed before it.
-  void sembrar(std::function<void(Semilla&)> f) { semillas.push_back(std::move(f)); }
 };
 
+using RegistroDeTablas = void (*)(Tablas&);
 using Registro = void (*)(Area&);
-// The table of areas (areas.cpp), in the order their tables and seeds are applied.
+// The table of tables (areas.cpp), in the order their migrations and demo rows are applied.
+const std::vector<std::pair<const char*, RegistroDeTablas>>& tabla_de_tablas();
+// The table of areas (areas.cpp), in the order their routes are matched.
 const std::vector<std::pair<const char*, Registro>>& tabla_de_areas();
 
 // A demo account printed at start.
@@ -308,6 +319,8 @@ std::string recortar(const std::string& s);
 std::string minusculas(const std::string& s);
 bool correo_valido(const std::string& correo);
 std::size_t largo_utf8(const std::string& s);
+// A program version's numbers, compared as numbers: "1.10.0" → {1, 10, 0}, newer than "1.9.2".
+std::vector<int> version_numerica(const std::string& version);
 
 // Idempotency: inside a transaction, the reply first given for (business, route, key), if any.
 std::optional<Respuesta> idempotencia_recordada(Bd& bd, const Sesion& s, const std::string& ruta, const std::string& clave);
@@ -334,6 +347,9 @@ struct EntradaBitacora {
   std::optional<std::string> cuando;  // default: now (seeds write past entries)
 };
 std::int64_t bitacora(Bd& bd, const EntradaBitacora& e);
+// One audit-log entry of the session's user about its business.
+std::int64_t anotar(Bd& bd, const Sesion& s, const std::string& evento, const std::string& texto, const std::optional<std::string>& empleadoId = std::nullopt,
+                    const std::optional<std::string>& equipoId = std::nullopt, const std::optional<std::string>& motivo = std::nullopt);
 
 // Passwords (PBKDF2-HMAC-SHA256, salted) and TOTP (RFC 6238: HMAC-SHA1, 30 s, 6 digits).
 std::string hash_de_clave(const std::string& clave);

@@ -1,9 +1,232 @@
-// The account around the session: registering a business, the codes sent by mail (company
-// e-mail verification, password reset, second-factor set-up), the second factor's set-up and
-// recovery codes, and changing the password.
+// The account and its session, the routes of the entry screens: sign-in (password, second
+// factor by TOTP or a recovery code, business choice with a short-lived pass), the current
+// session, business change and sign-out; registering a business, the codes sent by mail
+// (company e-mail verification, password reset, second-factor set-up). The account's own
+// settings (the sessions list, the second factor's recovery codes and removal, the password),
+// which Ajustes shows, stay here beside the checks they share with the sign-in.
 #include "servidor.h"
 
 namespace simulado {
+
+namespace {
+
+constexpr int kVentanaIntentos = 600;  // failed sign-ins of one account counted over 10 minutes
+constexpr int kMaximoIntentos = 5;
+constexpr int kVidaPase = 300;
+
+const char kCredenciales[] = "El correo o la contraseña no son correctos. Revisalos y volvé a intentar.";
+const char kPideCodigo[] = "Escribí el código de seis dígitos que muestra ahora la app de tu celular.";
+const char kCodigoInvalido[] = "Ese código no sirve. Escribí el que muestra ahora la app, o uno de tus códigos de recuperación.";
+
+}  // namespace
+
+std::string mensaje_espera(std::int64_t segundos) {
+  if (segundos < 60) return "Por seguridad hay que esperar " + std::to_string(segundos) + " segundos antes de volver a intentar.";
+  std::int64_t m = (segundos + 59) / 60;
+  return "Por seguridad hay que esperar " + std::to_string(m) + (m == 1 ? " minuto" : " minutos") +
+         " antes de volver a intentar.";
+}
+
+Intento contar_intento(Bd& bd, const std::string& correo) {
+  auto desde = iso(ahora_s() - kVentanaIntentos);
+  auto f = bd.fila("SELECT COUNT(*) AS n, MIN(cuando) AS primero FROM intentos_entrada WHERE correo = ? AND cuando > ?",
+                   {correo, desde});
+  if (f && f->entero("n") >= kMaximoIntentos) {
+    auto primero = leer_iso(f->texto("primero")).value_or(ahora_s());
+    return {std::max<std::int64_t>(1, primero + kVentanaIntentos - ahora_s()), 0};
+  }
+  anotar_intento_fallido(bd, correo);
+  return {0, bd.ultimo_id()};
+}
+
+void descontar_intento(Bd& bd, std::int64_t id) { bd.ejecutar("DELETE FROM intentos_entrada WHERE id = ?", {id}); }
+
+void anotar_intento_fallido(Bd& bd, const std::string& correo) {
+  bd.ejecutar("INSERT INTO intentos_entrada (correo, cuando) VALUES (?, ?)", {correo, ahora_iso()});
+}
+
+bool codigo_de_app_correcto(Bd& bd, const std::string& cuentaId, const std::string& secreto, const std::string& codigo) {
+  auto paso = paso_totp(secreto, codigo);
+  if (!paso) return false;
+  auto f = bd.fila("SELECT totp_ultimo_paso FROM cuentas WHERE id = ?", {cuentaId});
+  if (f && !f->nulo("totp_ultimo_paso") && *paso <= f->entero("totp_ultimo_paso")) return false;
+  bd.ejecutar("UPDATE cuentas SET totp_ultimo_paso = ? WHERE id = ?", {*paso, cuentaId});
+  return true;
+}
+
+namespace {
+
+// "123 456" → "123456"; "abcd-efgh" → "ABCD-EFGH".
+std::string normalizar_codigo(const std::string& codigo) {
+  std::string r;
+  for (char c : codigo)
+    if (c != ' ' && c != '-') r += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (r.size() == 8) r = r.substr(0, 4) + "-" + r.substr(4);
+  return r;
+}
+
+bool solo_digitos(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+bool segundo_factor_correcto(Bd& bd, const std::string& cuentaId, const std::string& codigoEscrito) {
+  std::string codigo = normalizar_codigo(codigoEscrito);
+  if (codigo.size() == 6 && solo_digitos(codigo)) {
+    auto f = bd.fila("SELECT totp_secreto FROM cuentas WHERE id = ?", {cuentaId});
+    return f && !f->nulo("totp_secreto") && codigo_de_app_correcto(bd, cuentaId, f->texto("totp_secreto"), codigo);
+  }
+  if (codigo.size() == 9) {
+    auto f = bd.fila("SELECT id FROM codigos_recuperacion WHERE cuenta_id = ? AND hash = ? AND usado_at IS NULL",
+                     {cuentaId, sha256_hex(codigo)});
+    if (!f) return false;
+    bd.ejecutar("UPDATE codigos_recuperacion SET usado_at = ? WHERE id = ?", {ahora_iso(), f->entero("id")});
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+// A sign-in's (or registration's) attempt counted and its account read, in one short
+// transaction: the slow password check runs after it, outside the storage lock.
+struct Leida {
+  Intento intento;
+  std::optional<Fila> cuenta;
+};
+Leida contar_y_leer(Servidor& servidor, const std::string& correo) {
+  return servidor.transaccion([&](Bd& bd) {
+    return Leida{contar_intento(bd, correo), bd.fila("SELECT id, clave_hash, segundo_factor FROM cuentas WHERE correo = ?", {correo})};
+  });
+}
+
+Respuesta entrar(Pedido& p) {
+  const Json& c = p.cuerpo();
+  std::string correo = minusculas(recortar(texto_requerido(c, "correo", 254)));
+  std::string clave = texto_requerido(c, "clave", 200);
+  std::string tipo = texto_opcional(c, "tipo", 20).value_or("escritorio");
+  if (tipo != "escritorio" && tipo != "web") falla_datos("tipo", "El dato «tipo» es escritorio o web.");
+  std::string etiqueta = recortar(texto_opcional(c, "etiqueta", 120).value_or(""));
+  if (etiqueta.empty()) etiqueta = tipo == "web" ? "Navegador" : "Computadora";
+  auto negocioId = texto_opcional(c, "negocioId", 64);
+  auto codigo = texto_opcional(c, "codigo", 20);
+  auto pase = texto_opcional(c, "pase", 100);
+  if (negocioId && recortar(*negocioId).empty()) negocioId.reset();
+  if (codigo && recortar(*codigo).empty()) codigo.reset();
+  if (pase && recortar(*pase).empty()) pase.reset();
+
+  // The slow password check runs outside the storage lock, after its attempt is counted.
+  Leida l = contar_y_leer(p.servidor, correo);
+  if (l.intento.espera > 0)
+    return Respuesta::error(429, "demasiados_intentos", mensaje_espera(l.intento.espera), Json{{"segundos", l.intento.espera}});
+  bool bien = clave_correcta(clave, l.cuenta ? l.cuenta->texto("clave_hash") : hash_de_relleno()) && l.cuenta;
+
+  return p.servidor.transaccion([&](Bd& bd) -> Respuesta {
+    if (!bien) return Respuesta::error(401, "credenciales", kCredenciales);
+    descontar_intento(bd, l.intento.id);
+    std::string cuentaId = l.cuenta->texto("id");
+    bool paseValido = false;
+    if (pase) {
+      auto f = bd.fila("SELECT vence_at FROM pases WHERE hash = ? AND cuenta_id = ? AND usado_at IS NULL",
+                       {sha256_hex(recortar(*pase)), cuentaId});
+      paseValido = f && leer_iso(f->texto("vence_at")).value_or(0) > ahora_s();
+    }
+    if (l.cuenta->booleano("segundo_factor") && !paseValido) {
+      if (!codigo) return Respuesta::error(401, "segundo_factor", kPideCodigo);
+      if (!segundo_factor_correcto(bd, cuentaId, *codigo)) {
+        anotar_intento_fallido(bd, correo);
+        return Respuesta::error(401, "segundo_factor_invalido", kCodigoInvalido);
+      }
+    }
+    auto negocios = bd.filas("SELECT n.id, COALESCE(NULLIF(n.nombre_comercial, ''), n.razon_social) AS nombre, m.rol"
+                             " FROM membresias m JOIN negocios n ON n.id = m.negocio_id"
+                             " WHERE m.cuenta_id = ? AND m.activo = 1 ORDER BY nombre",
+                             {cuentaId});
+    if (negocios.empty())
+      return Respuesta::error(403, "sin_empresa",
+                              "Tu usuario no tiene acceso a ninguna empresa. Pedíselo a quien administra la tuya.");
+    std::string elegido;
+    if (negocioId) {
+      for (const auto& n : negocios)
+        if (n.texto("id") == recortar(*negocioId)) elegido = n.texto("id");
+      if (elegido.empty()) return Respuesta::error(403, "negocio_ajeno", "Tu usuario no tiene acceso a esa empresa.");
+    } else if (negocios.size() == 1) {
+      elegido = negocios.front().texto("id");
+    } else {
+      std::string nuevo = secreto_entregado("pase", azar_base64url(32));
+      bd.ejecutar("INSERT INTO pases (hash, cuenta_id, vence_at) VALUES (?, ?, ?)",
+                  {sha256_hex(nuevo), cuentaId, iso(ahora_s() + kVidaPase)});
+      Json lista = Json::array();
+      for (const auto& n : negocios) lista.push_back({{"id", n.texto("id")}, {"nombre", n.texto("nombre")}, {"rol", n.texto("rol")}});
+      return Respuesta::json(Json{{"elegirNegocio", true}, {"negocios", lista}, {"pase", nuevo}});
+    }
+    if (paseValido)
+      bd.ejecutar("UPDATE pases SET usado_at = ? WHERE hash = ?", {ahora_iso(), sha256_hex(recortar(*pase))});
+    bd.ejecutar("DELETE FROM intentos_entrada WHERE correo = ?", {correo});
+    return respuesta_con_sesion(bd, abrir_sesion(bd, cuentaId, elegido, tipo, etiqueta), tipo);
+  });
+}
+
+Respuesta yo(Pedido& p) {
+  const Sesion& s = p.sesion();
+  return Respuesta::json(p.servidor.lectura([&](Bd& bd) { return respuesta_de_sesion(bd, s.id); }));
+}
+
+Respuesta salir(Pedido& p) {
+  if (auto t = p.token(); t && !t->empty())
+    p.servidor.transaccion([&](Bd& bd) {
+      bd.ejecutar("UPDATE sesiones SET revocada_at = ? WHERE token_hash = ? AND revocada_at IS NULL",
+                  {ahora_iso(), sha256_hex(*t)});
+    });
+  Respuesta r = Respuesta::vacia(204);
+  if (p.cabecera("Cookie")) r.cabeceras.emplace_back("Set-Cookie", "vantel_sesion=; Path=/; Max-Age=0; HttpOnly; SameSite=Lax");
+  return r;
+}
+
+Respuesta cambiar_negocio(Pedido& p) {
+  const Sesion& s = p.sesion();
+  std::string negocioId = recortar(texto_requerido(p.cuerpo(), "negocioId", 64));
+  return p.servidor.transaccion([&](Bd& bd) -> Respuesta {
+    auto etiqueta = bd.fila("SELECT etiqueta FROM sesiones WHERE id = ?", {s.id});
+    if (!bd.fila("SELECT id FROM membresias WHERE cuenta_id = ? AND negocio_id = ? AND activo = 1", {s.cuentaId, negocioId}))
+      return Respuesta::error(403, "negocio_ajeno", "Tu usuario no tiene acceso a esa empresa.");
+    bd.ejecutar("UPDATE sesiones SET revocada_at = ? WHERE id = ?", {ahora_iso(), s.id});
+    return respuesta_con_sesion(bd, abrir_sesion(bd, s.cuentaId, negocioId, s.tipo, etiqueta ? etiqueta->texto("etiqueta") : "Computadora"),
+                                s.tipo);
+  });
+}
+
+Respuesta sesiones(Pedido& p) {
+  const Sesion& s = p.sesion();
+  return Respuesta::json(p.servidor.lectura([&](Bd& bd) {
+    Json lista = Json::array();
+    for (const auto& f : bd.filas("SELECT s.id, s.tipo, s.etiqueta, s.creada_at, s.ultimo_uso_at,"
+                                  " COALESCE(NULLIF(n.nombre_comercial, ''), n.razon_social) AS negocio"
+                                  " FROM sesiones s JOIN negocios n ON n.id = s.negocio_id"
+                                  " WHERE s.cuenta_id = ? AND s.revocada_at IS NULL ORDER BY s.ultimo_uso_at DESC",
+                                  {s.cuentaId}))
+      lista.push_back({{"id", f.texto("id")}, {"tipo", f.texto("tipo")}, {"etiqueta", f.texto("etiqueta")},
+                       {"negocio", f.texto("negocio")}, {"creadaAt", f.texto("creada_at")},
+                       {"ultimoUsoAt", f.texto("ultimo_uso_at")}, {"actual", f.texto("id") == s.id}});
+    return lista;
+  }));
+}
+
+Respuesta cerrar_una_sesion(Pedido& p) {
+  const Sesion& s = p.sesion();
+  std::string id = p.param("id");
+  auto n = p.servidor.transaccion([&](Bd& bd) {
+    return bd.ejecutar("UPDATE sesiones SET revocada_at = ? WHERE id = ? AND cuenta_id = ? AND revocada_at IS NULL",
+                       {ahora_iso(), id, s.cuentaId});
+  });
+  if (n == 0) falla_no_existe("Esa sesión ya no está abierta.");
+  return Respuesta::vacia(204);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the account around the session
 
 namespace {
 
@@ -40,7 +263,23 @@ std::string emitir_codigo(Bd& bd, const std::string& cuentaId, const std::option
   return codigo;
 }
 
-std::string solo_digitos(const std::string& s) {
+// The mail with a code, sent once the transaction that issued it is done (none issued: no mail).
+void mandar_codigo(Servidor& servidor, const std::string& para, const std::string& proposito, const std::string& codigo) {
+  if (codigo.empty()) return;
+  struct Correo {
+    const char* asunto;
+    const char* para;
+  };
+  static const std::map<std::string, Correo> kCorreos = {
+      {kVerificar, {"Verificá el correo de tu empresa", "verificar el correo"}},
+      {kRestablecer, {"Elegí una contraseña nueva", "elegir una contraseña nueva"}},
+      {kSegundoFactor, {"Activá el segundo factor", "activar el segundo factor"}}};
+  const Correo& c = kCorreos.at(proposito);
+  servidor.enviar_correo(para, c.asunto, std::string("Tu código para ") + c.para + " es " + codigo + ". Vale por 30 minutos.",
+                         Json{{"proposito", proposito}, {"codigo", codigo}});
+}
+
+std::string digitos_de(const std::string& s) {
   std::string r;
   for (char c : s)
     if (c >= '0' && c <= '9') r += c;
@@ -63,7 +302,7 @@ std::optional<Respuesta> comprobar_codigo(Bd& bd, const std::string& proposito, 
     return Respuesta::error(422, codigoError, "Ese código ya no sirve. Pedí uno nuevo y escribí el último que te llegue.");
   if (leer_iso(f->texto("vence_at")).value_or(0) <= ahora_s())
     return Respuesta::error(422, "codigo_vencido", "Ese código venció. Pedí uno nuevo.");
-  if (f->texto("hash") != sha256_hex(proposito + ":" + solo_digitos(escrito))) {
+  if (f->texto("hash") != sha256_hex(proposito + ":" + digitos_de(escrito))) {
     std::int64_t intentos = f->entero("intentos") + 1;
     bd.ejecutar("UPDATE codigos_correo SET intentos = ?, reemplazado_at = CASE WHEN ? >= ? THEN ? END WHERE id = ?",
                 {intentos, intentos, kIntentosPorCodigo, ahora_iso(), f->entero("id")});
@@ -133,13 +372,7 @@ Respuesta registrar(Pedido& p) {
   if (etiqueta.empty()) etiqueta = tipo == "web" ? "Navegador" : "Computadora";
   auto codigo = texto_opcional(c, "codigo", 20);
 
-  struct Leida {
-    Intento intento;
-    std::optional<Fila> cuenta;
-  };
-  Leida l = p.servidor.transaccion([&](Bd& bd) {
-    return Leida{contar_intento(bd, correo), bd.fila("SELECT id, clave_hash, segundo_factor FROM cuentas WHERE correo = ?", {correo})};
-  });
+  Leida l = contar_y_leer(p.servidor, correo);
   if (l.intento.espera > 0)
     return Respuesta::error(429, "espera", mensaje_espera(l.intento.espera), Json{{"segundos", l.intento.espera}});
   // An e-mail that already has an account registers the business in that account, proven by
@@ -193,10 +426,7 @@ Respuesta registrar(Pedido& p) {
     bd.ejecutar("DELETE FROM intentos_entrada WHERE correo = ?", {correo});
     return respuesta_con_sesion(bd, abrir_sesion(bd, cuentaId, negocioId, tipo, etiqueta), tipo);
   });
-  if (!codigoVerificacion.empty())
-    p.servidor.enviar_correo(correo, "Verificá el correo de tu empresa",
-                             "Tu código para verificar el correo es " + codigoVerificacion + ". Vale por 30 minutos.",
-                             Json{{"proposito", kVerificar}, {"codigo", codigoVerificacion}});
+  mandar_codigo(p.servidor, correo, kVerificar, codigoVerificacion);
   return r;
 }
 
@@ -232,10 +462,7 @@ Respuesta reenviar_verificacion(Pedido& p) {
     codigo = emitir_codigo(bd, d->texto("id"), s.negocioId, kVerificar, para);
     return Respuesta::vacia(204);
   });
-  if (!codigo.empty())
-    p.servidor.enviar_correo(para, "Verificá el correo de tu empresa",
-                             "Tu código para verificar el correo es " + codigo + ". Vale por 30 minutos.",
-                             Json{{"proposito", kVerificar}, {"codigo", codigo}});
+  mandar_codigo(p.servidor, para, kVerificar, codigo);
   return r;
 }
 
@@ -256,10 +483,7 @@ Respuesta restablecer_pedir(Pedido& p) {
       bd.ejecutar("INSERT INTO envios_correo (destino, proposito, cuando) VALUES (?, ?, ?)", {correo, kRestablecer, ahora_iso()});
     return Respuesta::vacia(204);
   });
-  if (!codigo.empty())
-    p.servidor.enviar_correo(correo, "Elegí una contraseña nueva",
-                             "Tu código para elegir una contraseña nueva es " + codigo + ". Vale por 30 minutos.",
-                             Json{{"proposito", kRestablecer}, {"codigo", codigo}});
+  mandar_codigo(p.servidor, correo, kRestablecer, codigo);
   return r;
 }
 
@@ -299,17 +523,14 @@ Respuesta segundo_factor_iniciar(Pedido& p) {
     std::string uri = "otpauth://totp/" + etiqueta + "?secret=" + secreto + "&issuer=Vantel&algorithm=SHA1&digits=6&period=30";
     return Respuesta::json(Json{{"uri", uri}, {"secreto", secreto}});
   });
-  if (!codigo.empty())
-    p.servidor.enviar_correo(s.correo, "Activá el segundo factor",
-                             "Tu código para activar el segundo factor es " + codigo + ". Vale por 30 minutos.",
-                             Json{{"proposito", kSegundoFactor}, {"codigo", codigo}});
+  mandar_codigo(p.servidor, s.correo, kSegundoFactor, codigo);
   return r;
 }
 
 Respuesta segundo_factor_confirmar(Pedido& p) {
   const Sesion& s = p.sesion();
   const Json& c = p.cuerpo();
-  std::string app = solo_digitos(texto_requerido(c, "codigo", 20));
+  std::string app = digitos_de(texto_requerido(c, "codigo", 20));
   std::string correo = texto_requerido(c, "codigoCorreo", 20);
   return p.servidor.transaccion([&](Bd& bd) -> Respuesta {
     auto f = bd.fila("SELECT totp_pendiente, segundo_factor FROM cuentas WHERE id = ?", {s.cuentaId});
@@ -338,7 +559,7 @@ Respuesta segundo_factor_codigos(Pedido& p) {
     auto f = bd.fila("SELECT totp_secreto, segundo_factor FROM cuentas WHERE id = ?", {s.cuentaId});
     if (!f || !f->booleano("segundo_factor"))
       return Respuesta::error(409, "sin_segundo_factor", "Tu usuario no tiene el segundo factor activo.");
-    if (!codigo_de_app_correcto(bd, s.cuentaId, f->texto("totp_secreto"), solo_digitos(codigo)))
+    if (!codigo_de_app_correcto(bd, s.cuentaId, f->texto("totp_secreto"), digitos_de(codigo)))
       return Respuesta::error(422, "codigo_invalido", "Ese código no sirve. Escribí el que muestra ahora la app.");
     auto codigos = nuevos_codigos_recuperacion(bd, s.cuentaId);
     bitacora(bd, {.negocioId = s.negocioId, .evento = "CODIGOS_RECUPERACION_NUEVOS",
@@ -392,11 +613,34 @@ Respuesta cambiar_clave(Pedido& p) {
 
 }  // namespace
 
-void area_cuenta(Area& a) {
-  a.migracion(1, R"sql(
+void tablas_auth(Tablas& t) {
+  t.migracion(1, R"sql(
+CREATE TABLE pases (hash TEXT PRIMARY KEY, cuenta_id TEXT NOT NULL REFERENCES cuentas(id),
+  vence_at TEXT NOT NULL, usado_at TEXT);
+CREATE TABLE intentos_entrada (id INTEGER PRIMARY KEY, correo TEXT NOT NULL, cuando TEXT NOT NULL);
+CREATE INDEX intentos_entrada_correo ON intentos_entrada (correo, cuando);
+CREATE TABLE codigos_correo (id INTEGER PRIMARY KEY, cuenta_id TEXT NOT NULL REFERENCES cuentas(id),
+  negocio_id TEXT, proposito TEXT NOT NULL, hash TEXT NOT NULL, vence_at TEXT NOT NULL, usado_at TEXT,
+  reemplazado_at TEXT, creado_at TEXT NOT NULL, intentos INTEGER NOT NULL DEFAULT 0);
+)sql");
+  // The step of the last app code accepted, so that code (or an older one) serves no more.
+  t.migracion(2, "ALTER TABLE cuentas ADD COLUMN totp_ultimo_paso INTEGER;");
+}
+
+void tablas_cuenta(Tablas& t) {
+  t.migracion(1, R"sql(
 CREATE TABLE envios_correo (id INTEGER PRIMARY KEY, destino TEXT NOT NULL, proposito TEXT NOT NULL, cuando TEXT NOT NULL);
 CREATE INDEX envios_correo_destino ON envios_correo (destino, proposito, cuando);
 )sql");
+}
+
+void area_entrada(Area& a) {
+  a.ruta("POST", "/api/auth/entrar", entrar);
+  a.ruta("GET", "/api/auth/yo", yo);
+  a.ruta("POST", "/api/auth/salir", salir);
+  a.ruta("POST", "/api/auth/cambiar-negocio", cambiar_negocio);
+  a.ruta("GET", "/api/auth/sesiones", sesiones);
+  a.ruta("DELETE", "/api/auth/sesiones/:id", cerrar_una_sesion);
   a.ruta("POST", "/api/registro", registrar);
   a.ruta("POST", "/api/auth/verificar-correo", verificar_correo);
   a.ruta("POST", "/api/auth/verificar-correo/reenviar", reenviar_verificacion);

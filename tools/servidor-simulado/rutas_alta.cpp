@@ -1,6 +1,6 @@
 // The enrollment road: a one-use ticket for a phone, the enrollment's state, and the company
 // agent's own registration with the ticket (played by tools/adb-simulado, under /simulado/).
-#include "equipos.h"
+#include "servidor.h"
 
 namespace simulado {
 
@@ -173,8 +173,9 @@ Respuesta registrar_agente(Pedido& p) {
 
 }  // namespace
 
-void area_altas(Area& a) {
-  a.migracion(1, kEsquema);
+void tablas_altas(Tablas& t) { t.migracion(1, kEsquema); }
+
+void area_alta(Area& a) {
   a.ruta("POST", "/api/altas", crear);
   a.ruta("GET", "/api/altas/:id", consultar);
   a.ruta("POST", "/simulado/agente/registrar", registrar_agente);

@@ -306,9 +306,9 @@ void sembrar_base(Semilla& s) {
 
 }  // namespace
 
-void area_base(Area& a) {
-  a.migracion(1, kEsquema);
-  a.sembrar(sembrar_base);
+void tablas_base(Tablas& t) {
+  t.migracion(1, kEsquema);
+  t.sembrar(sembrar_base);
 }
 
 }  // namespace simulado
