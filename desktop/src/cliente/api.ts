@@ -138,10 +138,3 @@ export const apiPost = <T = unknown>(r: string, cuerpo: unknown = {}) => api<T>(
 export const apiPut = <T = unknown>(r: string, cuerpo: unknown) => api<T>(r, { metodo: 'PUT', cuerpo });
 export const apiPatch = <T = unknown>(r: string, cuerpo: unknown) => api<T>(r, { metodo: 'PATCH', cuerpo });
 export const apiDelete = <T = unknown>(r: string, cuerpo?: unknown) => api<T>(r, { metodo: 'DELETE', cuerpo });
-
-// Lists may come bare or as {items}.
-export function items<T>(respuesta: unknown): T[] {
-  if (Array.isArray(respuesta)) return respuesta as T[];
-  const it = (respuesta as { items?: unknown } | null)?.items;
-  return Array.isArray(it) ? (it as T[]) : [];
-}

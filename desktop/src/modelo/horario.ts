@@ -1,5 +1,6 @@
 // Working hours: weekly windows and days without record, shared by the person's schedule dialog
 // and the rules panel's schedule editor. Pure rules only; the screens draw them.
+import { campos, diaDeCalendario, lista } from '../cliente/leer';
 
 export interface Ventana {
   dia: number; // 1 (lunes) to 7 (domingo)
@@ -48,16 +49,11 @@ export const TEXTOS_HORARIO = {
 
 export const MAXIMO_POR_DIA = 3;
 const HORA = /^([01]\d|2[0-3]):[0-5]\d$/;
-const FECHA = /^\d{4}-\d{2}-\d{2}$/;
 
 export const esHora = (t: unknown): t is string => typeof t === 'string' && HORA.test(t);
 
-export function esFecha(t: unknown): t is string {
-  if (typeof t !== 'string' || !FECHA.test(t)) return false;
-  const [a, m, d] = t.split('-').map(Number);
-  const f = new Date(Date.UTC(a, m - 1, d));
-  return f.getUTCFullYear() === a && f.getUTCMonth() === m - 1 && f.getUTCDate() === d;
-}
+// A calendar day written exactly (no spaces around it).
+export const esFecha = (t: unknown): t is string => typeof t === 'string' && diaDeCalendario(t) === t;
 
 export const minutos = (hhmm: string) => Number(hhmm.slice(0, 2)) * 60 + Number(hhmm.slice(3, 5));
 const hhmm = (min: number) => `${String(Math.floor(min / 60)).padStart(2, '0')}:${String(min % 60).padStart(2, '0')}`;
@@ -75,11 +71,11 @@ export interface HorarioLeido {
 // Reads a schedule as the backend sends it. Windows and days that make no sense are left out,
 // and each one left out is described so the editor can say so.
 export function leerHorario(crudo: unknown): HorarioLeido {
-  const o = (crudo && typeof crudo === 'object' ? crudo : {}) as Record<string, unknown>;
+  const o = campos(crudo);
   const descartados: string[] = [];
   const semana: Ventana[] = [];
-  for (const v of Array.isArray(o.semana) ? o.semana : []) {
-    const w = (v && typeof v === 'object' ? v : {}) as Record<string, unknown>;
+  for (const v of lista(o.semana)) {
+    const w = campos(v);
     const dia = Number(w.dia);
     if (Number.isInteger(dia) && dia >= 1 && dia <= 7 && esHora(w.desde) && esHora(w.hasta) && w.desde !== w.hasta) {
       semana.push({ dia, desde: w.desde, hasta: w.hasta });
@@ -99,8 +95,8 @@ export function leerHorario(crudo: unknown): HorarioLeido {
     else descartados.push(`${TEXTOS_HORARIO.dias[v.dia - 1]} ${textoVentana(v)}`);
   }
   const ausencias: Ausencia[] = [];
-  for (const a of Array.isArray(o.ausencias) ? o.ausencias : []) {
-    const x = (a && typeof a === 'object' ? a : {}) as Record<string, unknown>;
+  for (const a of lista(o.ausencias)) {
+    const x = campos(a);
     if (!esFecha(x.desde) || !esFecha(x.hasta) || x.hasta < x.desde) continue;
     const tipo = TIPOS.includes(x.tipo as TipoAusencia) ? (x.tipo as TipoAusencia) : 'SIN_REGISTRO';
     ausencias.push({ desde: x.desde, hasta: x.hasta, tipo });

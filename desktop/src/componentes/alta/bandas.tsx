@@ -6,6 +6,7 @@ import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
 import { apiGet, ruta } from '../../cliente/api';
 import { invocarConTexto } from '../../cliente/comandos';
+import { campos, texto, textoO } from '../../cliente/leer';
 import { mensajeParaFormulario } from '../../cliente/errores';
 import { usarAccion } from '../../concurrencia';
 import { registrar } from '../../diario';
@@ -58,10 +59,10 @@ interface EventoDeAgente {
 }
 
 function leerEvento(v: unknown): EventoDeAgente | null {
-  if (!v || typeof v !== 'object') return null;
-  const e = v as Record<string, unknown>;
-  if (typeof e.serial !== 'string' || !['actualizando', 'lista', 'fallo'].includes(e.estado as string)) return null;
-  return { serial: e.serial, estado: e.estado as EventoDeAgente['estado'], mensaje: typeof e.mensaje === 'string' ? e.mensaje : '' };
+  const e = campos(v);
+  const serial = texto(e.serial);
+  if (!serial || !['actualizando', 'lista', 'fallo'].includes(e.estado as string)) return null;
+  return { serial, estado: e.estado as EventoDeAgente['estado'], mensaje: textoO(e.mensaje) };
 }
 
 // The phone the outdated-agent band offers to update: the first one ready, configured, not
