@@ -2,7 +2,7 @@
 // one-use ticket, `dar_de_alta` with its progress, the wait for the phone to register, its
 // label, the rescue account and the outcome. Every outside call comes in through `Medios`, so
 // the order and each failure path can be followed step by step.
-import type { ErrorApi } from '../../cliente/errores';
+import { leerFalloDelNucleo, palabrasDelFallo, type ErrorApi } from '../../cliente/errores';
 import { booleano, campos, items, lista, objeto, texto, textoO, textos, type Objeto } from '../../cliente/leer';
 import type { DatosAlta } from '../../modelo/persona/formulario';
 import { CORRIDA, RECHAZADA } from './textos';
@@ -114,20 +114,10 @@ const VARIOS_CONECTADOS =
   /^Hay \d+ teléfonos conectados al mismo tiempo:\n\n[\s\S]+\n\nDesconectá todos menos el que estás configurando y volvé a intentar\. Es la única forma de estar seguros de que la administración queda en el equipo correcto\.$/;
 
 export function mensajeDeFallo(fallo: unknown): string {
-  let m = '';
-  if (typeof fallo === 'string') m = fallo;
-  else if (fallo && typeof fallo === 'object' && typeof (fallo as { mensaje?: unknown }).mensaje === 'string') m = (fallo as { mensaje: string }).mensaje;
-  else if (fallo instanceof Error) m = fallo.message;
-  // A failure text that is a JSON error reply carries its message.
-  if (m.startsWith('{')) {
-    try {
-      const j = JSON.parse(m) as Objeto;
-      if (typeof j.mensaje === 'string' && j.mensaje) m = j.mensaje;
-    } catch {
-      // not JSON: shown as it came
-    }
-  }
-  if (!m.trim() || (FALLA_DE_SCRIPT.test(m) && !VARIOS_CONECTADOS.test(m))) return `${CORRIDA.seCorto}\n\n${CORRIDA.revisaCable}`;
+  const f = leerFalloDelNucleo(fallo);
+  // What is not a failure text of the core (a fault of the page) may still carry a message.
+  const m = f.forma === 'ajeno' ? (texto(campos(f.valor).mensaje) ?? (f.valor instanceof Error ? texto(f.valor.message) : null)) : palabrasDelFallo(f);
+  if (!m || (FALLA_DE_SCRIPT.test(m) && !VARIOS_CONECTADOS.test(m))) return `${CORRIDA.seCorto}\n\n${CORRIDA.revisaCable}`;
   return m;
 }
 
