@@ -7,7 +7,7 @@ import { campos, items, numero, objeto, texto, textoO } from '../../cliente/leer
 import { ErrorApi, mensajeParaFormulario } from '../../cliente/errores';
 import { usarAccion, usarCarga } from '../../concurrencia';
 import { diaDelNegocio, fechaCorta, hoyDelNegocio } from '../../formato/fechas';
-import { perfilDePais } from '../../formato/paises';
+import { feriadosFijos } from '../../formato/feriados';
 import { Aviso, Boton, Campo, CampoDeTexto, Cargando, Dialogo, EstadoError, EstadoVacio, LineaDeError, Seleccion, soloDigitos } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import { BarraDeGuardar } from './BarraDeGuardar';
@@ -167,7 +167,7 @@ function Pedidos() {
     setMas({ lista: [...mas.lista, ...lista], cursor: texto(campos(r).siguiente) });
   });
   const hoy = hoyDelNegocio(negocio);
-  const fijos = perfilDePais(negocio.pais).feriadosFijos;
+  const fijos = feriadosFijos(negocio.pais);
   const lista = mas.lista;
   return (
     <div class="bloque-ajustes" data-bloque="pedidos">
