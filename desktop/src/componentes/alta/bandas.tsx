@@ -184,14 +184,14 @@ function BandaEnCamino({ destino }: PropsDePantalla) {
       let registrada = false;
       for (const a of abiertas) {
         try {
-          const r = (await apiGet(ruta`/api/altas/${a.altaId}`)) as Record<string, unknown> | null;
-          const estado = typeof r?.estado === 'string' ? r.estado : '';
+          const r = campos(await apiGet(ruta`/api/altas/${a.altaId}`));
+          const estado = textoO(r.estado);
           if (estado === 'usado') {
             quitarAltaEnCamino(negocioId, a.altaId);
             registrada = true;
           } else if (estado === 'vencido') cambiarAltaEnCamino(negocioId, a.altaId, { vencida: true });
           else if (estado === 'rechazado')
-            cambiarAltaEnCamino(negocioId, a.altaId, { rechazo: typeof r?.mensaje === 'string' && r.mensaje ? r.mensaje : '' });
+            cambiarAltaEnCamino(negocioId, a.altaId, { rechazo: textoO(r.mensaje) });
         } catch {
           // asked again on the next refresh
         }

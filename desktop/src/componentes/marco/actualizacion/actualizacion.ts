@@ -1,5 +1,5 @@
 // The program update offer as the page reads it, and the texts of its download progress.
-import { objeto, objetos, texto, textoO } from '../../../cliente/leer';
+import { numero, objeto, objetos, texto, textoO } from '../../../cliente/leer';
 
 export interface Novedad {
   version: string;
@@ -41,11 +41,10 @@ export interface Progreso {
 }
 
 export function leerProgreso(v: unknown): Progreso | null {
-  if (!v || typeof v !== 'object') return null;
-  const o = v as Record<string, unknown>;
-  const bajado = typeof o.bajado === 'number' && Number.isFinite(o.bajado) && o.bajado >= 0 ? o.bajado : 0;
-  const total = typeof o.total === 'number' && Number.isFinite(o.total) && o.total > 0 ? o.total : null;
-  return { bajado, total };
+  const o = objeto(v);
+  if (!o) return null;
+  const total = numero(o.total);
+  return { bajado: Math.max(0, numero(o.bajado) ?? 0), total: total !== null && total > 0 ? total : null };
 }
 
 // The percentage when the total is known, else null.
