@@ -1,6 +1,6 @@
 // Four-eyes requests: reading them, their state as of now (a pending request past its deadline
 // has expired even before the backend says so), the three tabs and the texts of each request.
-import { campos as objeto, fecha, items, texto } from '../cliente/leer';
+import { campos, fecha, items, texto } from '../cliente/leer';
 
 export type EstadoAprobacion = 'PENDIENTE' | 'APROBADA' | 'RECHAZADA' | 'VENCIDA';
 export type TipoExportacion = 'uso' | 'bitacora' | 'empleados';
@@ -57,20 +57,20 @@ export const TEXTOS_APROBACIONES = {
 const ESTADOS: EstadoAprobacion[] = ['PENDIENTE', 'APROBADA', 'RECHAZADA', 'VENCIDA'];
 
 export function leerAprobacion(x: unknown): Aprobacion | null {
-  const o = objeto(x);
+  const o = campos(x);
   const id = texto(o.id);
   if (!id) return null;
-  const pp = objeto(o.pedidoPor);
-  const eq = objeto(o.equipo);
-  const ex = objeto(o.exportacion);
-  const f = objeto(ex.filtro);
+  const pp = campos(o.pedidoPor);
+  const eq = campos(o.equipo);
+  const ex = campos(o.exportacion);
+  const f = campos(ex.filtro);
   const filtro: NonNullable<Aprobacion['exportacion']>['filtro'] = {};
   for (const k of ['grupo', 'desde', 'hasta', 'empleado'] as const) {
     const v = texto(f[k]);
     if (v) filtro[k] = v;
   }
   const tipoEx = ['uso', 'bitacora', 'empleados'].includes(ex.tipo as string) ? (ex.tipo as TipoExportacion) : null;
-  const decidido = objeto(o.decididoPor);
+  const decidido = campos(o.decididoPor);
   return {
     id,
     tipo: o.tipo === 'EXPORTACION' || o.tipo === 'EQUIPO_PERDIDO' ? o.tipo : null,

@@ -1,6 +1,6 @@
 // People and groups as the backend sends them, read into plain records, and the texts the
 // screens build from them.
-import { campos as objeto, items, lista, numero, texto } from '../cliente/leer';
+import { campos, items, lista, numero, texto } from '../cliente/leer';
 import { leerHorario, type Horario } from './horario';
 
 export const TEXTOS_MODELO = {
@@ -106,17 +106,17 @@ const id = texto;
 const cuenta = (x: unknown) => Math.max(0, Math.floor(numero(x) ?? 0));
 
 function referencia(x: unknown, nombrePorDefecto = ''): Referencia | null {
-  const o = objeto(x);
+  const o = campos(x);
   const i = id(o.id);
   return i ? { id: i, nombre: texto(o.nombre) ?? nombrePorDefecto } : null;
 }
 
 export function leerEmpleado(x: unknown): Empleado | null {
-  const o = objeto(x);
+  const o = campos(x);
   const i = id(o.id);
   if (!i) return null;
-  const eq = objeto(o.equipo);
-  const c = objeto(o.consentimientos);
+  const eq = campos(o.equipo);
+  const c = campos(o.consentimientos);
   return {
     id: i,
     nombre: texto(o.nombre) ?? '',
@@ -136,16 +136,16 @@ export function leerEmpleado(x: unknown): Empleado | null {
 export function leerFicha(x: unknown): FichaEmpleado | null {
   const base = leerEmpleado(x);
   if (!base) return null;
-  const o = objeto(x);
-  const h = objeto(o.horario);
+  const o = campos(x);
+  const h = campos(o.horario);
   const leido = leerHorario({ semana: h.semana ?? [], ausencias: h.ausencias });
   const asignaciones: Asignacion[] = lista(o.asignaciones).flatMap((a) => {
-    const y = objeto(a);
+    const y = campos(a);
     const d = id(y.deviceId);
     return d ? [{ deviceId: d, etiqueta: texto(y.etiqueta), desde: texto(y.desde), hasta: texto(y.hasta), motivoCierre: texto(y.motivoCierre) }] : [];
   });
   const historial: RegistroConsentimiento[] = lista(o.historialConsentimientos).flatMap((r) => {
-    const y = objeto(r);
+    const y = campos(r);
     const f = y.finalidad as Finalidad;
     const cuando = texto(y.registradoAt);
     return FINALIDADES.includes(f) && cuando ? [{ finalidad: f, otorgado: y.otorgado === true, version: texto(y.version), origen: texto(y.origen), registradoAt: cuando }] : [];
@@ -159,7 +159,7 @@ export function leerFicha(x: unknown): FichaEmpleado | null {
 }
 
 export function leerGrupo(x: unknown): Grupo | null {
-  const o = objeto(x);
+  const o = campos(x);
   const i = id(o.id);
   if (!i) return null;
   const tipo = TIPOS_GRUPO.includes(o.tipo as TipoGrupo) ? (o.tipo as TipoGrupo) : 'DEPARTAMENTO';

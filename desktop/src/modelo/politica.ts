@@ -1,6 +1,6 @@
 // The app policy: reading it, the rules its three lists keep (exclusive, package names only, no
 // protected package, 500 at most) and the texts that describe it.
-import { campos as objeto, fecha, numero, texto, textos } from '../cliente/leer';
+import { campos, fecha, numero, texto, textos } from '../cliente/leer';
 
 export type Lista = 'bloquear' | 'trabajo' | 'permitidas';
 
@@ -72,9 +72,9 @@ export function politicaNueva(grupo: Politica['grupo'] = null): Politica {
 
 export function leerPolitica(x: unknown): Politica | null {
   if (!x || typeof x !== 'object' || Array.isArray(x)) return null;
-  const o = objeto(x);
-  const g = objeto(o.grupo);
-  const eq = objeto(o.equipos);
+  const o = campos(x);
+  const g = campos(o.grupo);
+  const eq = campos(o.equipos);
   const solo = o.soloPreinstaladas === true;
   return {
     grupo: texto(g.id) ? { id: texto(g.id)!, nombre: texto(g.nombre) ?? '' } : null,
