@@ -1,7 +1,9 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
-import { CLAVES, escribir, guardarVersionOmitida, leer, leerConVida, leerVersionOmitida, VIDA_ALTA_PENDIENTE_MS } from './almacen';
+import { CLAVES, escribir, guardarVersionOmitida, leer, leerConVida, leerVersionOmitida } from './almacen';
 import { claveDeIdempotencia } from './idempotencia';
+
+const VIDA_ALTA_PENDIENTE_MS = 36 * 3_600_000;
 
 afterEach(() => {
   localStorage.clear();

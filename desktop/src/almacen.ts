@@ -1,11 +1,10 @@
 // The page's only persistent data: a few local-storage records, per business. Every read
 // tolerates absence and malformed content; every write ignores failures (a full or
-// forbidden storage changes nothing for the operator).
+// forbidden storage changes nothing for the operator). The records themselves, and how long each
+// lives, are with their readers: the guide left half-way in modelo/guiaPendiente.ts, the
+// enrollments on their way in modelo/enCamino.ts.
 
 const HORA = 3_600_000;
-
-export const VIDA_ALTA_PENDIENTE_MS = 36 * HORA;
-export const VIDA_ALTA_EN_CAMINO_MS = 48 * HORA;
 
 export function claveDeNegocio(prefijo: string, negocioId: string | null | undefined): string {
   return `${prefijo}.${negocioId && negocioId.trim() ? negocioId : 'sin-negocio'}`;

@@ -3,7 +3,7 @@
 // backend itself, with the session cookie and the `X-Vantel: 1` header.
 import { HOST_WEB, URL_BACKEND } from '../ajustes';
 import { enPrograma, invocar } from '../puente';
-import { anunciar, ErrorApi, errorDeHttp, errorDelNucleo, MENSAJE_TIEMPO_AGOTADO } from './errores';
+import { anunciar, ErrorApi, errorDeHttp, errorDelNucleo, MENSAJE_TIEMPO_AGOTADO, SIN_CONEXION } from './errores';
 
 export type Metodo = 'GET' | 'POST' | 'PUT' | 'PATCH' | 'DELETE';
 
@@ -66,7 +66,8 @@ async function enviarEnNavegador(r: string, metodo: Metodo, cuerpo: string | nul
     });
     return { estado: res.status, cuerpo: await res.text() };
   } catch {
-    throw 'sin-conexion';
+    // The same failure the core's relay has without a network, read by the same rule.
+    throw SIN_CONEXION;
   } finally {
     clearTimeout(reloj);
   }
@@ -138,10 +139,3 @@ export const apiPost = <T = unknown>(r: string, cuerpo: unknown = {}) => api<T>(
 export const apiPut = <T = unknown>(r: string, cuerpo: unknown) => api<T>(r, { metodo: 'PUT', cuerpo });
 export const apiPatch = <T = unknown>(r: string, cuerpo: unknown) => api<T>(r, { metodo: 'PATCH', cuerpo });
 export const apiDelete = <T = unknown>(r: string, cuerpo?: unknown) => api<T>(r, { metodo: 'DELETE', cuerpo });
-
-// Lists may come bare or as {items}.
-export function items<T>(respuesta: unknown): T[] {
-  if (Array.isArray(respuesta)) return respuesta as T[];
-  const it = (respuesta as { items?: unknown } | null)?.items;
-  return Array.isArray(it) ? (it as T[]) : [];
-}

@@ -3,7 +3,7 @@
 //   invocarMapeado: the session and export features: any failure becomes an ErrorApi, and dead
 //   sessions and refused versions are announced to the gate before the error is thrown.
 import { type Argumentos, enPrograma, escuchar, invocar, type NombreComando, type NombreEvento } from '../puente';
-import { anunciar, ErrorApi, errorDelNucleo } from './errores';
+import { anunciar, ErrorApi, errorDelNucleo, leerFalloDelNucleo } from './errores';
 
 export { enPrograma, escuchar, invocar };
 export type { NombreComando, NombreEvento };
@@ -23,9 +23,9 @@ export async function invocarConTexto<T = unknown>(nombre: NombreComando, argume
   try {
     return await invocar<T>(nombre, argumentos);
   } catch (fallo) {
-    const e = errorDelNucleo(fallo);
-    if (typeof fallo === 'string' && fallo.trim() && e.tipo === 'sin-conexion' && fallo !== 'sin-conexion') throw new ErrorApi('rechazado', { mensaje: fallo, detalle: fallo });
-    throw anunciar(e);
+    const f = leerFalloDelNucleo(fallo);
+    if (f.forma === 'texto' && !f.sinSesion) throw new ErrorApi('rechazado', { mensaje: f.texto, detalle: fallo });
+    throw anunciar(errorDelNucleo(fallo));
   }
 }
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { ErrorApi, errorDeHttp, errorDelNucleo, mensajeDeEspera, mensajeParaFormulario, MENSAJES_POR_DEFECTO } from './errores';
+import { ErrorApi, errorDeHttp, errorDelNucleo, leerFalloDelNucleo, mensajeDeEspera, mensajeParaFormulario, MENSAJES_POR_DEFECTO, palabrasDelFallo } from './errores';
 
 describe('errores de una respuesta HTTP', () => {
   it.each([
@@ -58,6 +58,33 @@ describe('errores del núcleo', () => {
 
   it('el detalle de un error del núcleo es su objeto', () => {
     expect(errorDelNucleo('{"error":"configuracion","mensaje":"x"}').detalle).toEqual({ error: 'configuracion', mensaje: 'x' });
+  });
+});
+
+describe('el texto de fallo del núcleo, leído en un solo lugar', () => {
+  const SIN_RED = MENSAJES_POR_DEFECTO['sin-conexion'];
+  it.each<[string, unknown, string, string | null]>([
+    ['la palabra sola', 'sin-conexion', 'sin-conexion', SIN_RED],
+    ['la palabra con espacios', ' sin-conexion\n', 'sin-conexion', SIN_RED],
+    ['una respuesta de error', '{"error":"configuracion","mensaje":"No se pudo preparar la conexión."}', 'error', 'No se pudo preparar la conexión.'],
+    ['una respuesta de error sin mensaje', '{"error":"configuracion"}', 'error', null],
+    ['una respuesta de estado con mensaje', '{"estado":400,"cuerpo":"{\\"error\\":\\"x\\",\\"mensaje\\":\\"Falta el nombre.\\"}"}', 'estado', 'Falta el nombre.'],
+    ['una respuesta de estado sin mensaje', '{"estado":502,"cuerpo":"<html>"}', 'estado', null],
+    ['el objeto de una respuesta de error', { error: 'no_se_guardo', mensaje: 'No se pudo guardar.' }, 'error', 'No se pudo guardar.'],
+    ['una frase del núcleo', 'No hay un programa para abrir mapas en esta computadora.', 'texto', 'No hay un programa para abrir mapas en esta computadora.'],
+    ['una frase que empieza con llave', '{roto', 'texto', '{roto'],
+    ['JSON que no es respuesta', '{"a":1}', 'ajeno', null],
+    ['un texto vacío', '  ', 'ajeno', null],
+    ['nada', undefined, 'ajeno', null],
+    ['una falla del script', new TypeError('x is undefined'), 'ajeno', null],
+  ])('%s', (_n, fallo, forma, palabras) => {
+    const f = leerFalloDelNucleo(fallo);
+    expect(f.forma).toBe(forma);
+    expect(palabrasDelFallo(f)).toBe(palabras);
+  });
+
+  it('una frase que habla de la sesión cerrada la avisa', () => {
+    expect(leerFalloDelNucleo('El programa está sin sesión')).toEqual({ forma: 'texto', texto: 'El programa está sin sesión', sinSesion: true });
   });
 });
 

@@ -1,5 +1,7 @@
 // The page's one error model. Every failure of a backend route or of a mapped core command
-// reaches a screen as an `ErrorApi`, whose `mensaje` is always fit to show the operator.
+// reaches a screen as an `ErrorApi`, whose `mensaje` is always fit to show the operator. The
+// core's failure texts are told apart here too (`leerFalloDelNucleo`), and nowhere else.
+import { objeto, texto, textoO, type Objeto } from './leer';
 
 export type TipoError = 'sin-conexion' | 'sesion' | 'actualizar' | 'rechazado' | 'servidor';
 
@@ -39,19 +41,13 @@ export function esErrorApi(e: unknown): e is ErrorApi {
   return e instanceof ErrorApi;
 }
 
-function comoObjeto(v: unknown): Record<string, unknown> | null {
-  return v !== null && typeof v === 'object' && !Array.isArray(v) ? (v as Record<string, unknown>) : null;
-}
-
-function leerJson(texto: string): unknown {
+function leerJson(t: string): unknown {
   try {
-    return JSON.parse(texto);
+    return JSON.parse(t);
   } catch {
     return undefined;
   }
 }
-
-const texto = (v: unknown) => (typeof v === 'string' ? v : '');
 
 // Sign-in answers 401 with these codes; they are the operator's mistake, not a dead session.
 const CODIGOS_401_DE_ENTRADA = new Set(['credenciales', 'segundo_factor', 'segundo_factor_invalido']);
@@ -59,9 +55,9 @@ const CODIGOS_401_DE_ENTRADA = new Set(['credenciales', 'segundo_factor', 'segun
 // From an HTTP status and its body text.
 export function errorDeHttp(estado: number, cuerpo: string | null | undefined): ErrorApi {
   const parseado = cuerpo ? leerJson(cuerpo) : undefined;
-  const obj = comoObjeto(parseado) ?? {};
-  const codigo = texto(obj.error);
-  const mensaje = texto(obj.mensaje);
+  const obj = objeto(parseado) ?? {};
+  const codigo = textoO(obj.error);
+  const mensaje = textoO(obj.mensaje);
   const detalle = parseado === undefined ? null : parseado;
   let tipo: TipoError;
   if (estado === 401 && !CODIGOS_401_DE_ENTRADA.has(codigo)) tipo = 'sesion';
@@ -71,30 +67,86 @@ export function errorDeHttp(estado: number, cuerpo: string | null | undefined): 
   return new ErrorApi(tipo, { codigo, mensaje, estadoHttp: estado, detalle });
 }
 
+// ---------------------------------------------------------------- the core's failure text
+// A core command that fails hands the page one text (the one the headless mode writes as
+// `fallo`), in one of four shapes:
+//   `sin-conexion`                        the backend could not be reached (no JSON);
+//   `{"error":"<code>","mensaje":"…"}`    an error reply: a code and, mostly, the operator's words;
+//   `{"estado":<n>,"cuerpo":"…"}`         a status reply: the backend answered n with that body;
+//   any other text                        one of the core's own sentences for the operator, whole
+//                                         (one that says "sin sesión" tells of a dead session).
+// The page's own stand-in bridge may reject with the reply objects themselves: they read the same.
+// Anything else (nothing, a number, a fault of the page's script) is no failure text of the core.
+export const SIN_CONEXION = 'sin-conexion';
+
+export type FalloDelNucleo =
+  | { forma: 'sin-conexion' }
+  | { forma: 'error'; codigo: string; mensaje: string; respuesta: Objeto }
+  | { forma: 'estado'; estado: number; cuerpo: string }
+  | { forma: 'texto'; texto: string; sinSesion: boolean }
+  | { forma: 'ajeno'; valor: unknown };
+
 // "sin sesión" in any case, with or without the accent, joined by a space, a dash or an underscore.
 const SIN_SESION = /sin[ _-]sesi[oó]n/i;
 
-// From what a core command failed with: a text (maybe JSON) or an object.
+export function leerFalloDelNucleo(fallo: unknown): FalloDelNucleo {
+  if (typeof fallo === 'string') {
+    const t = texto(fallo);
+    if (t === null) return { forma: 'ajeno', valor: fallo };
+    if (t === SIN_CONEXION) return { forma: 'sin-conexion' };
+    if (t.startsWith('{')) {
+      const parseado = objeto(leerJson(t));
+      if (parseado) return leerRespuesta(parseado);
+    }
+    return { forma: 'texto', texto: t, sinSesion: SIN_SESION.test(t) };
+  }
+  const obj = objeto(fallo);
+  return obj && !(fallo instanceof Error) ? leerRespuesta(obj) : { forma: 'ajeno', valor: fallo ?? null };
+}
+
+function leerRespuesta(obj: Objeto): FalloDelNucleo {
+  if (typeof obj.estado === 'number') return { forma: 'estado', estado: obj.estado, cuerpo: typeof obj.cuerpo === 'string' ? obj.cuerpo : '' };
+  const codigo = texto(obj.error);
+  if (typeof obj.error === 'string' && codigo) return { forma: 'error', codigo, mensaje: textoO(obj.mensaje), respuesta: obj };
+  return { forma: 'ajeno', valor: obj };
+}
+
+// The operator's words a failure of the core carries, or null: its own sentence, the message
+// of an error reply, the backend's message of a status reply; the connection's words without a network.
+export function palabrasDelFallo(f: FalloDelNucleo): string | null {
+  switch (f.forma) {
+    case 'texto':
+      return f.texto;
+    case 'error':
+      return f.mensaje || null;
+    case 'estado': {
+      const e = errorDeHttp(f.estado, f.cuerpo);
+      return tieneMensajePropio(e) ? e.mensaje : null;
+    }
+    case 'sin-conexion':
+      return MENSAJES_POR_DEFECTO['sin-conexion'];
+    default:
+      return null;
+  }
+}
+
+// From what a core command failed with. A plain text reads as a lost connection: the relay of
+// backend routes fails with plain text only when the network or the web engine failed.
 export function errorDelNucleo(fallo: unknown): ErrorApi {
   if (fallo instanceof ErrorApi) return fallo;
-  if (typeof fallo === 'string') {
-    if (fallo.startsWith('{')) {
-      const parseado = leerJson(fallo);
-      if (comoObjeto(parseado)) return errorDelNucleo(parseado);
-    }
-    if (SIN_SESION.test(fallo)) return new ErrorApi('sesion', { detalle: fallo });
-    return new ErrorApi('sin-conexion', { detalle: fallo });
+  const f = leerFalloDelNucleo(fallo);
+  switch (f.forma) {
+    case 'estado':
+      return errorDeHttp(f.estado, f.cuerpo);
+    case 'error':
+      return new ErrorApi(f.codigo === 'sin_sesion' ? 'sesion' : 'rechazado', { codigo: f.codigo, mensaje: f.mensaje, detalle: f.respuesta });
+    case 'texto':
+      return new ErrorApi(f.sinSesion ? 'sesion' : 'sin-conexion', { detalle: fallo });
+    case 'sin-conexion':
+      return new ErrorApi('sin-conexion', { detalle: fallo });
+    default:
+      return new ErrorApi('sin-conexion', { detalle: f.valor });
   }
-  const obj = comoObjeto(fallo);
-  if (obj && typeof obj.estado === 'number') {
-    const e = errorDeHttp(obj.estado, typeof obj.cuerpo === 'string' ? obj.cuerpo : '');
-    return e;
-  }
-  if (obj && typeof obj.error === 'string') {
-    if (obj.error === 'sin_sesion') return new ErrorApi('sesion', { codigo: obj.error, mensaje: texto(obj.mensaje), detalle: obj });
-    return new ErrorApi('rechazado', { codigo: obj.error, mensaje: texto(obj.mensaje), detalle: obj });
-  }
-  return new ErrorApi('sin-conexion', { detalle: fallo ?? null });
 }
 
 // Anything thrown inside a screen's call, as an ErrorApi (a plain bug reads as a server problem).
@@ -133,7 +185,7 @@ export function esDeEspera(e: unknown): boolean {
 }
 
 export function mensajeDeEspera(e: ErrorApi): string {
-  const bruto = comoObjeto(e.detalle)?.segundos;
+  const bruto = objeto(e.detalle)?.segundos;
   const n = typeof bruto === 'number' && Number.isFinite(bruto) ? bruto : Number(bruto);
   const segundos = bruto === undefined || bruto === null || !Number.isFinite(n) ? 60 : Math.max(1, Math.ceil(n));
   if (segundos < 60) return `Por seguridad hay que esperar ${segundos} segundos antes de volver a intentar.`;

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 
 import { diaDelNegocio, fechaCorta, fechaEscrita, fechaYHora, horaMinutos, hoyDelNegocio, mascaraDeFecha, tiempoRelativo } from './fechas';
 import { marcaYModelo, sinMarcaRepetida } from './telefono';
-import { esFeriadoFijo, formatearDinero, perfilDePais } from './paises';
+import { formatearDinero, perfilDePais } from './paises';
 
 describe('tiempo relativo', () => {
   const ahora = Date.parse('2026-12-20T15:00:00Z');
@@ -70,11 +70,6 @@ describe('perfiles de país y dinero', () => {
     expect([q.codigo, q.moneda, q.simbolo, q.locale]).toEqual(['GT', 'USD', '$', 'es-GT']);
   });
 
-  it('feriados fijos', () => {
-    expect(esFeriadoFijo('2026-09-15', 'HN')).toBe(true);
-    expect(esFeriadoFijo('2026-07-19', 'NI')).toBe(true);
-    expect(esFeriadoFijo('2026-07-19', 'CR')).toBe(false);
-  });
 });
 
 describe('fechas escritas en un campo', () => {

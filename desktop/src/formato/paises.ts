@@ -1,4 +1,5 @@
-// The countries the page knows, and their money and calendar.
+// The countries the page knows, and their money, time zone and fiscal document (their holidays
+// are in feriados.ts).
 
 export interface PerfilDePais {
   codigo: string;
@@ -11,8 +12,6 @@ export interface PerfilDePais {
   separadorDecimal: string;
   locale: string;
   zonaHoraria: string;
-  // Fixed public holidays, MM-DD.
-  feriadosFijos: string[];
   // The fiscal document's name on registration and in settings.
   documentoFiscal: string;
 }
@@ -22,28 +21,23 @@ const NBSP = '\u00a0';
 export const PAISES: readonly PerfilDePais[] = [
   {
     codigo: 'HN', nombre: 'Honduras', moneda: 'HNL', simbolo: 'L', espacioSimbolo: true, decimales: 2,
-    separadorMiles: ',', separadorDecimal: '.', locale: 'es-HN', zonaHoraria: 'America/Tegucigalpa',
-    feriadosFijos: ['01-01', '04-14', '05-01', '09-15', '10-03', '10-12', '10-21', '12-25'], documentoFiscal: 'RTN',
+    separadorMiles: ',', separadorDecimal: '.', locale: 'es-HN', zonaHoraria: 'America/Tegucigalpa', documentoFiscal: 'RTN',
   },
   {
     codigo: 'SV', nombre: 'El Salvador', moneda: 'USD', simbolo: '$', espacioSimbolo: false, decimales: 2,
-    separadorMiles: ',', separadorDecimal: '.', locale: 'es-SV', zonaHoraria: 'America/El_Salvador',
-    feriadosFijos: ['01-01', '05-01', '05-10', '06-17', '08-06', '09-15', '11-02', '12-25'], documentoFiscal: 'NIT',
+    separadorMiles: ',', separadorDecimal: '.', locale: 'es-SV', zonaHoraria: 'America/El_Salvador', documentoFiscal: 'NIT',
   },
   {
     codigo: 'GT', nombre: 'Guatemala', moneda: 'GTQ', simbolo: 'Q', espacioSimbolo: true, decimales: 2,
-    separadorMiles: ',', separadorDecimal: '.', locale: 'es-GT', zonaHoraria: 'America/Guatemala',
-    feriadosFijos: ['01-01', '05-01', '06-30', '09-15', '10-20', '11-01', '12-25'], documentoFiscal: 'NIT',
+    separadorMiles: ',', separadorDecimal: '.', locale: 'es-GT', zonaHoraria: 'America/Guatemala', documentoFiscal: 'NIT',
   },
   {
     codigo: 'NI', nombre: 'Nicaragua', moneda: 'NIO', simbolo: 'C$', espacioSimbolo: false, decimales: 2,
-    separadorMiles: ',', separadorDecimal: '.', locale: 'es-NI', zonaHoraria: 'America/Managua',
-    feriadosFijos: ['01-01', '05-01', '07-19', '09-14', '09-15', '12-08', '12-25'], documentoFiscal: 'RUC',
+    separadorMiles: ',', separadorDecimal: '.', locale: 'es-NI', zonaHoraria: 'America/Managua', documentoFiscal: 'RUC',
   },
   {
     codigo: 'CR', nombre: 'Costa Rica', moneda: 'CRC', simbolo: '₡', espacioSimbolo: false, decimales: 2,
     separadorMiles: NBSP, separadorDecimal: ',', locale: 'es-CR', zonaHoraria: 'America/Costa_Rica',
-    feriadosFijos: ['01-01', '04-11', '05-01', '07-25', '08-02', '08-15', '08-31', '09-15', '12-01', '12-25'],
     documentoFiscal: 'Cédula jurídica',
   },
 ];
@@ -73,8 +67,4 @@ export function formatearDinero(monto: number, pais: string | PerfilDePais, deci
   const miles = entero.replace(/\B(?=(\d{3})+(?!\d))/g, p.separadorMiles);
   const numero = fraccion ? `${miles}${p.separadorDecimal}${fraccion}` : miles;
   return `${negativo ? '-' : ''}${p.simbolo}${p.espacioSimbolo ? ' ' : ''}${numero}`;
-}
-
-export function esFeriadoFijo(dia: string, pais: string): boolean {
-  return perfilDePais(pais).feriadosFijos.includes(dia.slice(5, 10));
 }

@@ -1,5 +1,6 @@
 // Four-eyes requests: reading them, their state as of now (a pending request past its deadline
 // has expired even before the backend says so), the three tabs and the texts of each request.
+import { campos, fecha, items, texto } from '../cliente/leer';
 
 export type EstadoAprobacion = 'PENDIENTE' | 'APROBADA' | 'RECHAZADA' | 'VENCIDA';
 export type TipoExportacion = 'uso' | 'bitacora' | 'empleados';
@@ -53,46 +54,43 @@ export const TEXTOS_APROBACIONES = {
   vencio: 'Venció sin que nadie lo decidiera',
 };
 
-type Objeto = Record<string, unknown>;
-const objeto = (x: unknown): Objeto => (x && typeof x === 'object' && !Array.isArray(x) ? (x as Objeto) : {});
-const texto = (x: unknown): string | null => (typeof x === 'string' && x.trim() !== '' ? x : null);
 const ESTADOS: EstadoAprobacion[] = ['PENDIENTE', 'APROBADA', 'RECHAZADA', 'VENCIDA'];
 
 export function leerAprobacion(x: unknown): Aprobacion | null {
-  const o = objeto(x);
-  const id = texto(o.id) ?? (typeof o.id === 'number' ? String(o.id) : null);
+  const o = campos(x);
+  const id = texto(o.id);
   if (!id) return null;
-  const pp = objeto(o.pedidoPor);
-  const eq = objeto(o.equipo);
-  const ex = objeto(o.exportacion);
-  const f = objeto(ex.filtro);
+  const pp = campos(o.pedidoPor);
+  const eq = campos(o.equipo);
+  const ex = campos(o.exportacion);
+  const f = campos(ex.filtro);
   const filtro: NonNullable<Aprobacion['exportacion']>['filtro'] = {};
   for (const k of ['grupo', 'desde', 'hasta', 'empleado'] as const) {
-    const v = texto(f[k]) ?? (typeof f[k] === 'number' ? String(f[k]) : null);
+    const v = texto(f[k]);
     if (v) filtro[k] = v;
   }
   const tipoEx = ['uso', 'bitacora', 'empleados'].includes(ex.tipo as string) ? (ex.tipo as TipoExportacion) : null;
-  const decidido = objeto(o.decididoPor);
+  const decidido = campos(o.decididoPor);
   return {
     id,
     tipo: o.tipo === 'EXPORTACION' || o.tipo === 'EQUIPO_PERDIDO' ? o.tipo : null,
     estado: ESTADOS.includes(o.estado as EstadoAprobacion) ? (o.estado as EstadoAprobacion) : 'PENDIENTE',
-    pedidoPor: texto(pp.id) ? { id: pp.id as string, nombre: texto(pp.nombre) } : null,
-    equipo: texto(eq.id) ? { id: eq.id as string, etiqueta: texto(eq.etiqueta) } : null,
+    pedidoPor: texto(pp.id) ? { id: texto(pp.id)!, nombre: texto(pp.nombre) } : null,
+    equipo: texto(eq.id) ? { id: texto(eq.id)!, etiqueta: texto(eq.etiqueta) } : null,
     exportacion: o.exportacion ? { tipo: tipoEx, filtro } : null,
     motivoCodigo: texto(o.motivoCodigo),
     motivoTexto: texto(o.motivoTexto),
     decididoPor: texto(o.decididoPor) ?? texto(decidido.nombre),
-    venceAt: texto(o.venceAt),
-    usableHasta: texto(o.usableHasta),
-    usadaAt: texto(o.usadaAt),
-    createdAt: texto(o.createdAt),
+    venceAt: fecha(o.venceAt),
+    usableHasta: fecha(o.usableHasta),
+    usadaAt: fecha(o.usadaAt),
+    createdAt: fecha(o.createdAt),
     propia: o.propia === true,
   };
 }
 
 export const leerAprobaciones = (x: unknown): Aprobacion[] =>
-  (Array.isArray(x) ? x : Array.isArray(objeto(x).items) ? (objeto(x).items as unknown[]) : []).flatMap((a) => leerAprobacion(a) ?? []);
+  items(x).flatMap((a) => leerAprobacion(a) ?? []);
 
 const ms = (iso: string | null) => (iso ? Date.parse(iso) : NaN);
 

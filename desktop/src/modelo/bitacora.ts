@@ -1,5 +1,6 @@
 // The rules of the audit log and usage screens: periods in the business's days, the filters'
 // checks, the export filter and its approval, and the usage figures.
+import { campos, diaDeCalendario, fecha, numero, objeto, objetos, texto, textoO } from '../cliente/leer';
 import { diaConMes, diaDeLaSemana, sumarDias } from '../formato/duraciones';
 
 // ---------------------------------------------------------------- periods
@@ -45,12 +46,7 @@ export const ERRORES_DE_FECHA = {
   orden: 'La fecha de inicio va antes que la de fin.',
 } as const;
 
-const DIA = /^\d{4}-\d{2}-\d{2}$/;
-function diaReal(d: string): boolean {
-  if (!DIA.test(d)) return false;
-  const t = new Date(`${d}T12:00:00Z`);
-  return !Number.isNaN(t.getTime()) && t.toISOString().slice(0, 10) === d;
-}
+const diaReal = (d: string) => diaDeCalendario(d) === d;
 
 // The first date error, or null. Empty dates are allowed (no limit on that side).
 export function errorDeFechas(desde: string, hasta: string, hoy: string): string | null {
@@ -96,29 +92,28 @@ export interface Aprobacion {
   createdAt: string;
 }
 
-type Crudo = Record<string, unknown>;
-const texto = (v: unknown) => (typeof v === 'string' ? v : '');
-
 export function leerAprobacion(v: unknown): Aprobacion | null {
-  if (!v || typeof v !== 'object') return null;
-  const a = v as Crudo;
-  if (!texto(a.id)) return null;
-  const exp = a.exportacion && typeof a.exportacion === 'object' ? (a.exportacion as Crudo) : null;
+  const a = objeto(v);
+  const id = texto(a?.id);
+  if (!a || !id) return null;
+  const exp = objeto(a.exportacion);
   const filtro: Record<string, string> = {};
-  if (exp?.filtro && typeof exp.filtro === 'object')
-    for (const [k, x] of Object.entries(exp.filtro as Crudo)) if (typeof x === 'string' && x) filtro[k] = x;
-  const decidido = a.decididoPor && typeof a.decididoPor === 'object' ? (a.decididoPor as Crudo) : null;
+  for (const [k, x] of Object.entries(campos(exp?.filtro))) {
+    const t = texto(x);
+    if (t) filtro[k] = t;
+  }
+  const decidido = objeto(a.decididoPor);
   return {
-    id: texto(a.id),
-    tipo: texto(a.tipo),
-    estado: texto(a.estado),
+    id,
+    tipo: textoO(a.tipo),
+    estado: textoO(a.estado),
     propia: a.propia === true,
-    exportacion: exp ? { tipo: texto(exp.tipo), filtro } : null,
-    decididoPor: decidido ? { nombre: texto(decidido.nombre) } : null,
-    venceAt: texto(a.venceAt) || null,
-    usableHasta: texto(a.usableHasta) || null,
-    usadaAt: texto(a.usadaAt) || null,
-    createdAt: texto(a.createdAt),
+    exportacion: exp ? { tipo: textoO(exp.tipo), filtro } : null,
+    decididoPor: decidido ? { nombre: textoO(decidido.nombre) } : null,
+    venceAt: fecha(a.venceAt),
+    usableHasta: fecha(a.usableHasta),
+    usadaAt: fecha(a.usadaAt),
+    createdAt: textoO(a.createdAt),
   };
 }
 
@@ -194,39 +189,39 @@ export interface ResumenDeUso {
   empleado: { id: string; nombre: string } | null;
 }
 
-const num = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) && v > 0 ? v : 0);
+// Seconds and counts: none when missing or not above zero.
+const num = (v: unknown) => Math.max(0, numero(v) ?? 0);
 
 export function leerResumenDeUso(v: unknown): ResumenDeUso {
-  const r = (v && typeof v === 'object' ? v : {}) as Crudo;
-  const lista = (x: unknown) => (Array.isArray(x) ? (x.filter((i) => i && typeof i === 'object') as Crudo[]) : []);
+  const r = campos(v);
   const insuficiente = r.insuficiente === true;
-  const emp = r.empleado && typeof r.empleado === 'object' ? (r.empleado as Crudo) : null;
+  const emp = objeto(r.empleado);
   return {
-    desde: texto(r.desde),
-    hasta: texto(r.hasta),
+    desde: textoO(r.desde),
+    hasta: textoO(r.hasta),
     empleadosConDatos: num(r.empleadosConDatos),
     insuficiente,
     porDia: insuficiente
       ? []
-      : lista(r.porDia)
-          .filter((d) => DIA.test(texto(d.dia)))
-          .map((d) => ({ dia: texto(d.dia), trabajo: num(d.trabajo), bloqueadas: num(d.bloqueadas), otras: num(d.otras) }))
+      : objetos(r.porDia)
+          .filter((d) => diaDeCalendario(d.dia) !== null)
+          .map((d) => ({ dia: textoO(d.dia), trabajo: num(d.trabajo), bloqueadas: num(d.bloqueadas), otras: num(d.otras) }))
           .sort((a, b) => (a.dia < b.dia ? -1 : 1)),
     porCategoria: insuficiente
       ? []
-      : lista(r.porCategoria).map((c) => ({ categoria: texto(c.categoria) || 'sin_categoria', segundos: num(c.segundos) })),
+      : objetos(r.porCategoria).map((c) => ({ categoria: textoO(c.categoria, 'sin_categoria'), segundos: num(c.segundos) })),
     apps: insuficiente
       ? []
-      : lista(r.apps)
+      : objetos(r.apps)
           .filter((a) => a.lista === 'trabajo' || a.lista === 'bloqueo')
           .map((a) => ({
-            paquete: texto(a.paquete),
-            nombre: texto(a.nombre) || texto(a.paquete),
+            paquete: textoO(a.paquete),
+            nombre: textoO(a.nombre, textoO(a.paquete)),
             lista: a.lista as 'trabajo' | 'bloqueo',
             segundos: num(a.segundos),
           })),
     intentosBloqueados: insuficiente ? 0 : num(r.intentosBloqueados),
-    empleado: emp && texto(emp.id) ? { id: texto(emp.id), nombre: texto(emp.nombre) } : null,
+    empleado: emp && texto(emp.id) ? { id: textoO(emp.id), nombre: textoO(emp.nombre) } : null,
   };
 }
 

@@ -1,7 +1,9 @@
 // The enrollments still on their way (`vantel.alta-en-camino.<business>`): one entry per
 // enrollment, so a second run that times out never hides the first one. Each entry lives 48
 // hours; the record of an older program (a single entry) still reads.
-import { borrar, CLAVES, escribir, leerConVida, VIDA_ALTA_EN_CAMINO_MS } from '../almacen';
+import { borrar, CLAVES, escribir, leerConVida } from '../almacen';
+
+export const VIDA_ALTA_EN_CAMINO_MS = 48 * 3_600_000;
 
 export interface EnCamino {
   altaId: string;

@@ -1,5 +1,6 @@
 // The managed phone as the whole "Flota" section sees it, built from the backend's device record,
 // and the shared tables of orders, location reasons and results, order outcomes and log events.
+import { booleano, lista, numero, objeto, texto, textos } from '../cliente/leer';
 
 export type EstadoEquipo = 'activo' | 'restringido' | 'sin-senal';
 export type EstadoOrdenado = 'activo' | 'restringido';
@@ -109,10 +110,6 @@ export const HORAS_SIN_SENAL = 8;
 
 type Crudo = Record<string, unknown>;
 
-const objeto = (v: unknown): Crudo | null => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Crudo) : null);
-const texto = (v: unknown): string | null => (typeof v === 'string' && v.trim() !== '' ? v : typeof v === 'number' ? String(v) : null);
-const numero = (v: unknown): number | null => (typeof v === 'number' && Number.isFinite(v) ? v : null);
-const booleano = (v: unknown): boolean | null => (typeof v === 'boolean' ? v : null);
 const si = (v: unknown): boolean => v === true;
 
 function referencia(v: unknown): Referencia | null {
@@ -137,7 +134,7 @@ function politica(v: unknown): PoliticaDelEquipo | null {
   if (!o) return null;
   const estado = o.estado as EstadoPolitica;
   if (!ESTADOS_POLITICA.includes(estado)) return null;
-  const noAplicadas = Array.isArray(o.noAplicadas) && o.noAplicadas.length > 0 ? o.noAplicadas.filter((p): p is string => typeof p === 'string') : [];
+  const noAplicadas = textos(o.noAplicadas);
   return { huella: texto(o.huella), estado, noAplicadas };
 }
 
@@ -318,7 +315,7 @@ export function mismoJson(a: unknown, b: unknown): boolean {
 
 // The devices of a list reply: a bare list or an object with `devices`.
 function registrosDe(v: unknown): unknown[] {
-  return Array.isArray(v) ? v : Array.isArray(objeto(v)?.devices) ? (objeto(v)!.devices as unknown[]) : [];
+  return Array.isArray(v) ? v : lista(objeto(v)?.devices);
 }
 
 // Reads successive list replies, keeping the object of every device whose record did not
@@ -431,8 +428,8 @@ export function detalleDesde(v: unknown, ahora: number = Date.now()): DetalleEqu
   if (!c || !equipo) return null;
   const asig = objeto(c.asignacion);
   const asigId = asig && texto(asig.id);
-  const ordenes = Array.isArray(c.pendingCommands) ? c.pendingCommands : [];
-  const bitacora = Array.isArray(c.lastAudit) ? c.lastAudit : [];
+  const ordenes = lista(c.pendingCommands);
+  const bitacora = lista(c.lastAudit);
   return {
     equipo,
     asignacion: asig && asigId ? { id: asigId, desde: texto(asig.desde), avisoConfirmadoAt: texto(asig.avisoConfirmadoAt) } : null,

@@ -1,8 +1,10 @@
 // The guide left half-way (`vantel.alta-pendiente.<business>`), read defensively: anything
 // malformed or too old is as good as absent. The assistant keeps it; the run clears it.
-import { borrar, CLAVES, escribir, leerConVida, VIDA_ALTA_PENDIENTE_MS } from '../almacen';
+import { borrar, CLAVES, escribir, leerConVida } from '../almacen';
 import { consentimientoValido, type DatosAlta } from './persona/formulario';
 import { leerTelefono, type TelefonoCable } from './telefonos';
+
+export const VIDA_ALTA_PENDIENTE_MS = 36 * 3_600_000;
 
 export interface GuiaPendiente {
   telefono: TelefonoCable;

@@ -1,5 +1,6 @@
 // Working hours: weekly windows and days without record, shared by the person's schedule dialog
 // and the rules panel's schedule editor. Pure rules only; the screens draw them.
+import { campos, diaDeCalendario, lista } from '../cliente/leer';
 
 export interface Ventana {
   dia: number; // 1 (lunes) to 7 (domingo)
@@ -48,16 +49,11 @@ export const TEXTOS_HORARIO = {
 
 export const MAXIMO_POR_DIA = 3;
 const HORA = /^([01]\d|2[0-3]):[0-5]\d$/;
-const FECHA = /^\d{4}-\d{2}-\d{2}$/;
 
 export const esHora = (t: unknown): t is string => typeof t === 'string' && HORA.test(t);
 
-export function esFecha(t: unknown): t is string {
-  if (typeof t !== 'string' || !FECHA.test(t)) return false;
-  const [a, m, d] = t.split('-').map(Number);
-  const f = new Date(Date.UTC(a, m - 1, d));
-  return f.getUTCFullYear() === a && f.getUTCMonth() === m - 1 && f.getUTCDate() === d;
-}
+// A calendar day written exactly (no spaces around it).
+export const esFecha = (t: unknown): t is string => typeof t === 'string' && diaDeCalendario(t) === t;
 
 export const minutos = (hhmm: string) => Number(hhmm.slice(0, 2)) * 60 + Number(hhmm.slice(3, 5));
 const hhmm = (min: number) => `${String(Math.floor(min / 60)).padStart(2, '0')}:${String(min % 60).padStart(2, '0')}`;
@@ -75,11 +71,11 @@ export interface HorarioLeido {
 // Reads a schedule as the backend sends it. Windows and days that make no sense are left out,
 // and each one left out is described so the editor can say so.
 export function leerHorario(crudo: unknown): HorarioLeido {
-  const o = (crudo && typeof crudo === 'object' ? crudo : {}) as Record<string, unknown>;
+  const o = campos(crudo);
   const descartados: string[] = [];
   const semana: Ventana[] = [];
-  for (const v of Array.isArray(o.semana) ? o.semana : []) {
-    const w = (v && typeof v === 'object' ? v : {}) as Record<string, unknown>;
+  for (const v of lista(o.semana)) {
+    const w = campos(v);
     const dia = Number(w.dia);
     if (Number.isInteger(dia) && dia >= 1 && dia <= 7 && esHora(w.desde) && esHora(w.hasta) && w.desde !== w.hasta) {
       semana.push({ dia, desde: w.desde, hasta: w.hasta });
@@ -99,8 +95,8 @@ export function leerHorario(crudo: unknown): HorarioLeido {
     else descartados.push(`${TEXTOS_HORARIO.dias[v.dia - 1]} ${textoVentana(v)}`);
   }
   const ausencias: Ausencia[] = [];
-  for (const a of Array.isArray(o.ausencias) ? o.ausencias : []) {
-    const x = (a && typeof a === 'object' ? a : {}) as Record<string, unknown>;
+  for (const a of lista(o.ausencias)) {
+    const x = campos(a);
     if (!esFecha(x.desde) || !esFecha(x.hasta) || x.hasta < x.desde) continue;
     const tipo = TIPOS.includes(x.tipo as TipoAusencia) ? (x.tipo as TipoAusencia) : 'SIN_REGISTRO';
     ausencias.push({ desde: x.desde, hasta: x.hasta, tipo });
@@ -229,63 +225,4 @@ const claveAusencias = (a: Ausencia[]) => JSON.stringify(ordenarAusencias(a).map
 
 export function mismoHorario(a: Horario, b: Horario): boolean {
   return claveSemana(a.semana) === claveSemana(b.semana) && claveAusencias(a.ausencias) === claveAusencias(b.ausencias);
-}
-
-// Public holidays: the country's fixed dates plus Holy Thursday and Good Friday.
-
-// Easter Sunday by the anonymous Gregorian computus, as YYYY-MM-DD.
-export function domingoDePascua(anio: number): string {
-  const a = anio % 19;
-  const b = Math.floor(anio / 100);
-  const c = anio % 100;
-  const d = Math.floor(b / 4);
-  const e = b % 4;
-  const f = Math.floor((b + 8) / 25);
-  const g = Math.floor((b - f + 1) / 3);
-  const h = (19 * a + b - d - g + 15) % 30;
-  const i = Math.floor(c / 4);
-  const k = c % 4;
-  const l = (32 + 2 * e + 2 * i - h - k) % 7;
-  const m = Math.floor((a + 11 * h + 22 * l) / 451);
-  const mes = Math.floor((h + l - 7 * m + 114) / 31);
-  const dia = ((h + l - 7 * m + 114) % 31) + 1;
-  return `${anio}-${String(mes).padStart(2, '0')}-${String(dia).padStart(2, '0')}`;
-}
-
-export function sumarDias(fecha: string, n: number): string {
-  const [a, m, d] = fecha.split('-').map(Number);
-  return new Date(Date.UTC(a, m - 1, d + n)).toISOString().slice(0, 10);
-}
-
-export interface Feriado {
-  fecha: string;
-  nombre: string;
-}
-
-export const NOMBRES_FERIADOS = { fijo: 'Feriado nacional', jueves: 'Jueves Santo', viernes: 'Viernes Santo' };
-
-// The holidays of one year from the country's fixed dates (MM-DD), sorted by date.
-export function feriadosDelAnio(fijos: readonly string[], anio: number): Feriado[] {
-  const pascua = domingoDePascua(anio);
-  const lista: Feriado[] = fijos.map((md) => ({ fecha: `${anio}-${md}`, nombre: NOMBRES_FERIADOS.fijo }));
-  lista.push({ fecha: sumarDias(pascua, -3), nombre: NOMBRES_FERIADOS.jueves }, { fecha: sumarDias(pascua, -2), nombre: NOMBRES_FERIADOS.viernes });
-  return lista.filter((f) => esFecha(f.fecha)).sort((x, y) => (x.fecha < y.fecha ? -1 : 1));
-}
-
-// Whether a day is a holiday: the backend's list when it sent one, else the computed holidays of
-// that day's own year (a date of next January is checked against next year's holidays).
-export function esFeriado(fecha: string, fijos: readonly string[], delServidor: readonly Feriado[] = []): boolean {
-  if (delServidor.length) return delServidor.some((f) => f.fecha === fecha);
-  return feriadosDelAnio(fijos, Number(fecha.slice(0, 4))).some((f) => f.fecha === fecha);
-}
-
-// The backend's holiday list: each `fecha` (or `desde`) and `nombre`.
-export function leerFeriados(crudo: unknown): Feriado[] {
-  const lista: Feriado[] = [];
-  for (const f of Array.isArray(crudo) ? crudo : []) {
-    const x = (f && typeof f === 'object' ? f : {}) as Record<string, unknown>;
-    const fecha = esFecha(x.fecha) ? x.fecha : esFecha(x.desde) ? x.desde : null;
-    if (fecha) lista.push({ fecha, nombre: typeof x.nombre === 'string' && x.nombre.trim() ? x.nombre.trim() : NOMBRES_FERIADOS.fijo });
-  }
-  return lista.sort((x, y) => (x.fecha < y.fecha ? -1 : 1));
 }

@@ -1,5 +1,6 @@
 // People and groups as the backend sends them, read into plain records, and the texts the
 // screens build from them.
+import { campos, items, lista, numero, texto } from '../cliente/leer';
 import { leerHorario, type Horario } from './horario';
 
 export const TEXTOS_MODELO = {
@@ -100,26 +101,22 @@ export interface Grupo {
   horarioPropio: boolean;
 }
 
-type Objeto = Record<string, unknown>;
-const objeto = (x: unknown): Objeto => (x && typeof x === 'object' && !Array.isArray(x) ? (x as Objeto) : {});
-const texto = (x: unknown): string | null => (typeof x === 'string' && x.trim() !== '' ? x : null);
-const id = (x: unknown): string | null => (typeof x === 'string' && x !== '' ? x : typeof x === 'number' ? String(x) : null);
-const cuenta = (x: unknown) => (typeof x === 'number' && Number.isFinite(x) && x > 0 ? Math.floor(x) : 0);
-
-export const listaDe = (x: unknown): unknown[] => (Array.isArray(x) ? x : Array.isArray(objeto(x).items) ? (objeto(x).items as unknown[]) : []);
+const id = texto;
+// A count: a whole number, none when it is missing or below one.
+const cuenta = (x: unknown) => Math.max(0, Math.floor(numero(x) ?? 0));
 
 function referencia(x: unknown, nombrePorDefecto = ''): Referencia | null {
-  const o = objeto(x);
+  const o = campos(x);
   const i = id(o.id);
   return i ? { id: i, nombre: texto(o.nombre) ?? nombrePorDefecto } : null;
 }
 
 export function leerEmpleado(x: unknown): Empleado | null {
-  const o = objeto(x);
+  const o = campos(x);
   const i = id(o.id);
   if (!i) return null;
-  const eq = objeto(o.equipo);
-  const c = objeto(o.consentimientos);
+  const eq = campos(o.equipo);
+  const c = campos(o.consentimientos);
   return {
     id: i,
     nombre: texto(o.nombre) ?? '',
@@ -139,16 +136,16 @@ export function leerEmpleado(x: unknown): Empleado | null {
 export function leerFicha(x: unknown): FichaEmpleado | null {
   const base = leerEmpleado(x);
   if (!base) return null;
-  const o = objeto(x);
-  const h = objeto(o.horario);
+  const o = campos(x);
+  const h = campos(o.horario);
   const leido = leerHorario({ semana: h.semana ?? [], ausencias: h.ausencias });
-  const asignaciones: Asignacion[] = listaDe(o.asignaciones).flatMap((a) => {
-    const y = objeto(a);
+  const asignaciones: Asignacion[] = lista(o.asignaciones).flatMap((a) => {
+    const y = campos(a);
     const d = id(y.deviceId);
     return d ? [{ deviceId: d, etiqueta: texto(y.etiqueta), desde: texto(y.desde), hasta: texto(y.hasta), motivoCierre: texto(y.motivoCierre) }] : [];
   });
-  const historial: RegistroConsentimiento[] = listaDe(o.historialConsentimientos).flatMap((r) => {
-    const y = objeto(r);
+  const historial: RegistroConsentimiento[] = lista(o.historialConsentimientos).flatMap((r) => {
+    const y = campos(r);
     const f = y.finalidad as Finalidad;
     const cuando = texto(y.registradoAt);
     return FINALIDADES.includes(f) && cuando ? [{ finalidad: f, otorgado: y.otorgado === true, version: texto(y.version), origen: texto(y.origen), registradoAt: cuando }] : [];
@@ -162,7 +159,7 @@ export function leerFicha(x: unknown): FichaEmpleado | null {
 }
 
 export function leerGrupo(x: unknown): Grupo | null {
-  const o = objeto(x);
+  const o = campos(x);
   const i = id(o.id);
   if (!i) return null;
   const tipo = TIPOS_GRUPO.includes(o.tipo as TipoGrupo) ? (o.tipo as TipoGrupo) : 'DEPARTAMENTO';
@@ -175,13 +172,13 @@ export function leerGrupo(x: unknown): Grupo | null {
     activo: o.activo !== false,
     equipos: cuenta(o.equipos),
     empleados: cuenta(o.empleados),
-    supervisores: listaDe(o.supervisores).flatMap((s) => referencia(s) ?? []),
+    supervisores: lista(o.supervisores).flatMap((s) => referencia(s) ?? []),
     politicaPropia: o.politicaPropia === true,
     horarioPropio: o.horarioPropio === true,
   };
 }
 
-export const leerGrupos = (x: unknown): Grupo[] => listaDe(x).flatMap((g) => leerGrupo(g) ?? []);
+export const leerGrupos = (x: unknown): Grupo[] => items(x).flatMap((g) => leerGrupo(g) ?? []);
 
 export function iniciales(nombre: string): string {
   const partes = nombre.trim().split(/\s+/).filter(Boolean);

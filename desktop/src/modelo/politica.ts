@@ -1,5 +1,6 @@
 // The app policy: reading it, the rules its three lists keep (exclusive, package names only, no
 // protected package, 500 at most) and the texts that describe it.
+import { campos, fecha, numero, texto, textos } from '../cliente/leer';
 
 export type Lista = 'bloquear' | 'trabajo' | 'permitidas';
 
@@ -49,10 +50,8 @@ export const TEXTOS_POLITICA = {
   seMandoCola: '. A cada persona le llega un aviso del cambio y el estado se ve arriba a medida que la aplican.',
 };
 
-type Objeto = Record<string, unknown>;
-const objeto = (x: unknown): Objeto => (x && typeof x === 'object' && !Array.isArray(x) ? (x as Objeto) : {});
-const textos = (x: unknown): string[] => (Array.isArray(x) ? [...new Set(x.filter((t): t is string => typeof t === 'string' && t !== ''))] : []);
-const cuenta = (x: unknown) => (typeof x === 'number' && Number.isFinite(x) && x > 0 ? Math.floor(x) : 0);
+// A count: a whole number, none when it is missing or below one.
+const cuenta = (x: unknown) => Math.max(0, Math.floor(numero(x) ?? 0));
 
 export function politicaNueva(grupo: Politica['grupo'] = null): Politica {
   return {
@@ -73,12 +72,12 @@ export function politicaNueva(grupo: Politica['grupo'] = null): Politica {
 
 export function leerPolitica(x: unknown): Politica | null {
   if (!x || typeof x !== 'object' || Array.isArray(x)) return null;
-  const o = objeto(x);
-  const g = objeto(o.grupo);
-  const eq = objeto(o.equipos);
+  const o = campos(x);
+  const g = campos(o.grupo);
+  const eq = campos(o.equipos);
   const solo = o.soloPreinstaladas === true;
   return {
-    grupo: typeof g.id === 'string' && g.id ? { id: g.id, nombre: typeof g.nombre === 'string' ? g.nombre : '' } : null,
+    grupo: texto(g.id) ? { id: texto(g.id)!, nombre: texto(g.nombre) ?? '' } : null,
     propia: o.propia !== false,
     bloquear: textos(o.bloquear),
     bloquearCategorias: textos(o.bloquearCategorias),
@@ -86,9 +85,9 @@ export function leerPolitica(x: unknown): Politica | null {
     permitidas: solo ? textos(o.permitidas) : null,
     soloPreinstaladas: solo,
     bloquearEn: o.bloquearEn === 'SIEMPRE' ? 'SIEMPRE' : 'JORNADA',
-    version: typeof o.version === 'number' && Number.isFinite(o.version) ? o.version : null,
-    actualizadoPor: typeof o.actualizadoPor === 'string' && o.actualizadoPor ? o.actualizadoPor : null,
-    updatedAt: typeof o.updatedAt === 'string' && o.updatedAt ? o.updatedAt : null,
+    version: numero(o.version),
+    actualizadoPor: texto(o.actualizadoPor),
+    updatedAt: fecha(o.updatedAt),
     equipos: { total: cuenta(eq.total), aplicada: cuenta(eq.aplicada), enCamino: cuenta(eq.enCamino), fallo: cuenta(eq.fallo) },
   };
 }

@@ -2,6 +2,7 @@
 // (`listar_telefonos`, `telefonos-cambiaron`), their registration (`consultar_alta`), the
 // guide's checks and the review before the run. The assistant, the enrollment run and its bands
 // all read these.
+import { booleano, numero, objeto, textoO } from '../cliente/leer';
 import { marcaYModelo } from '../formato/telefono';
 
 // One phone on the cable (`listar_telefonos`, `telefonos-cambiaron`).
@@ -46,28 +47,20 @@ export interface RevisionPrevia {
   bateria: number | null;
 }
 
-export const texto = (v: unknown) => (typeof v === 'string' ? v : '');
-const numero = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : null);
-const logico = (v: unknown) => (typeof v === 'boolean' ? v : null);
-
-export function objeto(v: unknown): Record<string, unknown> | null {
-  return v && typeof v === 'object' && !Array.isArray(v) ? (v as Record<string, unknown>) : null;
-}
-
 export function leerTelefono(v: unknown): TelefonoCable | null {
   const o = objeto(v);
   if (!o || typeof o.serial !== 'string') return null;
   return {
     serial: o.serial,
-    estado: texto(o.estado),
-    fabricante: texto(o.fabricante),
-    modelo: texto(o.modelo),
-    versionAndroid: texto(o.versionAndroid),
-    situacion: texto(o.situacion),
-    problema: texto(o.problema),
-    queHacer: texto(o.queHacer),
+    estado: textoO(o.estado),
+    fabricante: textoO(o.fabricante),
+    modelo: textoO(o.modelo),
+    versionAndroid: textoO(o.versionAndroid),
+    situacion: textoO(o.situacion),
+    problema: textoO(o.problema),
+    queHacer: textoO(o.queHacer),
     yaConfigurado: o.yaConfigurado === true,
-    otroAdministrador: texto(o.otroAdministrador),
+    otroAdministrador: textoO(o.otroAdministrador),
     duplicado: o.duplicado === true,
     bateria: numero(o.bateria),
     versionAgente: numero(o.versionAgente),
@@ -83,9 +76,9 @@ export function leerTelefonos(v: unknown): TelefonoCable[] {
 // A failed call, or an answer that does not read, counts as no agent.
 export function leerRegistro(v: unknown): Registro {
   const o = objeto(v);
-  const estado = texto(o?.estado);
+  const estado = textoO(o?.estado);
   if (estado === 'registrado' || estado === 'sin-registro') {
-    return { estado, motivo: estado === 'sin-registro' ? texto(o?.motivo) || null : null };
+    return { estado, motivo: estado === 'sin-registro' ? textoO(o?.motivo) || null : null };
   }
   return { estado: 'sin-agente', motivo: null };
 }
@@ -95,12 +88,12 @@ export function leerEstadoGuia(v: unknown): EstadoGuia | null {
   if (!o || typeof o.visible !== 'boolean') return null;
   return {
     visible: o.visible,
-    estado: texto(o.estado),
+    estado: textoO(o.estado),
     autorizado: o.autorizado === true,
-    setupTerminado: logico(o.setupTerminado),
-    modoArchivos: logico(o.modoArchivos),
-    instalarViaUsb: logico(o.instalarViaUsb),
-    depuracionSeguridad: logico(o.depuracionSeguridad),
+    setupTerminado: booleano(o.setupTerminado),
+    modoArchivos: booleano(o.modoArchivos),
+    instalarViaUsb: booleano(o.instalarViaUsb),
+    depuracionSeguridad: booleano(o.depuracionSeguridad),
     cuentas: numero(o.cuentas),
   };
 }

@@ -4,6 +4,7 @@
 import { useRef, useState } from 'preact/hooks';
 
 import { apiGet, apiPut } from '../../cliente/api';
+import { campos, numero, objetos, texto, textoO } from '../../cliente/leer';
 import { enPrograma, invocarConTexto } from '../../cliente/comandos';
 import { comoErrorApi, ErrorApi, mensajeParaFormulario } from '../../cliente/errores';
 import { usarAccion, usarCarga, usarMontado } from '../../concurrencia';
@@ -26,20 +27,20 @@ interface Ajustes {
 }
 
 function leerAjustes(v: unknown): Ajustes {
-  const o = (v && typeof v === 'object' ? v : {}) as Record<string, unknown>;
-  const cuentas = Array.isArray(o.cuentasRescate) ? o.cuentasRescate : [];
-  const c = o.confirmacion as { confirmadoEl?: unknown } | null | undefined;
+  const o = campos(v);
+  const maximo = numero(o.maximoCuentas);
   return {
-    cuentas: leerCuentas(cuentas),
-    maximo: typeof o.maximoCuentas === 'number' && o.maximoCuentas > 0 ? o.maximoCuentas : 2,
-    confirmadoEl: c && typeof c.confirmadoEl === 'string' ? c.confirmadoEl : null,
+    cuentas: leerCuentas(o.cuentasRescate),
+    maximo: maximo !== null && maximo > 0 ? maximo : 2,
+    confirmadoEl: texto(campos(o.confirmacion).confirmadoEl),
   };
 }
 
 function leerCuentas(v: unknown): CuentaDeRescate[] {
-  return (Array.isArray(v) ? v : [])
-    .filter((x): x is Record<string, unknown> => !!x && typeof x === 'object' && (typeof x.numero === 'string' || typeof x.numero === 'number'))
-    .map((x) => ({ numero: String(x.numero), correo: typeof x.correo === 'string' ? x.correo : null, conectadaEl: typeof x.conectadaEl === 'string' ? x.conectadaEl : null }));
+  return objetos(v).flatMap((x) => {
+    const numero = texto(x.numero);
+    return numero ? [{ numero, correo: texto(x.correo), conectadaEl: texto(x.conectadaEl) }] : [];
+  });
 }
 
 const ranura = (i: number) =>
@@ -79,7 +80,7 @@ export function CuentasDeRescate() {
       if (r.error) setNota({ ok: false, texto: mensajeParaFormulario(r.error, T.falloGuardar) });
       return;
     }
-    const n = (x: unknown) => (typeof x === 'number' && x > 0 ? x : 0);
+    const n = (x: unknown) => Math.max(0, numero(x) ?? 0);
     carga.poner({ ...a, cuentas: r.valor.cuentasRescate !== undefined ? leerCuentas(r.valor.cuentasRescate) : cuentas });
     setNota({ ok: true, texto: textoDePropagacion(n(r.valor.propagacion?.encolados), n(r.valor.propagacion?.sinSoporte)) });
   };
@@ -92,8 +93,8 @@ export function CuentasDeRescate() {
     setEsperando(true);
     let cuenta: CuentaDeRescate;
     try {
-      const r = (await invocarConTexto<{ numero?: unknown; correo?: unknown }>('conectar_cuenta_google')) ?? {};
-      cuenta = { numero: String(r.numero ?? ''), correo: typeof r.correo === 'string' ? r.correo : null, conectadaEl: null };
+      const r = campos(await invocarConTexto('conectar_cuenta_google'));
+      cuenta = { numero: textoO(r.numero), correo: texto(r.correo), conectadaEl: null };
     } catch (e) {
       if (este === intento.current && montado()) {
         setEsperando(false);

@@ -1,5 +1,6 @@
 // "Este programa": where the cable log lives (the page never reads it) and which version this is.
 import { enPrograma, invocar, invocarConTexto } from '../../cliente/comandos';
+import { campos, textoO } from '../../cliente/leer';
 import { usarAccion, usarCarga } from '../../concurrencia';
 import { Boton, LineaDeError } from '../comun';
 import { TEXTOS_DEL_PROGRAMA_INSTALADO as T } from './textos';
@@ -13,15 +14,13 @@ interface Identidad {
 
 async function identidad(): Promise<Identidad> {
   if (!enPrograma()) return { version: 'dev', build: 'navegador', instalacion: 'sin-identificar', so: navigator.userAgent };
-  const r = ((await invocar<unknown>('version_del_programa')) ?? {}) as Record<string, unknown>;
-  const t = (v: unknown) => (typeof v === 'string' ? v : '');
-  return { version: t(r.version), build: t(r.build), instalacion: t(r.instalacion), so: t(r.so) };
+  const r = campos(await invocar<unknown>('version_del_programa'));
+  return { version: textoO(r.version), build: textoO(r.build), instalacion: textoO(r.instalacion), so: textoO(r.so) };
 }
 
 async function rutaDelDiagnostico(): Promise<string> {
   if (!enPrograma()) return '';
-  const r = await invocar<unknown>('ruta_bitacora');
-  return typeof r === 'string' ? r : '';
+  return textoO(await invocar<unknown>('ruta_bitacora'));
 }
 
 export function EstePrograma() {

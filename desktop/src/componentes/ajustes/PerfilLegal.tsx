@@ -5,6 +5,7 @@ import { useState } from 'preact/hooks';
 
 import { apiGet, apiPut } from '../../cliente/api';
 import { mensajeParaFormulario } from '../../cliente/errores';
+import { campos, numero, objetos, texto, textoO, textos } from '../../cliente/leer';
 import { usarAccion, usarCarga } from '../../concurrencia';
 import { fechaCorta } from '../../formato/fechas';
 import { perfilDePais } from '../../formato/paises';
@@ -31,24 +32,23 @@ interface Perfil {
 }
 
 function leerUno(v: unknown): PerfilDeFabrica {
-  const o = (v && typeof v === 'object' ? v : {}) as Record<string, unknown>;
+  const o = campos(v);
   const plazos: Record<string, number> = {};
-  const p = (o.plazosDerechos && typeof o.plazosDerechos === 'object' ? o.plazosDerechos : {}) as Record<string, unknown>;
-  for (const d of DERECHOS) plazos[d] = typeof p[d] === 'number' ? (p[d] as number) : 10;
+  const p = campos(o.plazosDerechos);
+  for (const d of DERECHOS) plazos[d] = numero(p[d]) ?? 10;
+  const requeridos = textos(o.consentimientosReq);
   return {
-    avisoPrivacidad: typeof o.avisoPrivacidad === 'string' ? o.avisoPrivacidad : '',
-    avisoVersion: typeof o.avisoVersion === 'string' ? o.avisoVersion : '',
+    avisoPrivacidad: textoO(o.avisoPrivacidad),
+    avisoVersion: textoO(o.avisoVersion),
     plazos,
-    requeridos: FINALIDADES.filter((f) => Array.isArray(o.consentimientosReq) && o.consentimientosReq.includes(f)),
-    avisos: (Array.isArray(o.avisosAutoridad) ? o.avisosAutoridad : [])
-      .filter((a): a is Record<string, unknown> => !!a && typeof a === 'object')
-      .map((a) => ({ nombre: String(a.nombre ?? ''), cuando: String(a.cuando ?? ''), enviadoAt: typeof a.enviadoAt === 'string' && a.enviadoAt ? a.enviadoAt.slice(0, 10) : null })),
+    requeridos: FINALIDADES.filter((f) => requeridos.includes(f)),
+    avisos: objetos(o.avisosAutoridad).map((a) => ({ nombre: textoO(a.nombre), cuando: textoO(a.cuando), enviadoAt: texto(a.enviadoAt)?.slice(0, 10) ?? null })),
   };
 }
 
 function leerPerfil(v: unknown): Perfil {
-  const o = (v && typeof v === 'object' ? v : {}) as Record<string, unknown>;
-  return { fabrica: leerUno(o.fabrica), efectivo: leerUno(o.efectivo ?? o.fabrica), propio: o.propio && typeof o.propio === 'object' ? (o.propio as Record<string, unknown>) : {} };
+  const o = campos(v);
+  return { fabrica: leerUno(o.fabrica), efectivo: leerUno(o.efectivo ?? o.fabrica), propio: campos(o.propio) };
 }
 
 interface Formulario {
@@ -60,7 +60,7 @@ interface Formulario {
 
 function formularioDe(p: Perfil): Formulario {
   return {
-    propio: typeof p.propio.avisoPrivacidad === 'string' && p.propio.avisoPrivacidad ? p.propio.avisoPrivacidad : null,
+    propio: texto(p.propio.avisoPrivacidad),
     plazos: Object.fromEntries(DERECHOS.map((d) => [d, String(p.efectivo.plazos[d])])),
     consentimientos: p.efectivo.requeridos,
     enviados: Object.fromEntries(p.efectivo.avisos.map((a) => [a.nombre, a.enviadoAt ?? ''])),

@@ -2,11 +2,12 @@
 // data-subject requests with the business days left to answer them.
 import { useState } from 'preact/hooks';
 
-import { apiGet, apiPost, apiPut, consulta, items, ruta } from '../../cliente/api';
+import { apiGet, apiPost, apiPut, consulta, ruta } from '../../cliente/api';
+import { campos, items, numero, objeto, texto, textoO } from '../../cliente/leer';
 import { ErrorApi, mensajeParaFormulario } from '../../cliente/errores';
 import { usarAccion, usarCarga } from '../../concurrencia';
 import { diaDelNegocio, fechaCorta, hoyDelNegocio } from '../../formato/fechas';
-import { perfilDePais } from '../../formato/paises';
+import { feriadosFijos } from '../../formato/feriados';
 import { Aviso, Boton, Campo, CampoDeTexto, Cargando, Dialogo, EstadoError, EstadoVacio, LineaDeError, Seleccion, soloDigitos } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import { BarraDeGuardar } from './BarraDeGuardar';
@@ -45,14 +46,14 @@ interface Retencion {
 }
 
 function leerRetencion(v: unknown): Retencion {
-  const o = (v && typeof v === 'object' ? v : {}) as Record<string, unknown>;
+  const o = campos(v);
   const valores = {} as Valores;
-  for (const k of PLAZOS_DE_RETENCION) valores[k.clave] = String(typeof o[k.clave] === 'number' ? o[k.clave] : k.fabrica);
+  for (const k of PLAZOS_DE_RETENCION) valores[k.clave] = String(numero(o[k.clave]) ?? k.fabrica);
   return {
     valores,
     suspendida: o.suspendida === true,
-    motivo: typeof o.suspendidaMotivo === 'string' && o.suspendidaMotivo ? o.suspendidaMotivo : null,
-    desde: typeof o.suspendidaDesde === 'string' && o.suspendidaDesde ? o.suspendidaDesde : null,
+    motivo: texto(o.suspendidaMotivo),
+    desde: texto(o.suspendidaDesde),
   };
 }
 
@@ -131,19 +132,17 @@ interface Pedido {
 }
 
 function leerPedido(v: unknown): Pedido {
-  const o = (v && typeof v === 'object' ? v : {}) as Record<string, unknown>;
-  const e = o.empleado && typeof o.empleado === 'object' ? (o.empleado as Record<string, unknown>) : null;
-  const t = (x: unknown) => (typeof x === 'string' ? x : '');
+  const o = campos(v);
   return {
-    id: t(o.id),
-    persona: e && typeof e.nombre === 'string' && e.nombre ? e.nombre : null,
-    tipo: t(o.tipo),
-    texto: t(o.texto),
-    origen: t(o.origen),
+    id: textoO(o.id),
+    persona: texto(objeto(o.empleado)?.nombre),
+    tipo: textoO(o.tipo),
+    texto: textoO(o.texto),
+    origen: textoO(o.origen),
     estado: o.estado === 'RESPONDIDA' ? 'RESPONDIDA' : 'PENDIENTE',
-    createdAt: t(o.createdAt),
-    venceAt: t(o.venceAt),
-    respuesta: typeof o.respuesta === 'string' && o.respuesta ? o.respuesta : null,
+    createdAt: textoO(o.createdAt),
+    venceAt: textoO(o.venceAt),
+    respuesta: texto(o.respuesta),
   };
 }
 
@@ -157,19 +156,18 @@ function Pedidos() {
   const [abierto, setAbierto] = useState<Pedido | null>(null);
   const [nota, setNota] = useState<string | null>(null);
   const carga = usarCarga(async () => {
-    const r = await apiGet<{ siguiente?: unknown }>(`/api/derechos${consulta({ estado: filtro })}`);
-    const lista = items<unknown>(r).map(leerPedido);
-    const cursor = r && typeof r === 'object' && typeof (r as { siguiente?: unknown }).siguiente === 'string' ? ((r as { siguiente: string }).siguiente) : null;
-    setMas({ lista, cursor });
+    const r = await apiGet(`/api/derechos${consulta({ estado: filtro })}`);
+    const lista = items(r).map(leerPedido);
+    setMas({ lista, cursor: texto(campos(r).siguiente) });
     return lista;
   }, [filtro]);
   const verMas = usarAccion(async () => {
-    const r = await apiGet<{ siguiente?: unknown }>(`/api/derechos${consulta({ estado: filtro, cursor: mas.cursor })}`);
-    const lista = items<unknown>(r).map(leerPedido);
-    setMas({ lista: [...mas.lista, ...lista], cursor: typeof r?.siguiente === 'string' ? r.siguiente : null });
+    const r = await apiGet(`/api/derechos${consulta({ estado: filtro, cursor: mas.cursor })}`);
+    const lista = items(r).map(leerPedido);
+    setMas({ lista: [...mas.lista, ...lista], cursor: texto(campos(r).siguiente) });
   });
   const hoy = hoyDelNegocio(negocio);
-  const fijos = perfilDePais(negocio.pais).feriadosFijos;
+  const fijos = feriadosFijos(negocio.pais);
   const lista = mas.lista;
   return (
     <div class="bloque-ajustes" data-bloque="pedidos">

@@ -2,7 +2,8 @@
 // creation of a new one, what each role can do, and the support staff's temporary access.
 import { useState } from 'preact/hooks';
 
-import { apiGet, apiPatch, apiPost, consulta, items, ruta } from '../../cliente/api';
+import { apiGet, apiPatch, apiPost, consulta, ruta } from '../../cliente/api';
+import { items } from '../../cliente/leer';
 import { ErrorApi, mensajeParaFormulario } from '../../cliente/errores';
 import { usarAccion, usarCarga, usarDemorado } from '../../concurrencia';
 import { fechaCorta } from '../../formato/fechas';
@@ -10,12 +11,12 @@ import { claveDeIdempotencia } from '../../idempotencia';
 import { ETIQUETAS_DE_ROL, ROLES, type Rol } from '../../sesion/tipos';
 import { Boton, Casilla, CampoDeTexto, Cargando, Dialogo, EstadoError, LineaDeError, Menu, Seleccion } from '../comun';
 import { usarPrograma } from '../marco/contexto';
+import { leerEmpleado, leerGrupos, type Grupo } from '../../modelo/personas';
 import { SoporteDeDolvar } from './SoporteDeDolvar';
 import { ROLES_CON_SEGUNDO_FACTOR } from './textos';
 import { DESCRIPCIONES_DE_ROL, TEXTOS_DE_USUARIOS as T } from './textosUsuarios';
 import { claveTemporal, enumerar, leerUsuario, nombreDe, opcionesDeRol, ordenarUsuarios, quePuede, rolesQueOtorga, type UsuarioDeLaEmpresa } from './usuarios';
 
-type Grupo = { id: string; nombre: string };
 
 function iniciales(u: UsuarioDeLaEmpresa): string {
   const partes = nombreDe(u).split(/[\s@.]+/u).filter(Boolean);
@@ -25,7 +26,7 @@ function iniciales(u: UsuarioDeLaEmpresa): string {
 export function Usuarios() {
   const p = usarPrograma();
   const lista = usarCarga(async () => ordenarUsuarios(items<unknown>(await apiGet('/api/usuarios')).map(leerUsuario)), []);
-  const grupos = usarCarga(async () => items<Record<string, unknown>>(await apiGet('/api/grupos?activos=1')).map((g) => ({ id: String(g.id), nombre: String(g.nombre) })), []);
+  const grupos = usarCarga(async () => leerGrupos(await apiGet('/api/grupos?activos=1')), []);
   const [nota, setNota] = useState<{ ok: boolean; texto: string } | null>(null);
   const [creando, setCreando] = useState(false);
   const [creado, setCreado] = useState<{ usuario: UsuarioDeLaEmpresa; clave: string } | null>(null);
@@ -424,8 +425,9 @@ function DialogoCrear({ otorgables, grupos, alCerrar, alCrear }: { otorgables: R
   const busqueda = usarCarga(
     async () =>
       rol === 'EMPLEADO' && q
-        ? items<Record<string, unknown>>(await apiGet(`/api/empleados${consulta({ q, estado: 'activos', limite: 8 })}`))
-            .map((e) => ({ id: String(e.id), nombre: String(e.nombre ?? ''), correo: typeof e.correo === 'string' ? e.correo : '', tieneUsuario: e.tieneUsuario === true }))
+        ? items(await apiGet(`/api/empleados${consulta({ q, estado: 'activos', limite: 8 })}`))
+            .flatMap((x) => leerEmpleado(x) ?? [])
+            .map((e): Empleado => ({ id: e.id, nombre: e.nombre, correo: e.correo ?? '', tieneUsuario: e.tieneUsuario }))
             .filter((e) => !e.tieneUsuario)
         : null,
     [rol, q],

@@ -1,6 +1,7 @@
 // The rules of "Privacidad y datos": retention periods and the business days left to answer a
 // data-subject request (Monday to Friday, the country's holidays and Holy Week excluded).
-import { esFeriado, sumarDias } from '../../modelo/horario';
+import { sumarDias } from '../../formato/duraciones';
+import { esFeriado } from '../../formato/feriados';
 import { TEXTOS_DE_PRIVACIDAD as T } from './textosPrivacidad';
 
 export const PLAZOS_DE_RETENCION = [

@@ -1,5 +1,6 @@
 // The open sessions of "Mi cuenta": read, ordered (the current first, then by last use or
 // creation, newest first) and described.
+import { items, objeto, texto, textoO } from '../../cliente/leer';
 import { fechaCorta, tiempoRelativo } from '../../formato/fechas';
 import { TEXTOS_DE_MI_CUENTA as T } from './textos';
 
@@ -13,21 +14,23 @@ export interface SesionAbierta {
   actual: boolean;
 }
 
-const txt = (v: unknown) => (typeof v === 'string' ? v : '');
-
 export function leerSesiones(v: unknown): SesionAbierta[] {
-  const lista = Array.isArray(v) ? v : v && typeof v === 'object' && Array.isArray((v as { items?: unknown }).items) ? (v as { items: unknown[] }).items : [];
-  return lista
-    .filter((x): x is Record<string, unknown> => !!x && typeof x === 'object' && typeof (x as { id?: unknown }).id === 'string')
-    .map((x) => ({
-      id: x.id as string,
-      tipo: txt(x.tipo),
-      etiqueta: txt(x.etiqueta),
-      negocio: txt(x.negocio),
-      creadaAt: txt(x.creadaAt),
-      ultimoUsoAt: txt(x.ultimoUsoAt),
-      actual: x.actual === true,
-    }));
+  return items(v).flatMap((crudo) => {
+    const x = objeto(crudo);
+    const id = texto(x?.id);
+    if (!x || !id) return [];
+    return [
+      {
+        id,
+        tipo: textoO(x.tipo),
+        etiqueta: textoO(x.etiqueta),
+        negocio: textoO(x.negocio),
+        creadaAt: textoO(x.creadaAt),
+        ultimoUsoAt: textoO(x.ultimoUsoAt),
+        actual: x.actual === true,
+      },
+    ];
+  });
 }
 
 export function ordenarSesiones(lista: SesionAbierta[]): SesionAbierta[] {

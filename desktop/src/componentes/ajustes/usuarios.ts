@@ -1,6 +1,7 @@
 // The rules of "Usuarios": reading the list, its order, what the current user may do to another,
 // which roles can be granted, the ids of the groups a supervisor sees, and the generated
 // temporary password.
+import { campos, fecha, objeto, objetos, textoO } from '../../cliente/leer';
 import { leerRol } from '../../sesion/normalizar';
 import { ROLES, type Rol } from '../../sesion/tipos';
 import { TEXTOS_DE_USUARIOS as T } from './textosUsuarios';
@@ -19,25 +20,21 @@ export interface UsuarioDeLaEmpresa {
   cuentaExistente: boolean;
 }
 
-const txt = (v: unknown) => (typeof v === 'string' ? v : '');
-
 export function leerUsuario(v: unknown): UsuarioDeLaEmpresa {
-  const o = (v && typeof v === 'object' ? v : {}) as Record<string, unknown>;
-  const grupos = Array.isArray(o.grupos)
-    ? o.grupos.filter((g): g is Record<string, unknown> => !!g && typeof g === 'object').map((g) => ({ id: txt(g.id), nombre: txt(g.nombre) }))
-    : [];
-  const e = o.empleado && typeof o.empleado === 'object' ? (o.empleado as Record<string, unknown>) : null;
+  const o = campos(v);
+  const grupos = objetos(o.grupos).map((g) => ({ id: textoO(g.id), nombre: textoO(g.nombre) }));
+  const e = objeto(o.empleado);
   return {
-    id: txt(o.id),
-    nombre: txt(o.nombre).trim(),
-    correo: txt(o.correo),
+    id: textoO(o.id),
+    nombre: textoO(o.nombre),
+    correo: textoO(o.correo),
     rol: leerRol(o.rol),
     activo: o.activo !== false,
-    ultimoIngresoAt: txt(o.ultimoIngresoAt) || null,
+    ultimoIngresoAt: fecha(o.ultimoIngresoAt),
     segundoFactor: o.segundoFactor === true,
     grupos,
     puedeUbicar: o.puedeUbicar === true,
-    empleado: e ? { id: txt(e.id), nombre: txt(e.nombre) } : null,
+    empleado: e ? { id: textoO(e.id), nombre: textoO(e.nombre) } : null,
     cuentaExistente: o.cuentaExistente === true,
   };
 }

@@ -6,6 +6,7 @@ import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
 import { apiGet, ruta } from '../../cliente/api';
 import { invocarConTexto } from '../../cliente/comandos';
+import { campos, texto, textoO } from '../../cliente/leer';
 import { mensajeParaFormulario } from '../../cliente/errores';
 import { usarAccion } from '../../concurrencia';
 import { registrar } from '../../diario';
@@ -58,10 +59,10 @@ interface EventoDeAgente {
 }
 
 function leerEvento(v: unknown): EventoDeAgente | null {
-  if (!v || typeof v !== 'object') return null;
-  const e = v as Record<string, unknown>;
-  if (typeof e.serial !== 'string' || !['actualizando', 'lista', 'fallo'].includes(e.estado as string)) return null;
-  return { serial: e.serial, estado: e.estado as EventoDeAgente['estado'], mensaje: typeof e.mensaje === 'string' ? e.mensaje : '' };
+  const e = campos(v);
+  const serial = texto(e.serial);
+  if (!serial || !['actualizando', 'lista', 'fallo'].includes(e.estado as string)) return null;
+  return { serial, estado: e.estado as EventoDeAgente['estado'], mensaje: textoO(e.mensaje) };
 }
 
 // The phone the outdated-agent band offers to update: the first one ready, configured, not
@@ -183,14 +184,14 @@ function BandaEnCamino({ destino }: PropsDePantalla) {
       let registrada = false;
       for (const a of abiertas) {
         try {
-          const r = (await apiGet(ruta`/api/altas/${a.altaId}`)) as Record<string, unknown> | null;
-          const estado = typeof r?.estado === 'string' ? r.estado : '';
+          const r = campos(await apiGet(ruta`/api/altas/${a.altaId}`));
+          const estado = textoO(r.estado);
           if (estado === 'usado') {
             quitarAltaEnCamino(negocioId, a.altaId);
             registrada = true;
           } else if (estado === 'vencido') cambiarAltaEnCamino(negocioId, a.altaId, { vencida: true });
           else if (estado === 'rechazado')
-            cambiarAltaEnCamino(negocioId, a.altaId, { rechazo: typeof r?.mensaje === 'string' && r.mensaje ? r.mensaje : '' });
+            cambiarAltaEnCamino(negocioId, a.altaId, { rechazo: textoO(r.mensaje) });
         } catch {
           // asked again on the next refresh
         }

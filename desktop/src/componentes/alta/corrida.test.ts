@@ -149,6 +149,8 @@ describe('the run', () => {
     ['an empty failure', '', CORTE],
     ['the core text with phone names that read like a fault', VARIOS('- Object Phone (R1)\n- Moto at Home (R2)'), VARIOS('- Object Phone (R1)\n- Moto at Home (R2)')],
     ['a JSON error reply carries its message', '{"error":"x","mensaje":"No se pudo leer el teléfono."}', 'No se pudo leer el teléfono.'],
+    ['a JSON error reply without a message', '{"error":"x"}', CORTE],
+    ['a lost connection, in its own words', 'sin-conexion', 'No hay conexión con el servidor. Revisá el internet de esta computadora y volvé a intentar.'],
   ])('a failed run shows the core text, and the cut-cable one for %s', (_n, fallo, mensaje) => {
     expect(mensajeDeFallo(fallo)).toBe(mensaje);
   });

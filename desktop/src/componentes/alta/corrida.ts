@@ -2,7 +2,8 @@
 // one-use ticket, `dar_de_alta` with its progress, the wait for the phone to register, its
 // label, the rescue account and the outcome. Every outside call comes in through `Medios`, so
 // the order and each failure path can be followed step by step.
-import type { ErrorApi } from '../../cliente/errores';
+import { leerFalloDelNucleo, palabrasDelFallo, type ErrorApi } from '../../cliente/errores';
+import { booleano, campos, items, lista, objeto, texto, textoO, textos, type Objeto } from '../../cliente/leer';
 import type { DatosAlta } from '../../modelo/persona/formulario';
 import { CORRIDA, RECHAZADA } from './textos';
 
@@ -71,38 +72,34 @@ export interface Pedido {
 export const CADA_MS = 3_000;
 export const HASTA_MS = 180_000;
 
-type Crudo = Record<string, unknown>;
-const obj = (v: unknown): Crudo => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Crudo) : {});
-const txt = (v: unknown) => (typeof v === 'string' ? v : '');
-
 export function leerEquipo(v: unknown): EquipoDeLista | null {
-  const e = obj(v);
-  if (!txt(e.id)) return null;
-  const emp = e.empleado && typeof e.empleado === 'object' ? obj(e.empleado) : null;
-  const o = (x: unknown) => (typeof x === 'string' && x ? x : null);
+  const e = campos(v);
+  const id = texto(e.id);
+  if (!id) return null;
+  const emp = objeto(e.empleado);
   return {
-    id: txt(e.id),
-    serial: o(e.serial),
-    etiqueta: o(e.etiqueta),
-    manufacturer: o(e.manufacturer),
-    model: o(e.model),
-    androidVersion: o(e.androidVersion),
-    releasedAt: o(e.releasedAt),
-    empleado: emp && txt(emp.id) ? { id: txt(emp.id), nombre: txt(emp.nombre) } : null,
+    id,
+    serial: texto(e.serial),
+    etiqueta: texto(e.etiqueta),
+    manufacturer: texto(e.manufacturer),
+    model: texto(e.model),
+    androidVersion: texto(e.androidVersion),
+    releasedAt: texto(e.releasedAt),
+    empleado: emp && texto(emp.id) ? { id: textoO(emp.id), nombre: textoO(emp.nombre) } : null,
   };
 }
 
 const ENTREGAS = new Set(['entregado', 'ya-registrado', 'boleto-invalido', 'sin-respuesta']);
 
 export function leerResultado(v: unknown): ResultadoDelNucleo {
-  const r = obj(v);
-  const entrega = txt(r.entregaBoleto);
+  const r = campos(v);
+  const entrega = textoO(r.entregaBoleto);
   return {
-    serial: txt(r.serial),
+    serial: textoO(r.serial),
     deviceOwner: r.deviceOwner === true,
-    advertencias: Array.isArray(r.advertencias) ? r.advertencias.filter((a): a is string => typeof a === 'string' && a.length > 0) : [],
-    exentoDeAhorro: typeof r.exentoDeAhorro === 'boolean' ? r.exentoDeAhorro : null,
-    accesoUso: typeof r.accesoUso === 'boolean' ? r.accesoUso : null,
+    advertencias: textos(r.advertencias),
+    exentoDeAhorro: booleano(r.exentoDeAhorro),
+    accesoUso: booleano(r.accesoUso),
     boletoEntregado: r.boletoEntregado === true,
     entregaBoleto: (ENTREGAS.has(entrega) ? entrega : 'sin-respuesta') as ResultadoDelNucleo['entregaBoleto'],
   };
@@ -117,20 +114,10 @@ const VARIOS_CONECTADOS =
   /^Hay \d+ teléfonos conectados al mismo tiempo:\n\n[\s\S]+\n\nDesconectá todos menos el que estás configurando y volvé a intentar\. Es la única forma de estar seguros de que la administración queda en el equipo correcto\.$/;
 
 export function mensajeDeFallo(fallo: unknown): string {
-  let m = '';
-  if (typeof fallo === 'string') m = fallo;
-  else if (fallo && typeof fallo === 'object' && typeof (fallo as { mensaje?: unknown }).mensaje === 'string') m = (fallo as { mensaje: string }).mensaje;
-  else if (fallo instanceof Error) m = fallo.message;
-  // A failure text that is a JSON error reply carries its message.
-  if (m.startsWith('{')) {
-    try {
-      const j = JSON.parse(m) as Crudo;
-      if (typeof j.mensaje === 'string' && j.mensaje) m = j.mensaje;
-    } catch {
-      // not JSON: shown as it came
-    }
-  }
-  if (!m.trim() || (FALLA_DE_SCRIPT.test(m) && !VARIOS_CONECTADOS.test(m))) return `${CORRIDA.seCorto}\n\n${CORRIDA.revisaCable}`;
+  const f = leerFalloDelNucleo(fallo);
+  // What is not a failure text of the core (a fault of the page) may still carry a message.
+  const m = f.forma === 'ajeno' ? (texto(campos(f.valor).mensaje) ?? (f.valor instanceof Error ? texto(f.valor.message) : null)) : palabrasDelFallo(f);
+  if (!m || (FALLA_DE_SCRIPT.test(m) && !VARIOS_CONECTADOS.test(m))) return `${CORRIDA.seCorto}\n\n${CORRIDA.revisaCable}`;
   return m;
 }
 
@@ -144,8 +131,7 @@ function esSinConexion(e: unknown): boolean {
 }
 
 function equiposDe(r: unknown): EquipoDeLista[] {
-  const lista = Array.isArray(r) ? r : Array.isArray(obj(r).items) ? (obj(r).items as unknown[]) : [];
-  return lista.map(leerEquipo).filter((e): e is EquipoDeLista => e !== null);
+  return items(r).map(leerEquipo).filter((e): e is EquipoDeLista => e !== null);
 }
 
 export function nombreDeEquipo(e: EquipoDeLista): string {
@@ -172,10 +158,10 @@ export async function correrAlta(pedido: Pedido, m: Medios): Promise<Desenlace> 
   if (alta.empleadoNuevo) {
     m.progreso({ etapa: 'permiso', texto: CORRIDA.agregandoPersona });
     try {
-      const r = obj(await m.post('/api/empleados', alta.empleadoNuevo));
-      const creado = obj(r.empleado ?? r);
-      if (!txt(creado.id)) return fallida(`${CORRIDA.noSeAgrego}${CORRIDA.noSeToco}`);
-      alta.vinculo = { empleadoId: txt(creado.id) };
+      const r = campos(await m.post('/api/empleados', alta.empleadoNuevo));
+      const creado = campos(r.empleado ?? r);
+      if (!textoO(creado.id)) return fallida(`${CORRIDA.noSeAgrego}${CORRIDA.noSeToco}`);
+      alta.vinculo = { empleadoId: textoO(creado.id) };
       delete alta.empleadoNuevo;
     } catch (e) {
       return fallida(`${mensajeDeError(e, CORRIDA.noSeAgrego)}${CORRIDA.noSeToco}`);
@@ -192,7 +178,7 @@ export async function correrAlta(pedido: Pedido, m: Medios): Promise<Desenlace> 
 
   // 4. The one-use ticket, before anything touches the phone.
   m.progreso({ etapa: 'permiso', texto: CORRIDA.pidiendoPermiso });
-  const cuerpo: Crudo = { consentimiento: alta.consentimiento };
+  const cuerpo: Objeto = { consentimiento: alta.consentimiento };
   if (alta.vinculo) cuerpo.vinculo = alta.vinculo;
   if (pedido.etiqueta.trim()) cuerpo.etiqueta = pedido.etiqueta.trim();
   if (pedido.serial) cuerpo.serialAdb = pedido.serial;
@@ -201,9 +187,9 @@ export async function correrAlta(pedido: Pedido, m: Medios): Promise<Desenlace> 
   let altaId: string;
   let boleto: string;
   try {
-    const r = obj(await m.post('/api/altas', cuerpo));
-    altaId = txt(r.id);
-    boleto = txt(r.boleto);
+    const r = campos(await m.post('/api/altas', cuerpo));
+    altaId = textoO(r.id);
+    boleto = textoO(r.boleto);
     if (!altaId || !boleto) return fallida(CORRIDA.sinConexionPermiso);
   } catch (e) {
     return fallida(esSinConexion(e) ? CORRIDA.sinConexionPermiso : mensajeDeError(e, CORRIDA.sinConexionPermiso));
@@ -211,9 +197,9 @@ export async function correrAlta(pedido: Pedido, m: Medios): Promise<Desenlace> 
 
   // 5. The run on the phone, with its progress for this serial only.
   const dejar = m.escucharProgreso((d) => {
-    const p = obj(d);
-    if (txt(p.serial) !== pedido.serial) return;
-    m.progreso({ etapa: txt(p.etapa), texto: txt(p.texto) });
+    const p = campos(d);
+    if (textoO(p.serial) !== pedido.serial) return;
+    m.progreso({ etapa: textoO(p.etapa), texto: textoO(p.texto) });
   });
   let resultado: ResultadoDelNucleo;
   try {
@@ -246,22 +232,22 @@ export async function correrAlta(pedido: Pedido, m: Medios): Promise<Desenlace> 
     let visto: 'usado' | 'vencido' | null = null;
     let deviceId: string | null = null;
     for (;;) {
-      let r: Crudo | null = null;
+      let r: Objeto | null = null;
       try {
-        r = obj(await m.get(`/api/altas/${encodeURIComponent(altaId)}`));
+        r = campos(await m.get(`/api/altas/${encodeURIComponent(altaId)}`));
       } catch {
         r = null;
       }
-      const estado = r ? txt(r.estado) : '';
+      const estado = r ? textoO(r.estado) : '';
       if (estado === 'usado') {
         visto = 'usado';
-        deviceId = txt(r!.deviceId) || null;
+        deviceId = textoO(r!.deviceId) || null;
         break;
       }
       if (estado === 'rechazado') {
         m.borrarGuiaPendiente();
-        const motivo = txt(r!.motivo);
-        const mensaje = txt(r!.mensaje) || (motivo === 'equipo_ya_registrado' ? RECHAZADA.yaRegistrado : RECHAZADA.generico);
+        const motivo = textoO(r!.motivo);
+        const mensaje = textoO(r!.mensaje) || (motivo === 'equipo_ya_registrado' ? RECHAZADA.yaRegistrado : RECHAZADA.generico);
         return { en: 'alta-rechazada', motivo, mensaje };
       }
       if (estado === 'vencido') {
@@ -299,9 +285,8 @@ export async function correrAlta(pedido: Pedido, m: Medios): Promise<Desenlace> 
   let rescate: 'enviada' | 'sin-cuentas' | null = null;
   let cuentas: string[] | null = null;
   try {
-    const ajustes = obj(await m.get('/api/negocio/ajustes'));
-    const lista = Array.isArray(ajustes.cuentasRescate) ? ajustes.cuentasRescate : [];
-    cuentas = lista.map((c) => txt(obj(c).numero) || (typeof c === 'string' ? c : '')).filter(Boolean);
+    const ajustes = campos(await m.get('/api/negocio/ajustes'));
+    cuentas = lista(ajustes.cuentasRescate).flatMap((c) => texto(campos(c).numero) ?? texto(c) ?? []);
   } catch {
     advertencias.push(CORRIDA.sinCuentasConsulta);
   }

@@ -2,7 +2,8 @@
 // about the phones, which phone is offered, what blocks it, the guide's checks, start step and
 // automatic advance, and the problems found just before the run.
 import { DETECCION, GUIA, IMPEDIMENTOS, REVISION, TELEFONO_SIN_CONECTAR } from './textos';
-import { esListo, type EstadoGuia, objeto, type Registro, type RevisionPrevia, type TelefonoCable, texto } from '../../modelo/telefonos';
+import { items, objeto, textoO } from '../../cliente/leer';
+import { esListo, type EstadoGuia, type Registro, type RevisionPrevia, type TelefonoCable } from '../../modelo/telefonos';
 
 // --- What the core says -------------------------------------------------------------------
 
@@ -82,13 +83,12 @@ export interface EquipoDeLaLista {
 }
 
 export function leerEquipos(v: unknown): EquipoDeLaLista[] {
-  const lista = Array.isArray(v) ? v : Array.isArray(objeto(v)?.items) ? (objeto(v)!.items as unknown[]) : [];
   const equipos: EquipoDeLaLista[] = [];
-  for (const x of lista) {
+  for (const x of items(v)) {
     const o = objeto(x);
-    const id = o ? (typeof o.id === 'number' ? String(o.id) : texto(o.id)) : '';
+    const id = textoO(o?.id);
     if (!o || !id) continue;
-    equipos.push({ id, serial: texto(o.serial), etiqueta: texto(o.etiqueta), model: texto(o.model), liberado: !!o.releasedAt });
+    equipos.push({ id, serial: textoO(o.serial), etiqueta: textoO(o.etiqueta), model: textoO(o.model), liberado: !!o.releasedAt });
   }
   return equipos;
 }

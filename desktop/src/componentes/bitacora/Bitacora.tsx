@@ -2,7 +2,8 @@
 // viejos", filtering by clicking a person or device, and the approval-gated export.
 import { useEffect, useRef, useState } from 'preact/hooks';
 
-import { apiGet, consulta, items } from '../../cliente/api';
+import { apiGet, consulta } from '../../cliente/api';
+import { campos, items, numero, objeto, texto, textoO } from '../../cliente/leer';
 import { descargar } from '../../cliente/descargas';
 import { mensajeParaFormulario, type ErrorApi } from '../../cliente/errores';
 import { Secuencia, usarAccion, usarCarga } from '../../concurrencia';
@@ -75,35 +76,32 @@ interface Entrada {
   motivo: string;
 }
 
-type Crudo = Record<string, unknown>;
-const txt = (v: unknown) => (typeof v === 'string' ? v : '');
 const ACTORES = new Set(['usuario', 'sistema', 'plataforma', 'agente']);
 
 function leerEntrada(v: unknown): Entrada | null {
-  if (!v || typeof v !== 'object') return null;
-  const e = v as Crudo;
-  if (typeof e.id !== 'number') return null;
-  const actor = (e.actor && typeof e.actor === 'object' ? e.actor : {}) as Crudo;
-  const emp = e.empleado && typeof e.empleado === 'object' ? (e.empleado as Crudo) : null;
-  const eq = e.equipo && typeof e.equipo === 'object' ? (e.equipo as Crudo) : null;
+  const e = campos(v);
+  const id = numero(e.id);
+  if (id === null) return null;
+  const actor = campos(e.actor);
+  const emp = objeto(e.empleado);
+  const eq = objeto(e.equipo);
   return {
-    id: e.id,
-    cuando: txt(e.cuando),
-    texto: txt(e.texto),
-    actor: { tipo: ACTORES.has(txt(actor.tipo)) ? txt(actor.tipo) : 'sistema', id: txt(actor.id), nombre: txt(actor.nombre) },
-    empleado: emp && txt(emp.id) ? { id: txt(emp.id), nombre: txt(emp.nombre) } : null,
-    equipo: eq && txt(eq.id) ? { id: txt(eq.id), etiqueta: txt(eq.etiqueta) } : null,
-    motivo: txt(e.motivo),
+    id,
+    cuando: textoO(e.cuando),
+    texto: textoO(e.texto),
+    actor: { tipo: ACTORES.has(textoO(actor.tipo)) ? textoO(actor.tipo) : 'sistema', id: textoO(actor.id), nombre: textoO(actor.nombre) },
+    empleado: emp && textoO(emp.id) ? { id: textoO(emp.id), nombre: textoO(emp.nombre) } : null,
+    equipo: eq && textoO(eq.id) ? { id: textoO(eq.id), etiqueta: textoO(eq.etiqueta) } : null,
+    motivo: textoO(e.motivo),
   };
 }
 
 function leerPagina(r: unknown): { entradas: Entrada[]; siguiente: string | null } {
-  const sig = r && typeof r === 'object' ? (r as Crudo).siguiente : null;
   return {
     entradas: items<unknown>(r)
       .map(leerEntrada)
       .filter((e): e is Entrada => e !== null),
-    siguiente: typeof sig === 'string' && sig ? sig : typeof sig === 'number' ? String(sig) : null,
+    siguiente: texto(campos(r).siguiente),
   };
 }
 
@@ -133,8 +131,7 @@ export function Bitacora(_: PropsDePantalla) {
   const retencion = usarCarga(
     async () => {
       try {
-        const r = (await apiGet('/api/negocio/retencion')) as Crudo | undefined;
-        return typeof r?.bitacoraDias === 'number' ? r.bitacoraDias : null;
+        return numero(campos(await apiGet('/api/negocio/retencion')).bitacoraDias);
       } catch {
         return null;
       }

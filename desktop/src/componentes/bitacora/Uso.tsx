@@ -3,7 +3,8 @@
 // the export needs another approver.
 import { useState } from 'preact/hooks';
 
-import { apiGet, consulta, items } from '../../cliente/api';
+import { apiGet, consulta } from '../../cliente/api';
+import { campos, items, objeto, texto, textoO } from '../../cliente/leer';
 import { descargar } from '../../cliente/descargas';
 import { mensajeParaFormulario } from '../../cliente/errores';
 import { usarAccion, usarCarga, usarDemorado } from '../../concurrencia';
@@ -125,15 +126,14 @@ interface PersonaHallada {
 }
 
 function leerHallada(v: unknown): PersonaHallada | null {
-  if (!v || typeof v !== 'object') return null;
-  const p = v as Record<string, unknown>;
-  if (typeof p.id !== 'string' || !p.id) return null;
-  const grupo = p.grupo && typeof p.grupo === 'object' ? (p.grupo as Record<string, unknown>).nombre : null;
-  const consent = p.consentimientos && typeof p.consentimientos === 'object' ? (p.consentimientos as Record<string, unknown>) : null;
+  const p = campos(v);
+  const id = texto(p.id);
+  if (!id) return null;
+  const consent = objeto(p.consentimientos);
   return {
-    id: p.id,
-    nombre: typeof p.nombre === 'string' ? p.nombre : '',
-    grupo: typeof grupo === 'string' ? grupo : '',
+    id,
+    nombre: textoO(p.nombre),
+    grupo: textoO(objeto(p.grupo)?.nombre),
     sinConsentimiento: consent !== null && consent.usoApps === false,
   };
 }

@@ -6,6 +6,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks'
 import { primerosDeUnaLista } from '../../cliente/adelanto';
 import { apiGet, apiGetSinLeer } from '../../cliente/api';
 import { escuchar, invocar } from '../../cliente/comandos';
+import { campos, objeto, textoO } from '../../cliente/leer';
 import { mensajeParaFormulario } from '../../cliente/errores';
 import { enPrograma } from '../../puente';
 import { usarRitmoVigilante } from '../../ritmo';
@@ -152,9 +153,9 @@ function ProgramaDeUnNegocio({ control, sesion, desdeLaDireccion, cambiarNegocio
     // is asked once, and its answer counts only if no cable event came meanwhile.
     let eventoDeAdb = false;
     const diagnosticar = (d: unknown) => {
-      const o = (d ?? {}) as Record<string, unknown>;
+      const o = campos(d);
       if (o.ok === true) setDiagnostico(null);
-      else setDiagnostico({ ...o, titulo: String(o.titulo ?? ''), texto: String(o.texto ?? ''), queHacer: String(o.queHacer ?? '') });
+      else setDiagnostico({ ...o, titulo: textoO(o.titulo), texto: textoO(o.texto), queHacer: textoO(o.queHacer) });
     };
     const dejar = [
       escuchar('telefonos-cambiaron', (d) => Array.isArray(d) && setTelefonos(d)),
@@ -174,7 +175,7 @@ function ProgramaDeUnNegocio({ control, sesion, desdeLaDireccion, cambiarNegocio
       .catch(() => {});
     invocar<unknown>('estado_adb')
       .then((e) => {
-        const o = e && typeof e === 'object' ? (e as Record<string, unknown>) : null;
+        const o = objeto(e);
         if (vivo && !eventoDeAdb && o && o.ok === false) diagnosticar(o);
       })
       .catch(() => {});

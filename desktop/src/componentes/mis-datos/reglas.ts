@@ -1,5 +1,6 @@
 // The employee's own data as the backend sends it, read into plain records, and the sentences
 // the screen and its printable copy build from them.
+import { campos, diaDeCalendario, fecha, numero, objeto, objetos, textoO } from '../../cliente/leer';
 import { fechaCorta, fechaYHora } from '../../formato/fechas';
 import { DIAS, duracion } from '../../formato/duraciones';
 import { nombreDeCategoria } from '../../modelo/categorias';
@@ -47,73 +48,70 @@ export interface MisDatos {
   aviso: { version: string; texto: string; confirmadoAt: string | null };
 }
 
-type Crudo = Record<string, unknown>;
-const obj = (v: unknown): Crudo => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Crudo) : {});
-const lista = (v: unknown): Crudo[] => (Array.isArray(v) ? v.filter((x) => x && typeof x === 'object').map(obj) : []);
-const texto = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
-const numero = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
 const HORA = /^([01]\d|2[0-3]):[0-5]\d$/;
-const DIA = /^\d{4}-\d{2}-\d{2}$/;
 const REVOCABLES = new Set(['USO_APPS', 'UBICACION', 'ALOJAMIENTO_FUERA']);
 
 export function leerVentanas(v: unknown): Ventana[] {
-  return lista(v)
-    .map((x) => ({ dia: numero(x.dia), desde: texto(x.desde), hasta: texto(x.hasta) }))
+  return objetos(v)
+    .map((x) => ({ dia: numero(x.dia) ?? 0, desde: textoO(x.desde), hasta: textoO(x.hasta) }))
     .filter((x) => Number.isInteger(x.dia) && x.dia >= 1 && x.dia <= 7 && HORA.test(x.desde) && HORA.test(x.hasta));
 }
 
 export function leerMisDatos(crudo: unknown): MisDatos {
-  const r = obj(crudo);
-  const empleado = r.empleado && typeof r.empleado === 'object' ? obj(r.empleado) : null;
-  const equipo = r.equipo && typeof r.equipo === 'object' ? obj(r.equipo) : null;
-  const horario = r.horario && typeof r.horario === 'object' ? obj(r.horario) : null;
-  const se = obj(r.seRegistra);
-  const pol = obj(r.politicas);
-  const der = obj(r.derechos);
+  const r = campos(crudo);
+  const empleado = objeto(r.empleado);
+  const equipo = objeto(r.equipo);
+  const horario = objeto(r.horario);
+  const se = campos(r.seRegistra);
+  const pol = campos(r.politicas);
+  const der = campos(r.derechos);
   const plazos: Record<string, number> = {};
-  for (const [k, v] of Object.entries(obj(der.plazosDias))) if (typeof v === 'number' && Number.isFinite(v)) plazos[k] = v;
-  const aviso = obj(r.aviso);
+  for (const [k, v] of Object.entries(campos(der.plazosDias))) {
+    const n = numero(v);
+    if (n !== null) plazos[k] = n;
+  }
+  const aviso = campos(r.aviso);
   return {
-    empresa: { nombre: texto(obj(r.empresa).nombre) || 'Tu empresa' },
-    empleado: empleado ? { nombre: texto(empleado.nombre), grupo: texto(empleado.grupo) } : null,
-    equipo: equipo ? { modelo: texto(equipo.modelo), fabricante: texto(equipo.fabricante), desde: texto(equipo.desde) } : null,
-    seRegistra: { usoApps: se.usoApps === true, ubicacion: se.ubicacion === true, ahora: texto(se.ahora) },
+    empresa: { nombre: textoO(campos(r.empresa).nombre, 'Tu empresa') },
+    empleado: empleado ? { nombre: textoO(empleado.nombre), grupo: textoO(empleado.grupo) } : null,
+    equipo: equipo ? { modelo: textoO(equipo.modelo), fabricante: textoO(equipo.fabricante), desde: textoO(equipo.desde) } : null,
+    seRegistra: { usoApps: se.usoApps === true, ubicacion: se.ubicacion === true, ahora: textoO(se.ahora) },
     horario: horario
       ? {
-          zonaHoraria: texto(horario.zonaHoraria),
+          zonaHoraria: textoO(horario.zonaHoraria),
           semana: leerVentanas(horario.semana),
-          proximasAusencias: lista(horario.proximasAusencias)
-            .map((a) => ({ desde: texto(a.desde), hasta: texto(a.hasta) || texto(a.desde), tipo: texto(a.tipo) }))
-            .filter((a) => DIA.test(a.desde) && DIA.test(a.hasta)),
+          proximasAusencias: objetos(horario.proximasAusencias)
+            .map((a) => ({ desde: textoO(a.desde), hasta: textoO(a.hasta, textoO(a.desde)), tipo: textoO(a.tipo) }))
+            .filter((a) => diaDeCalendario(a.desde) !== null && diaDeCalendario(a.hasta) !== null),
         }
       : null,
-    usoSemana: lista(r.usoSemana).map((u) => ({
-      dia: texto(u.dia),
-      categoria: texto(u.categoria) || 'sin_categoria',
-      paquete: texto(u.paquete),
-      nombre: texto(u.nombre),
-      segundos: Math.max(0, numero(u.segundos)),
+    usoSemana: objetos(r.usoSemana).map((u) => ({
+      dia: textoO(u.dia),
+      categoria: textoO(u.categoria, 'sin_categoria'),
+      paquete: textoO(u.paquete),
+      nombre: textoO(u.nombre),
+      segundos: Math.max(0, numero(u.segundos) ?? 0),
     })),
-    pedidosUbicacion: lista(r.pedidosUbicacion).map((p) => ({
-      cuando: texto(p.cuando),
-      porQuien: texto(p.porQuien),
-      motivo: texto(p.motivo),
-      resultado: texto(p.resultado) in RESULTADOS_UBICACION ? texto(p.resultado) : 'FALLO',
+    pedidosUbicacion: objetos(r.pedidosUbicacion).map((p) => ({
+      cuando: textoO(p.cuando),
+      porQuien: textoO(p.porQuien),
+      motivo: textoO(p.motivo),
+      resultado: textoO(p.resultado) in RESULTADOS_UBICACION ? textoO(p.resultado) : 'FALLO',
     })),
     politicas: {
-      bloquear: lista(pol.bloquear).map((a) => ({ paquete: texto(a.paquete), nombre: texto(a.nombre) || texto(a.paquete) })),
+      bloquear: objetos(pol.bloquear).map((a) => ({ paquete: textoO(a.paquete), nombre: textoO(a.nombre, textoO(a.paquete)) })),
       bloquearEn: pol.bloquearEn === 'JORNADA' ? 'JORNADA' : 'SIEMPRE',
       soloPreinstaladas: pol.soloPreinstaladas === true,
     },
-    consultas: lista(r.consultas).map((c) => ({ cuando: texto(c.cuando), quien: texto(c.quien), que: texto(c.que), motivo: texto(c.motivo) })),
-    consentimientos: lista(r.consentimientos).map((c) => {
-      const finalidad = texto(c.finalidad);
+    consultas: objetos(r.consultas).map((c) => ({ cuando: textoO(c.cuando), quien: textoO(c.quien), que: textoO(c.que), motivo: textoO(c.motivo) })),
+    consentimientos: objetos(r.consentimientos).map((c) => {
+      const finalidad = textoO(c.finalidad);
       const origen = c.origen === 'CONSTANCIA' || c.origen === 'EMPLEADO' ? c.origen : 'STAFF';
       return {
         finalidad,
         otorgado: c.otorgado === true,
-        version: texto(c.version),
-        registradoAt: texto(c.registradoAt),
+        version: textoO(c.version),
+        registradoAt: textoO(c.registradoAt),
         // Only the three purposes the person may withdraw, whatever the reply says.
         revocable: c.revocable === true && REVOCABLES.has(finalidad),
         origen,
@@ -121,16 +119,16 @@ export function leerMisDatos(crudo: unknown): MisDatos {
     }),
     derechos: {
       plazosDias: plazos,
-      solicitudes: lista(der.solicitudes).map((s) => ({
-        id: texto(s.id),
-        tipo: texto(s.tipo),
+      solicitudes: objetos(der.solicitudes).map((s) => ({
+        id: textoO(s.id),
+        tipo: textoO(s.tipo),
         estado: s.estado === 'RESPONDIDA' ? 'RESPONDIDA' : 'PENDIENTE',
-        creadaAt: texto(s.creadaAt),
-        venceAt: texto(s.venceAt),
-        respuesta: texto(s.respuesta),
+        creadaAt: textoO(s.creadaAt),
+        venceAt: textoO(s.venceAt),
+        respuesta: textoO(s.respuesta),
       })),
     },
-    aviso: { version: texto(aviso.version), texto: texto(aviso.texto), confirmadoAt: texto(aviso.confirmadoAt) || null },
+    aviso: { version: textoO(aviso.version), texto: textoO(aviso.texto), confirmadoAt: fecha(aviso.confirmadoAt) },
   };
 }
 

@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { apiGet, consulta } from '../../cliente/api';
+import { campos, items, texto } from '../../cliente/leer';
 import type { ErrorApi } from '../../cliente/errores';
 import { comoErrorApi } from '../../cliente/errores';
 import { Secuencia, usarDemorado, usarMontado } from '../../concurrencia';
@@ -10,7 +11,7 @@ import { Boton, EstadoError, EstadoVacio, Seleccion } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import { DialogoExportarNomina } from './DialogoExportarNomina';
 import { DialogoPersona } from './DialogoPersona';
-import { identificacion, iniciales, leerEmpleado, listaDe, textoAutorizaciones, textoEquipo, TEXTOS_MODELO, type Empleado, type Grupo } from '../../modelo/personas';
+import { identificacion, iniciales, leerEmpleado, textoAutorizaciones, textoEquipo, TEXTOS_MODELO, type Empleado, type Grupo } from '../../modelo/personas';
 import { gruposDelAlcance, SelectorDeGrupo } from '../piezas/SelectorDeGrupo';
 
 export const TEXTOS_LISTA = {
@@ -62,8 +63,7 @@ interface Pagina {
 
 async function traer(q: string, grupo: string, estado: EstadoFiltro, cursor: string | null): Promise<Pagina> {
   const r = await apiGet(`/api/empleados${consulta({ q, grupo, estado, cursor, limite: POR_PAGINA })}`);
-  const siguiente = (r as { siguiente?: unknown } | null)?.siguiente;
-  return { filas: listaDe(r).flatMap((x) => leerEmpleado(x) ?? []), siguiente: typeof siguiente === 'string' && siguiente ? siguiente : null };
+  return { filas: items(r).flatMap((x) => leerEmpleado(x) ?? []), siguiente: texto(campos(r).siguiente) };
 }
 
 export interface PropsLista {

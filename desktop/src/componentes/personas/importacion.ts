@@ -3,6 +3,8 @@
 // what goes to the backend and how partial results add up.
 import Papa from 'papaparse';
 
+import { campos, numero, objetos, textoO } from '../../cliente/leer';
+
 export const LIMITE_BYTES = 2 * 1024 * 1024;
 export const LIMITE_FILAS = 2000;
 export const FILAS_POR_PARTE = 100;
@@ -130,14 +132,10 @@ export interface RespuestaParte {
 }
 
 export function leerRespuestaParte(crudo: unknown): RespuestaParte {
-  const o = (crudo && typeof crudo === 'object' ? crudo : {}) as Record<string, unknown>;
-  const numero = (x: unknown) => (typeof x === 'number' && Number.isFinite(x) && x > 0 ? Math.floor(x) : 0);
-  const errores: ErrorDeFila[] = [];
-  for (const e of Array.isArray(o.errores) ? o.errores : []) {
-    const x = (e && typeof e === 'object' ? e : {}) as Record<string, unknown>;
-    errores.push({ fila: numero(x.fila), motivo: typeof x.motivo === 'string' ? x.motivo : '' });
-  }
-  return { validas: numero(o.validas), creados: numero(o.creados), errores };
+  const o = campos(crudo);
+  const cuenta = (x: unknown) => Math.max(0, Math.floor(numero(x) ?? 0));
+  const errores: ErrorDeFila[] = objetos(o.errores).map((x) => ({ fila: cuenta(x.fila), motivo: textoO(x.motivo) }));
+  return { validas: cuenta(o.validas), creados: cuenta(o.creados), errores };
 }
 
 export interface Recorrido<E> {

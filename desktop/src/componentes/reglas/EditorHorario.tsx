@@ -13,7 +13,6 @@ import {
   copiarLunes,
   cruzaMedianoche,
   esHora,
-  feriadosDelAnio,
   mismoHorario,
   ordenarAusencias,
   ordenarSemana,
@@ -23,10 +22,10 @@ import {
   tramoSiguiente,
   validarHorario,
   type Ausencia,
-  type Feriado,
   type Horario,
   type Ventana,
 } from '../../modelo/horario';
+import { feriadosDelAnio, feriadosFijos, type Feriado } from '../../formato/feriados';
 
 export const TEXTOS_EDITOR_HORARIO = {
   usaEmpresa: (g: string) =>
@@ -141,7 +140,7 @@ export function EditorHorario({ entrada, editable, alCambiar }: { entrada: Entra
           </>
         )}
         {!editable && <p class="secundario">{t.soloVer}</p>}
-        <Feriados feriados={entrada.feriados} fijos={perfil.feriadosFijos} anio={Number(hoy.slice(0, 4))} />
+        <Feriados feriados={entrada.feriados} fijos={feriadosFijos(perfil.codigo)} anio={Number(hoy.slice(0, 4))} />
       </div>
     );
   }
@@ -249,7 +248,7 @@ export function EditorHorario({ entrada, editable, alCambiar }: { entrada: Entra
           </div>
         )}
       </section>
-      <Feriados feriados={entrada.feriados} fijos={perfil.feriadosFijos} anio={Number(hoy.slice(0, 4))} />
+      <Feriados feriados={entrada.feriados} fijos={feriadosFijos(perfil.codigo)} anio={Number(hoy.slice(0, 4))} />
       {editable && (
         <div class="barra-guardar">
           <LineaDeError>{error ?? guardar.error?.mensaje}</LineaDeError>

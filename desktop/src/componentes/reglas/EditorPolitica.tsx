@@ -4,6 +4,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { apiDelete, apiGet, apiPut, consulta, ruta } from '../../cliente/api';
 import { ErrorApi } from '../../cliente/errores';
+import { campos, objetos, texto, textoO, textos } from '../../cliente/leer';
 import { usarAccion, usarCarga, usarDemorado, usarMontado } from '../../concurrencia';
 import { fechaYHora, zonaDelNegocio } from '../../formato/fechas';
 import { claveDeIdempotencia } from '../../idempotencia';
@@ -92,14 +93,12 @@ export interface AppDelCatalogo {
 }
 
 export function leerCatalogo(r: unknown): { items: AppDelCatalogo[]; categorias: string[] } {
-  const o = (r && typeof r === 'object' ? r : {}) as { items?: unknown; categorias?: unknown };
-  const items = (Array.isArray(o.items) ? o.items : []).flatMap((x) => {
-    const a = (x && typeof x === 'object' ? x : {}) as Record<string, unknown>;
-    if (typeof a.paquete !== 'string' || !a.paquete) return [];
-    return [{ paquete: a.paquete, nombre: typeof a.nombre === 'string' && a.nombre ? a.nombre : a.paquete, categoria: typeof a.categoria === 'string' ? a.categoria : '' }];
+  const o = campos(r);
+  const apps = objetos(o.items).flatMap((a) => {
+    const paquete = texto(a.paquete);
+    return paquete ? [{ paquete, nombre: textoO(a.nombre, paquete), categoria: textoO(a.categoria) }] : [];
   });
-  const categorias = Array.isArray(o.categorias) ? o.categorias.filter((c): c is string => typeof c === 'string' && c !== '') : [];
-  return { items, categorias };
+  return { items: apps, categorias: textos(o.categorias) };
 }
 
 export interface EntradaPolitica {

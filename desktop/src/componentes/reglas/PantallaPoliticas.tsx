@@ -4,15 +4,17 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { apiGet } from '../../cliente/api';
+import { campos, items, texto } from '../../cliente/leer';
 import { usarCarga } from '../../concurrencia';
 import { Cargando, Enlace, EstadoError, EstadoVacio } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
-import { leerGrupos, listaDe, type Grupo } from '../../modelo/personas';
+import { leerGrupos, type Grupo } from '../../modelo/personas';
 import { gruposDelAlcance } from '../piezas/SelectorDeGrupo';
 import { EditorHorario, type EntradaHorario } from './EditorHorario';
 import { EditorPolitica, type EntradaPolitica } from './EditorPolitica';
-import { leerFeriados, leerHorario, type Horario } from '../../modelo/horario';
+import { leerFeriados } from '../../formato/feriados';
+import { leerHorario, type Horario } from '../../modelo/horario';
 import { leerPolitica, type Politica } from '../../modelo/politica';
 import './reglas.css';
 import '../piezas/pantallas.css';
@@ -49,15 +51,15 @@ interface Datos {
 
 async function cargar(): Promise<Datos> {
   const [p, h] = await Promise.all([apiGet('/api/politicas'), apiGet('/api/horarios')]);
-  const po = (p ?? {}) as { empresa?: unknown; grupos?: unknown };
-  const ho = (h ?? {}) as { empresa?: unknown; grupos?: unknown; feriados?: unknown };
+  const po = campos(p);
+  const ho = campos(h);
   const grupos = new Map<string, { horario: Horario; descartados: string[] }>();
-  for (const x of listaDe(ho.grupos)) {
-    const id = (x as { grupoId?: unknown }).grupoId;
-    if (typeof id === 'string' && id) grupos.set(id, leerHorario(x));
+  for (const x of items(ho.grupos)) {
+    const id = texto(campos(x).grupoId);
+    if (id) grupos.set(id, leerHorario(x));
   }
   return {
-    politicas: { empresa: leerPolitica(po.empresa), grupos: listaDe(po.grupos).flatMap((x) => leerPolitica(x) ?? []) },
+    politicas: { empresa: leerPolitica(po.empresa), grupos: items(po.grupos).flatMap((x) => leerPolitica(x) ?? []) },
     horarios: { empresa: ho.empresa ? leerHorario(ho.empresa) : null, grupos, feriados: leerFeriados(ho.feriados) },
   };
 }

@@ -1,6 +1,8 @@
 // The person-and-receipt form's rules, apart from how it is drawn: who uses the phone, which
 // group, which consents were ticked on the signed receipt, the validation order and the
 // enrollment data it hands back.
+import { campos, lista, objeto, texto, textoO } from '../../cliente/leer';
+import type { Grupo, Referencia } from '../personas';
 import { CONSTANCIA, VALIDACION, VERSION_CONSTANCIA } from './textos';
 
 export type ClaveConsentimiento = 'administracion' | 'usoApps' | 'ubicacion' | 'alojamientoFuera';
@@ -20,17 +22,12 @@ const FINALIDADES: Record<string, ClaveConsentimiento> = {
 
 export const NINGUNO: Consentimientos = { administracion: false, usoApps: false, ubicacion: false, alojamientoFuera: false };
 
-export interface Grupo {
-  id: string;
-  nombre: string;
-}
-
 // A person of the staff list as the search shows it.
 export interface EmpleadoBreve {
   id: string;
   nombre: string;
   documento: string | null;
-  grupo: Grupo | null;
+  grupo: Referencia | null;
   tieneEquipo: boolean;
 }
 
@@ -70,7 +67,6 @@ export const MIN_BUSQUEDA = 2;
 export const ESPERA_BUSQUEDA_MS = 300;
 export const LIMITE_BUSQUEDA = 6;
 
-const texto = (v: unknown): string => (typeof v === 'string' ? v : '');
 
 export function hayPersona(p: Persona): boolean {
   return p.tipo !== 'ninguna';
@@ -87,11 +83,9 @@ export function marcar(c: Consentimientos, clave: ClaveConsentimiento, valor: bo
 // The consents the country requires beyond the receipt, from the legal profile's effective
 // `consentimientosReq`; an unreadable profile requires nothing more.
 export function exigidosDelPerfil(legal: unknown): Set<ClaveConsentimiento> {
-  const efectivo = (legal as { efectivo?: { consentimientosReq?: unknown } } | null)?.efectivo;
-  const lista = Array.isArray(efectivo?.consentimientosReq) ? efectivo.consentimientosReq : [];
   const exigidos = new Set<ClaveConsentimiento>();
-  for (const f of lista) {
-    const clave = FINALIDADES[texto(f)];
+  for (const f of lista(campos(campos(legal).efectivo).consentimientosReq)) {
+    const clave = FINALIDADES[textoO(f)];
     if (clave && clave !== 'administracion') exigidos.add(clave);
   }
   return exigidos;
@@ -104,7 +98,7 @@ export function muestraGrupo(p: Persona, permitirSinAsignar: boolean): boolean {
   return p.tipo !== 'ninguna' || permitirSinAsignar;
 }
 
-export function grupoRepetido(nombre: string, grupos: readonly Grupo[]): boolean {
+export function grupoRepetido(nombre: string, grupos: readonly Pick<Grupo, 'id' | 'nombre'>[]): boolean {
   const buscado = nombre.trim().toLocaleLowerCase('es');
   return grupos.some((g) => g.nombre.trim().toLocaleLowerCase('es') === buscado);
 }
@@ -172,36 +166,18 @@ export function consentimientoValido(v: unknown): v is Consentimiento {
 
 // A staff-list item from `GET /api/empleados`, read defensively.
 export function leerEmpleado(v: unknown): EmpleadoBreve | null {
-  if (!v || typeof v !== 'object') return null;
-  const o = v as Record<string, unknown>;
-  const id = typeof o.id === 'number' ? String(o.id) : texto(o.id);
-  if (!id) return null;
-  const g = o.grupo as Record<string, unknown> | null | undefined;
-  const grupo = g && typeof g === 'object' && texto(g.id) ? { id: texto(g.id), nombre: texto(g.nombre) } : null;
+  const o = objeto(v);
+  const id = texto(o?.id);
+  if (!o || !id) return null;
+  const g = objeto(o.grupo);
+  const grupoId = texto(g?.id);
   return {
     id,
-    nombre: texto(o.nombre),
-    documento: texto(o.documento) || null,
-    grupo,
-    tieneEquipo: !!o.equipo && typeof o.equipo === 'object',
+    nombre: textoO(o.nombre),
+    documento: texto(o.documento),
+    grupo: g && grupoId ? { id: grupoId, nombre: textoO(g.nombre) } : null,
+    tieneEquipo: objeto(o.equipo) !== null,
   };
-}
-
-// The list replies answer a bare list or `{items}`.
-export function itemsDe(v: unknown): unknown[] {
-  if (Array.isArray(v)) return v;
-  const items = (v as { items?: unknown } | null)?.items;
-  return Array.isArray(items) ? items : [];
-}
-
-export function leerGrupos(v: unknown): Grupo[] {
-  const grupos: Grupo[] = [];
-  for (const g of itemsDe(v)) {
-    const o = g as Record<string, unknown> | null;
-    const id = o ? (typeof o.id === 'number' ? String(o.id) : texto(o.id)) : '';
-    if (id && o?.activo !== false) grupos.push({ id, nombre: texto(o?.nombre) });
-  }
-  return grupos;
 }
 
 // The second line of a match: its group and whether it already has a phone.

@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { apiGet, consulta, ruta } from '../../../cliente/api';
+import { campos, items } from '../../../cliente/leer';
 import { usarAccion, usarCarga } from '../../../concurrencia';
 import { fechaCorta, fechaYHora, hoyDelNegocio } from '../../../formato/fechas';
 import { Boton, Campo, Cargando, EstadoError, LineaDeError } from '../../comun';
@@ -181,8 +182,8 @@ function Uso({ equipo }: PropsDePestana) {
 // The policy in force on a device: its group's own, else the business's (`GET /api/politicas`
 // answers {empresa, grupos}).
 function politicaVigente(r: unknown, grupoId: string | null): Politica | null {
-  const o = (r && typeof r === 'object' ? r : {}) as { empresa?: unknown; grupos?: unknown };
-  const grupos = (Array.isArray(o.grupos) ? o.grupos : []).flatMap((x) => leerPolitica(x) ?? []);
+  const o = campos(r);
+  const grupos = items(o.grupos).flatMap((x) => leerPolitica(x) ?? []);
   const propia = grupoId ? grupos.find((g) => g.grupo?.id === grupoId && g.propia) : undefined;
   return propia ?? leerPolitica(o.empresa);
 }

@@ -55,7 +55,8 @@ describe('las apps', () => {
   });
 
   it('los intentos sin fecha se descartan; lo que no es instalar es abrir', () => {
-    const i = intentosDesde({ items: [{ paquete: 'a', tipo: 'INSTALAR', ocurridoAt: 't' }, { paquete: 'b', tipo: 'X', ocurridoAt: 't' }, { paquete: 'c' }] });
+    const t = '2026-03-02T10:00:00Z';
+    const i = intentosDesde({ items: [{ paquete: 'a', tipo: 'INSTALAR', ocurridoAt: t }, { paquete: 'b', tipo: 'X', ocurridoAt: t }, { paquete: 'c' }, { paquete: 'd', ocurridoAt: 'ayer' }] });
     expect(i.map((x) => x.tipo)).toEqual(['INSTALAR', 'ABRIR']);
   });
 });

@@ -1,11 +1,9 @@
 // The device page's rules: inventory values, the apps inventory, blocked attempts, the policy
 // line and the log tab's pending orders.
+import { campos, fecha, items, lista, numero, objeto, texto } from '../../../cliente/leer';
 import { type DetalleEquipo, type Equipo, etiquetaDeOrden } from '../../../modelo/equipo';
 import { TE } from './textos';
 
-type Crudo = Record<string, unknown>;
-const objeto = (v: unknown): Crudo | null => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Crudo) : null);
-const texto = (v: unknown): string | null => (typeof v === 'string' && v !== '' ? v : null);
 
 const decimal = (n: number) => n.toFixed(1).replace('.', ',');
 
@@ -53,7 +51,7 @@ export interface Inventario {
 }
 
 const LISTAS: readonly ListaApp[] = ['trabajo', 'bloqueo', 'permitida'];
-const num = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
+const num = (v: unknown) => numero(v) ?? 0;
 
 export function nombreDeCategoria(c: string): string {
   const t = c.replace(/[_-]+/g, ' ').trim();
@@ -62,25 +60,23 @@ export function nombreDeCategoria(c: string): string {
 }
 
 export function inventarioDesde(v: unknown): Inventario {
-  const r = objeto(v) ?? {};
-  const apps = (Array.isArray(r.apps) ? r.apps : []).flatMap((a): App[] => {
+  const r = campos(v);
+  const apps = lista(r.apps).flatMap((a): App[] => {
     const o = objeto(a);
     const paquete = o && texto(o.paquete);
-    const lista = o && LISTAS.find((l) => l === o.lista);
-    if (!o || !paquete || !lista) return [];
-    return [{ paquete, nombre: texto(o.nombre), version: texto(o.version) ?? (typeof o.version === 'number' ? String(o.version) : null), lista, sistema: o.sistema === true, oculta: o.oculta === true }];
+    const enLista = o && LISTAS.find((l) => l === o.lista);
+    if (!o || !paquete || !enLista) return [];
+    return [{ paquete, nombre: texto(o.nombre), version: texto(o.version), lista: enLista, sistema: o.sistema === true, oculta: o.oculta === true }];
   });
   const o = objeto(r.otras);
   let otras: Inventario['otras'] = null;
   if (o) {
-    const cats = objeto(o.porCategoria) ?? {};
-    const porCategoria = Object.entries(cats)
-      .filter((x): x is [string, number] => typeof x[1] === 'number' && Number.isFinite(x[1]))
-      .map(([c, n]) => [nombreDeCategoria(c), n] as [string, number])
+    const porCategoria = Object.entries(campos(o.porCategoria))
+      .flatMap(([c, n]): [string, number][] => (numero(n) === null ? [] : [[nombreDeCategoria(c), numero(n)!]]))
       .sort((a, b) => b[1] - a[1] || a[0].localeCompare(b[0], 'es'));
     otras = { total: num(o.total), sistema: num(o.sistema), ocultas: num(o.ocultas), porCategoria };
   }
-  return { apps, otras, vistaAt: texto(r.vistaAt) };
+  return { apps, otras, vistaAt: fecha(r.vistaAt) };
 }
 
 export function gruposDeApps(inv: Inventario): { lista: ListaApp; titulo: string; apps: App[] }[] {
@@ -103,11 +99,9 @@ export interface Intento {
 }
 
 export function intentosDesde(v: unknown): Intento[] {
-  const r = objeto(v);
-  const lista = Array.isArray(v) ? v : Array.isArray(r?.items) ? (r!.items as unknown[]) : [];
-  return lista.flatMap((a) => {
+  return items(v).flatMap((a) => {
     const o = objeto(a);
-    const ocurridoAt = o && texto(o.ocurridoAt);
+    const ocurridoAt = o && fecha(o.ocurridoAt);
     if (!o || !ocurridoAt) return [];
     return [{ paquete: texto(o.paquete), nombre: texto(o.nombre), tipo: o.tipo === 'INSTALAR' ? 'INSTALAR' : 'ABRIR', ocurridoAt } as Intento];
   });

@@ -4,6 +4,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { apiGet, consulta, ruta } from '../../../cliente/api';
 import { type ErrorApi, comoErrorApi } from '../../../cliente/errores';
+import { campos, fecha, items, objeto, texto } from '../../../cliente/leer';
 import { Secuencia } from '../../../concurrencia';
 import { fechaYHora } from '../../../formato/fechas';
 import { Boton, Cargando, EstadoError } from '../../comun';
@@ -20,20 +21,15 @@ export interface PedidoDeUbicacionHecho {
   resultado: string | null;
 }
 
-type Crudo = Record<string, unknown>;
-const texto = (v: unknown) => (typeof v === 'string' && v.trim() !== '' ? v : null);
-
 export function paginaDePedidos(r: unknown): { items: PedidoDeUbicacionHecho[]; siguiente: string | null } {
-  const o = (r && typeof r === 'object' && !Array.isArray(r) ? r : {}) as Crudo;
-  const lista = Array.isArray(r) ? r : Array.isArray(o.items) ? o.items : [];
-  const items = lista.flatMap((x): PedidoDeUbicacionHecho[] => {
-    const p = (x && typeof x === 'object' ? x : {}) as Crudo;
-    const id = texto(p.id) ?? (typeof p.id === 'number' ? String(p.id) : null);
+  const pedidos = items(r).flatMap((x): PedidoDeUbicacionHecho[] => {
+    const p = campos(x);
+    const id = texto(p.id);
     if (!id) return [];
-    const quien = p.porQuien && typeof p.porQuien === 'object' ? texto((p.porQuien as Crudo).nombre) : texto(p.porQuien);
-    return [{ id, cuando: texto(p.cuando), porQuien: quien, motivo: texto(p.motivo), motivoTexto: texto(p.motivoTexto), fueraDeJornada: p.fueraDeJornada === true, resultado: texto(p.resultado) }];
+    const quien = objeto(p.porQuien) ? texto(campos(p.porQuien).nombre) : texto(p.porQuien);
+    return [{ id, cuando: fecha(p.cuando), porQuien: quien, motivo: texto(p.motivo), motivoTexto: texto(p.motivoTexto), fueraDeJornada: p.fueraDeJornada === true, resultado: texto(p.resultado) }];
   });
-  return { items, siguiente: texto(o.siguiente) };
+  return { items: pedidos, siguiente: texto(campos(r).siguiente) };
 }
 
 export function motivoDePedido(p: Pick<PedidoDeUbicacionHecho, 'motivo' | 'motivoTexto'>): string {

@@ -3,11 +3,11 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
 import { apiGet, apiPost, ruta } from '../../../cliente/api';
-import { comoErrorApi } from '../../../cliente/errores';
+import { comoErrorApi, leerFalloDelNucleo } from '../../../cliente/errores';
 import { usarAccion, usarCarga } from '../../../concurrencia';
 import { horaMinutos, tiempoRelativo } from '../../../formato/fechas';
 import { claveDeIdempotencia } from '../../../idempotencia';
-import { enPrograma, invocar } from '../../../puente';
+import { enPrograma, invocar } from '../../../cliente/comandos';
 import { Boton, Cargando, EstadoError, LineaDeError } from '../../comun';
 import { usarPrograma } from '../../marco/contexto';
 import type { PropsDePantalla } from '../../marco/tipos';
@@ -277,7 +277,8 @@ function DatosDePosicion({ posicion, zona }: { posicion: Posicion; zona?: string
     try {
       await invocar('abrir_en_navegador', { lat: posicion.lat, lon: posicion.lon });
     } catch (e) {
-      setFalloAbrir(typeof e === 'string' ? e : null);
+      const f = leerFalloDelNucleo(e);
+      setFalloAbrir(f.forma === 'texto' ? f.texto : null);
       web();
     }
   };

@@ -1,12 +1,9 @@
 // The location screen's rules: positions and maps as the backend sends them, distances, the map
 // cache, the lost-mode request status and the LOCATE request's state machine.
+import { fecha, items, numero, objeto, texto, type Objeto } from '../../../cliente/leer';
 import { alOlvidarLaSesion } from '../../../sesion/olvidos';
 import { type DesenlaceOrden, type DetalleEquipo, MINUTOS_DE_UN_PEDIDO, MOTIVOS_UBICACION, desenlaceDeOrden } from '../../../modelo/equipo';
 
-type Crudo = Record<string, unknown>;
-const objeto = (v: unknown): Crudo | null => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Crudo) : null);
-const numero = (v: unknown): number | null => (typeof v === 'number' && Number.isFinite(v) ? v : null);
-const texto = (v: unknown): string | null => (typeof v === 'string' && v !== '' ? v : null);
 
 export interface Posicion {
   lat: number;
@@ -23,8 +20,8 @@ export function posicionDesde(v: unknown): Posicion | null {
   if (!u) return null;
   const lat = numero(u.lat);
   const lon = numero(u.lon);
-  const tomadaEn = texto(u.tomadaEn);
-  if (lat === null || lon === null || !tomadaEn || !Number.isFinite(Date.parse(tomadaEn))) return null;
+  const tomadaEn = fecha(u.tomadaEn);
+  if (lat === null || lon === null || !tomadaEn) return null;
   return { lat, lon, precisionM: numero(u.precisionM) ?? PRECISION_SIN_DATO, tomadaEn };
 }
 
@@ -149,10 +146,9 @@ export type EstadoPedidoPerdido =
   | { tipo: 'vencido' };
 
 export function estadoPedidoPerdido(respuesta: unknown, equipoId: string, ahora: number = Date.now()): EstadoPedidoPerdido {
-  const lista = Array.isArray(respuesta) ? respuesta : Array.isArray(objeto(respuesta)?.items) ? (objeto(respuesta)!.items as unknown[]) : [];
-  const mios = lista
+  const mios = items(respuesta)
     .map(objeto)
-    .filter((a): a is Crudo => !!a && a.tipo === 'EQUIPO_PERDIDO' && objeto(a.equipo)?.id === equipoId && a.propia !== false)
+    .filter((a): a is Objeto => !!a && a.tipo === 'EQUIPO_PERDIDO' && objeto(a.equipo)?.id === equipoId && a.propia !== false)
     .sort((a, b) => (Date.parse(texto(b.createdAt) ?? '') || 0) - (Date.parse(texto(a.createdAt) ?? '') || 0));
   const u = mios[0];
   if (!u) return { tipo: 'ninguno' };

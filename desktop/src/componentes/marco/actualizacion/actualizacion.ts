@@ -1,4 +1,5 @@
 // The program update offer as the page reads it, and the texts of its download progress.
+import { numero, objeto, objetos, texto, textoO } from '../../../cliente/leer';
 
 export interface Novedad {
   version: string;
@@ -15,22 +16,22 @@ export interface Oferta {
   comoSeInstala?: string;
 }
 
+// Versions and notes are texts the core wrote; a number there is a fault, not a version.
+const soloTexto = (v: unknown) => (typeof v === 'string' ? texto(v) : null);
+
 // What `buscar_actualizacion` answered: null (or anything without a version) is no update.
 export function leerOferta(v: unknown): Oferta | null {
-  if (!v || typeof v !== 'object') return null;
-  const o = v as Record<string, unknown>;
-  if (typeof o.version !== 'string' || o.version.trim() === '') return null;
-  const novedades: Novedad[] = [];
-  if (Array.isArray(o.novedades)) {
-    for (const n of o.novedades) {
-      if (!n || typeof n !== 'object') continue;
-      const x = n as Record<string, unknown>;
-      if (typeof x.version !== 'string' || typeof x.notas !== 'string') continue;
-      novedades.push({ version: x.version, fecha: typeof x.fecha === 'string' ? x.fecha : '', notas: x.notas });
-    }
-  }
-  const oferta: Oferta = { version: o.version, obligatoria: o.obligatoria === true, novedades };
-  if (typeof o.comoSeInstala === 'string' && o.comoSeInstala.trim() !== '') oferta.comoSeInstala = o.comoSeInstala;
+  const o = objeto(v);
+  const version = soloTexto(o?.version);
+  if (!o || !version) return null;
+  const novedades: Novedad[] = objetos(o.novedades).flatMap((x) => {
+    const de = soloTexto(x.version);
+    const notas = soloTexto(x.notas);
+    return de && notas ? [{ version: de, fecha: textoO(x.fecha), notas }] : [];
+  });
+  const oferta: Oferta = { version, obligatoria: o.obligatoria === true, novedades };
+  const comoSeInstala = soloTexto(o.comoSeInstala);
+  if (comoSeInstala) oferta.comoSeInstala = comoSeInstala;
   return oferta;
 }
 
@@ -40,11 +41,10 @@ export interface Progreso {
 }
 
 export function leerProgreso(v: unknown): Progreso | null {
-  if (!v || typeof v !== 'object') return null;
-  const o = v as Record<string, unknown>;
-  const bajado = typeof o.bajado === 'number' && Number.isFinite(o.bajado) && o.bajado >= 0 ? o.bajado : 0;
-  const total = typeof o.total === 'number' && Number.isFinite(o.total) && o.total > 0 ? o.total : null;
-  return { bajado, total };
+  const o = objeto(v);
+  if (!o) return null;
+  const total = numero(o.total);
+  return { bajado: Math.max(0, numero(o.bajado) ?? 0), total: total !== null && total > 0 ? total : null };
 }
 
 // The percentage when the total is known, else null.

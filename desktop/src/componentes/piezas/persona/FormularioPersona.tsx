@@ -5,6 +5,7 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
 import { apiGet, apiPost, consulta } from '../../../cliente/api';
+import { items } from '../../../cliente/leer';
 import { usarAccion, usarCarga, usarDemorado } from '../../../concurrencia';
 import { hoyDelNegocio } from '../../../formato/fechas';
 import { claveDeIdempotencia } from '../../../idempotencia';
@@ -21,9 +22,7 @@ import {
   exigidosDelPerfil,
   grupoRepetido,
   hayPersona,
-  itemsDe,
   leerEmpleado,
-  leerGrupos,
   LIMITE_BUSQUEDA,
   marcar,
   MAX_DOCUMENTO,
@@ -35,8 +34,8 @@ import {
   type DatosAlta,
   type EmpleadoBreve,
   type EstadoPersona,
-  type Grupo,
 } from '../../../modelo/persona/formulario';
+import { leerGrupo, leerGrupos, type Grupo } from '../../../modelo/personas';
 import { FORMULARIO } from '../../../modelo/persona/textos';
 import './persona.css';
 
@@ -85,7 +84,7 @@ export function FormularioPersona({ permitirSinAsignar, personaFija, inicial, te
   const base = usarCarga(
     () =>
       Promise.all([
-        apiGet('/api/grupos?activos=1').then(leerGrupos, () => null),
+        apiGet('/api/grupos?activos=1').then((r) => leerGrupos(r).filter((g) => g.activo), () => null),
         apiGet('/api/negocio/legal').catch(() => null),
       ]),
     [],
@@ -101,7 +100,7 @@ export function FormularioPersona({ permitirSinAsignar, personaFija, inicial, te
     async () => {
       const q = buscado;
       const r = await apiGet(`/api/empleados${consulta({ q, estado: 'activos', limite: LIMITE_BUSQUEDA })}`);
-      return { q, items: itemsDe(r).map(leerEmpleado).filter((e): e is EmpleadoBreve => e !== null) };
+      return { q, items: items(r).map(leerEmpleado).filter((e): e is EmpleadoBreve => e !== null) };
     },
     [buscado],
     { activa: puedeBuscar(buscado) },
@@ -145,10 +144,9 @@ export function FormularioPersona({ permitirSinAsignar, personaFija, inicial, te
     setErrorGrupo(null);
     const r = await crearGrupo.ejecutar(nombre);
     if (!r.ok) return;
-    const [g] = leerGrupos([r.valor]);
-    const nuevo = g ?? { id: '', nombre };
+    const nuevo = leerGrupo(r.valor);
     claveGrupo.current = claveDeIdempotencia();
-    if (nuevo.id) {
+    if (nuevo) {
       setGrupos((l) => [...(l ?? []), nuevo]);
       setEstado((e) => ({ ...e, grupoId: nuevo.id }));
     }

@@ -3,7 +3,7 @@
 export { FormularioPersona } from './FormularioPersona';
 export type { PropsDelFormulario, ResultadoDelFormulario } from './FormularioPersona';
 export { consentimientoValido, datosDelAlta, ESTADO_INICIAL, leerEmpleado, validar } from '../../../modelo/persona/formulario';
-export type { Consentimiento, Consentimientos, DatosAlta, EmpleadoBreve, EstadoPersona, Grupo, Persona } from '../../../modelo/persona/formulario';
+export type { Consentimiento, Consentimientos, DatosAlta, EmpleadoBreve, EstadoPersona, Persona } from '../../../modelo/persona/formulario';
 export { documentoConstancia, fechaImpresa, lineaDelEquipo } from '../../../modelo/persona/constancia';
 export type { DatosConstancia } from '../../../modelo/persona/constancia';
 export { CONSTANCIA, FORMULARIO, VALIDACION, VERSION_CONSTANCIA } from '../../../modelo/persona/textos';
