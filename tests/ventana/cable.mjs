@@ -161,20 +161,26 @@ export async function entrar(s, correo = DUENO) {
 //     Node runs the `before` hooks of a file's top level all at once, not one after another: a
 //     set-up that needs the window goes here, or in a `before` of a `describe` around them.
 //   agente: the simulated agent registers at this stand-in (VANTEL_ADB_SERVIDOR).
-//   vigilante, programa: abrirPrograma's. argumentosDelServidor: more switches of the stand-in.
-// Gives b: {carpeta, servidor, cable, s, configuracion(), pedir(ruta), consultar(sql)}; `s` and
-// the rest are there once the set-up has run.
-export function ventanaDePrueba(nombre, { escenario = null, entrarComo = DUENO, preparar = null, luego = null, agente = false, vigilante = true, programa, argumentosDelServidor = [] } = {}) {
-  const b = { ...carpetaDePrueba(nombre) };
+//   servidor(b): starts the stand-in another way (arrancarServidor with `argumentosDelServidor`
+//     by default). vigilante, programa (or a function of b giving it): abrirPrograma's.
+// Gives b: {carpeta, servidor, cable, s, sesiones, configuracion(), pedir(ruta), consultar(sql)};
+// `s` and the rest are there once the set-up has run. `sesiones`: other windows the tests opened
+// (a program that restarted itself), closed first with the rest.
+export function ventanaDePrueba(
+  nombre,
+  { escenario = null, entrarComo = DUENO, preparar = null, luego = null, agente = false, vigilante = true, programa, servidor = null, argumentosDelServidor = [] } = {},
+) {
+  const b = { ...carpetaDePrueba(nombre), sesiones: [] };
   before(async () => {
-    b.servidor = await arrancarServidor(b.carpeta, argumentosDelServidor);
+    b.servidor = await (servidor ? servidor(b) : arrancarServidor(b.carpeta, argumentosDelServidor));
     b.cable = escenario ? prepararCable(b.carpeta, escenario) : { entorno: {}, llamadas: () => [] };
     const entorno = { ...(agente ? { VANTEL_ADB_SERVIDOR: b.servidor.url } : {}), ...((await preparar?.(b)) ?? {}) };
-    b.s = await abrirPrograma({ carpeta: b.carpeta, servidor: b.servidor, cable: b.cable, entorno, programa, vigilante });
+    b.s = await abrirPrograma({ carpeta: b.carpeta, servidor: b.servidor, cable: b.cable, entorno, programa: typeof programa === 'function' ? programa(b) : programa, vigilante });
     if (entrarComo) await entrar(b.s, entrarComo);
     await luego?.(b);
   });
   after(async () => {
+    for (const otra of b.sesiones.reverse()) await cerrarPrograma(otra);
     await cerrarPrograma(b.s);
     await b.servidor?.cerrar();
     b.borrar();

@@ -3,7 +3,7 @@
 // call through dbus-send) and the default opener (xdg-open) are stand-ins first on PATH that
 // write down what they were asked, so the test sees what the desktop would have been told.
 import assert from 'node:assert/strict';
-import { rmSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 
