@@ -1,6 +1,7 @@
-// What the cable tests of the real window share: the stand-in backend, the simulated adb with a
+// What the tests of the real window share: the stand-in backend, the simulated adb with a
 // scenario the test moves on by creating files, the program started against both with its phone
-// watcher on, a signed-in operator, and the operator's clicks and keys through WebDriver.
+// watcher on, a signed-in operator, all of it as one file's bench (`ventanaDePrueba`), and the
+// operator's clicks and keys through WebDriver.
 import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
@@ -151,9 +152,9 @@ export async function entrar(s, correo = DUENO) {
 
 // One test file's bench in the real window, set up before its tests and taken down after them: a
 // folder of its own, a fresh stand-in with the demo data, the simulated adb playing `escenario`
-// (prepararCable's; none: the suite's empty cable), the program's window under the display and
-// session bus the suite gives, and the operator signed in as `entrarComo` (null: the window stays
-// on the sign-in screen).
+// (prepararCable's; none: the suite's empty cable), the program's window on the suite's display
+// (on a session bus of no one, as abrirPrograma starts it), and the operator signed in as
+// `entrarComo` (null: the window stays on the sign-in screen).
 //   preparar(b): runs once the stand-in and the cable are there, before the window opens; what it
 //     returns is added to the program's environment (another server's address, LANG…). Programs
 //     of its own go first on PATH through escritorioDePrueba(b.carpeta, b.cable.entorno, …).
