@@ -58,11 +58,11 @@ function matarGrupo(hijo, senal) {
 // Starts one stand-in and resolves once it listens.
 //   datos: its data folder (made when missing); sembrar: 'demo' | 'vacio';
 //   segundoFactorOpcional: skip the forced second-factor set-up (the sign-in tests turn it off);
-//   pagina: the built page, for the browser mode; argumentos: more switches.
+//   pagina: the built page, for the browser mode; argumentos: more switches; binario: another
+//   build of it than binarioDelSimulado()'s.
 // Gives {url, datos, cuentas (the demo accounts, {} unless seeded with them), clave, errores(),
 // simulado(ruta, cuerpo), cerrar()}.
-export async function arrancarSimulado({ datos, sembrar = 'demo', segundoFactorOpcional = true, pagina = null, argumentos = [] }) {
-  const binario = binarioDelSimulado();
+export async function arrancarSimulado({ datos, sembrar = 'demo', segundoFactorOpcional = true, pagina = null, argumentos = [], binario = binarioDelSimulado() }) {
   if (!existsSync(binario)) throw new Error(`falta el servidor simulado en ${binario} (cmake --build --preset dev)`);
   mkdirSync(datos, { recursive: true });
   const args = ['--datos', datos, '--puerto', '0', '--sembrar', sembrar];
