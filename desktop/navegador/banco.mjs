@@ -3,14 +3,11 @@
 // and the screenshots under build/capturas/. See desktop/src/COMO-AGREGAR-UNA-PANTALLA.md.
 // While a secrets sweep runs (scripts/pruebas), the stand-in's stderr, the page's console and
 // every download go to it (tests/apoyo/secretos.mjs; a test registers there what it types).
-import { spawn } from 'node:child_process';
 import { createHmac } from 'node:crypto';
 import { appendFileSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { once } from 'node:events';
 import { afterEach, beforeEach } from 'node:test';
 import os from 'node:os';
 import path from 'node:path';
-import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
 
 import AxeBuilder from '@axe-core/playwright';
@@ -18,6 +15,7 @@ import { chromium } from 'playwright-core';
 
 import { TAMANOS, errorDeDisposicion, revisarDisposicion } from '../../tests/apoyo/disposicion.mjs';
 import { archivoParaElBarrido, secreto } from '../../tests/apoyo/secretos.mjs';
+import { arrancarSimulado, CLAVE_DEMO, CUENTAS_DEMO } from '../../tests/apoyo/servidor-simulado.mjs';
 
 // A test's tabs close when it ends: left open, each keeps refreshing and redrawing for the rest
 // of the file, and on a small machine a file's later tests ran slow enough to time out. Tabs a
@@ -37,29 +35,12 @@ const aqui = path.dirname(fileURLToPath(import.meta.url));
 export const RAIZ = path.resolve(aqui, '../..');
 
 // The demo accounts of `--sembrar demo` (every password is CLAVE_DEMO).
-export const CLAVE_DEMO = 'vantel-demo';
-export const USUARIOS = {
-  DUENO: 'dueno@vantel-demo.test',
-  ADMIN: 'admin@vantel-demo.test',
-  RRHH: 'rrhh@vantel-demo.test',
-  SUPERVISOR: 'supervisor@vantel-demo.test',
-  AUDITOR: 'auditor@vantel-demo.test',
-  EMPLEADO: 'empleado@vantel-demo.test',
-  SOPORTE_DOLVAR: 'soporte@vantel-demo.test',
-  DOS_EMPRESAS: 'dos-empresas@vantel-demo.test',
-  DOS_PASOS: 'dos-pasos@vantel-demo.test',
-  PENDIENTE: 'pendiente@vantel-demo.test',
-  SUSPENDIDA: 'suspendida@vantel-demo.test',
-};
+export { CLAVE_DEMO };
+export const USUARIOS = CUENTAS_DEMO;
 export const SECRETO_DOS_PASOS = 'JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP';
 
 export const ANCHO = 1100;
 export const ALTO = 720;
-
-function binarioDelSimulado() {
-  if (process.env.VANTEL_SERVIDOR_SIMULADO) return process.env.VANTEL_SERVIDOR_SIMULADO;
-  return path.join(RAIZ, 'build/tools/servidor-simulado/servidor-simulado');
-}
 
 // The built page: the build's own (build/pagina), else desktop/dist.
 function paginaConstruida() {
@@ -85,45 +66,32 @@ export function totp(secreto, ahoraMs = Date.now(), paso = 0) {
   return String(n % 1_000_000).padStart(6, '0');
 }
 
-async function primeraLinea(flujo) {
-  const lineas = readline.createInterface({ input: flujo });
-  for await (const linea of lineas) {
-    lineas.close();
-    return linea;
-  }
-  throw new Error('el servidor simulado terminó sin decir su dirección');
-}
-
 // Starts a stand-in and a browser for one test file.
 //   sembrar: 'demo' | 'vacio'; segundoFactorOpcional: skip the forced second-factor set-up
 //   (true by default; the sign-in tests turn it off); argumentos: more switches.
 export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = true, argumentos = [] } = {}) {
-  const binario = binarioDelSimulado();
-  if (!existsSync(binario)) throw new Error(`falta el servidor simulado en ${binario} (cmake --build --preset dev)`);
   const pagina = paginaConstruida();
   if (!existsSync(path.join(pagina, 'index.html'))) throw new Error(`falta la página construida en ${pagina}`);
   const carpeta = mkdtempSync(path.join(os.tmpdir(), 'vantel-navegador-'));
-  const args = ['--datos', carpeta, '--puerto', '0', '--sembrar', sembrar, '--pagina', pagina, ...argumentos];
-  if (segundoFactorOpcional) args.push('--segundo-factor-opcional');
-  const errores = [];
-  const capturaDelServidor = archivoParaElBarrido('servidor-simulado.stderr');
-  const hijo = spawn(binario, args, { stdio: ['pipe', 'pipe', 'pipe'] });
-  hijo.stderr.on('data', (d) => {
-    errores.push(String(d));
-    if (errores.length > 200) errores.shift();
-    if (capturaDelServidor) appendFileSync(capturaDelServidor, d, { mode: 0o600 });
-  });
-  let url;
+  let servidor;
   try {
-    url = JSON.parse(await primeraLinea(hijo.stdout)).url;
+    servidor = await arrancarSimulado({ datos: carpeta, sembrar, segundoFactorOpcional, pagina, argumentos });
   } catch (e) {
-    hijo.kill('SIGKILL');
-    throw new Error(`el servidor simulado no arrancó: ${e.message}\n${errores.join('')}`);
+    rmSync(carpeta, { recursive: true, force: true });
+    throw e;
   }
-  const navegador = await chromium.launch({
-    executablePath: process.env.VANTEL_CHROMIUM || '/usr/bin/chromium',
-    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-  });
+  const { url } = servidor;
+  let navegador;
+  try {
+    navegador = await chromium.launch({
+      executablePath: process.env.VANTEL_CHROMIUM || '/usr/bin/chromium',
+      args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+    });
+  } catch (e) {
+    await servidor.cerrar();
+    rmSync(carpeta, { recursive: true, force: true });
+    throw e;
+  }
   const paginas = new Map();
   // The page's console and downloads, for the secrets sweep; copies finish before the browser closes.
   const capturaDeLaConsola = archivoParaElBarrido('pagina.consola');
@@ -142,7 +110,7 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
     url,
     carpeta,
     navegador,
-    errores: () => errores.join(''),
+    errores: servidor.errores,
 
     // A new browser tab (its own cookies) at 1100 × 720, on the page, recording what it asks.
     // `idioma`: the browser's locale (the page must not depend on it).
@@ -231,10 +199,9 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
 
     // A stand-in switch: POST /simulado/<ruta> (demora, reloj, version-minima).
     async simulado(ruta, cuerpo) {
-      const r = await fetch(`${url}/simulado/${ruta}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(cuerpo) });
-      if (!r.ok) throw new Error(`/simulado/${ruta}: ${r.status} ${await r.text()}`);
+      const r = await servidor.simulado(ruta, cuerpo);
       if (ruta === 'reloj' && typeof cuerpo?.segundos === 'number') adelantoMs += cuerpo.segundos * 1000;
-      return r.json().catch(() => null);
+      return r;
     },
 
     // The stand-in's "now" (ms), moved by /simulado/reloj.
@@ -329,13 +296,7 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
       // A download that never ends must not keep the bench open.
       await Promise.race([Promise.all(copias), new Promise((r) => setTimeout(r, 10_000))]);
       await navegador.close().catch(() => {});
-      if (hijo.exitCode === null && hijo.signalCode === null) {
-        hijo.stdin.end();
-        const fin = once(hijo, 'exit');
-        const reloj = setTimeout(() => hijo.kill('SIGKILL'), 5000);
-        await fin;
-        clearTimeout(reloj);
-      }
+      await servidor.cerrar();
       rmSync(carpeta, { recursive: true, force: true });
     },
   };

@@ -16,10 +16,10 @@
 //
 // Without a sweep (VANTEL_SECRETOS_DE_PRUEBA unset) registering and saving do nothing.
 // The stand-in backend registers by itself every token, pass, ticket, mail code, TOTP secret,
-// recovery code and password it hands out or accepts (tools/servidor-simulado/README.md), and the
-// benches (desktop/navegador/banco.mjs, tests/ventana/cable.mjs) capture its stderr, the
-// program's, the page's console and the downloads: a test only registers what it makes up or
-// reads itself. The demo accounts' password `vantel-demo`, the demo TOTP secret and DEMO-000x
+// recovery code and password it hands out or accepts (tools/servidor-simulado/README.md); its
+// launcher (tests/apoyo/servidor-simulado.mjs) captures its stderr, and the benches
+// (desktop/navegador/banco.mjs, tests/ventana/webdriver.mjs) the program's, the page's console and
+// the downloads: a test only registers what it makes up or reads itself. The demo accounts' password `vantel-demo`, the demo TOTP secret and DEMO-000x
 // codes are public (README, the stand-in's banner) and part of every demo e-mail address, so
 // they are never registered.
 import { appendFileSync, mkdirSync, writeFileSync } from 'node:fs';

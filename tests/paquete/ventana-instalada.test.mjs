@@ -6,31 +6,28 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { ofrecer, versionMinima } from '../ventana/actualizacion.mjs';
-import { abrirPrograma, arrancarServidor, carpetaDePrueba, cerrarPrograma, CLAVE_DEMO, DUENO, esperarTexto, tecla } from '../ventana/cable.mjs';
+import { CLAVE_DEMO, DUENO, esperarTexto, tecla, ventanaDePrueba } from '../ventana/cable.mjs';
 
 const instalado = process.env.VANTEL_PROGRAMA_INSTALADO;
 const entrada = process.env.VANTEL_ENTRADA_INSTALADA;
 const capturas = process.env.VANTEL_CAPTURAS;
 const ESCAPE = '\uE00C';
 
-let carpeta;
-let servidor;
 let s;
-before(async () => {
-  assert.ok(instalado && entrada, 'falta VANTEL_PROGRAMA_INSTALADO o VANTEL_ENTRADA_INSTALADA');
-  carpeta = carpetaDePrueba('paquete-ventana');
-  servidor = await arrancarServidor(carpeta.carpeta);
-  await ofrecer(servidor, { modo: 'obligatoria', version: '1.1.0' });
-  await versionMinima(servidor, '1.1.0');
-  s = await abrirPrograma({ carpeta: carpeta.carpeta, servidor, cable: { entorno: {} }, programa: instalado });
-});
-after(async () => {
-  await cerrarPrograma(s);
-  await servidor?.cerrar();
-  carpeta?.borrar();
+const b = ventanaDePrueba('paquete-ventana', {
+  entrarComo: null,
+  programa: instalado,
+  preparar: async (b) => {
+    assert.ok(instalado && entrada, 'falta VANTEL_PROGRAMA_INSTALADO o VANTEL_ENTRADA_INSTALADA');
+    await ofrecer(b.servidor, { modo: 'obligatoria', version: '1.1.0' });
+    await versionMinima(b.servidor, '1.1.0');
+  },
+  luego: (b) => {
+    s = b.s;
+  },
 });
 
 async function capturar(nombre) {

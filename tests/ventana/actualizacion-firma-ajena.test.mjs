@@ -5,29 +5,22 @@
 import assert from 'node:assert/strict';
 import { lstatSync, readdirSync } from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { ofrecer, prepararActualizacion, resumen } from './actualizacion.mjs';
-import { abrirPrograma, carpetaDePrueba, cerrarPrograma, clic, DUENO, entrar, esperarTexto } from './cable.mjs';
+import { ofrecer, resumen, ventanaDeActualizacion } from './actualizacion.mjs';
+import { clic, DUENO, entrar, esperarTexto } from './cable.mjs';
 
 const FALLO = 'No se pudo instalar la versión nueva. Revisá el internet y volvé a intentar.';
 
-let carpeta;
-let preparada;
-let s;
-before(async () => {
-  carpeta = carpetaDePrueba('actualizacion-firma-ajena');
-  preparada = await prepararActualizacion(carpeta.carpeta, { nueva: '1.0.1', firmaAjena: true });
-  await ofrecer(preparada.servidor, { modo: 'opcional', version: '1.0.1', bytesPorSegundo: Math.ceil(preparada.tamano / 2) });
-  s = await abrirPrograma({ carpeta: carpeta.carpeta, servidor: preparada.servidor, cable: { entorno: {} }, programa: preparada.programa });
-});
-after(async () => {
-  await cerrarPrograma(s);
-  await preparada?.servidor.cerrar();
-  carpeta?.borrar();
+const b = ventanaDeActualizacion('actualizacion-firma-ajena', {
+  firmaAjena: true,
+  preparar: async (b) => {
+    await ofrecer(b.servidor, { modo: 'opcional', version: '1.0.1', bytesPorSegundo: Math.ceil(b.preparada.tamano / 2) });
+  },
 });
 
 test('un paquete que no verifica termina en el aviso de fallo y la versión instalada sigue andando', async () => {
+  const { s, preparada } = b;
   const instalado = resumen(preparada.programa);
   const pid = s.programa().pid;
   await entrar(s, DUENO);

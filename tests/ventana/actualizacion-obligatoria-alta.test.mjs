@@ -3,43 +3,25 @@
 // mandatory update, but the dialog waits until the run has ended; then it covers the outcome
 // screen, cannot be closed, and installs; the program comes back as the new version, signed in.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { antesDeInstalar, consultas, lineaDeVersion, ofrecer, prepararActualizacion, versionMinima } from './actualizacion.mjs';
+import { antesDeInstalar, consultas, lineaDeVersion, ofrecer, ventanaDeActualizacion, versionMinima } from './actualizacion.mjs';
 import { listo, llenarYTerminar } from './alta-apoyo.mjs';
-import { abrirPrograma, carpetaDePrueba, cerrarPrograma, clic, dormir, entrar, esperarTexto, pantalla, prepararCable, tecla, textoVisible } from './cable.mjs';
+import { clic, DUENO, dormir, esperarTexto, pantalla, tecla, textoVisible } from './cable.mjs';
 
 const ESCAPE = '\uE00C';
 
-let carpeta;
-let cable;
-let preparada;
-let s;
-let nueva;
-before(async () => {
-  carpeta = carpetaDePrueba('actualizacion-obligatoria-alta');
-  preparada = await prepararActualizacion(carpeta.carpeta, { nueva: '1.0.1' });
+const b = ventanaDeActualizacion('actualizacion-obligatoria-alta', {
   // The agent's install takes a few seconds, long enough to start the refusal in the middle of it.
-  cable = prepararCable(carpeta.carpeta, { telefonos: [listo('OBL1GA')], comandos: [{ args: ['-s', '*', 'install', '**'], demora: 4 }] });
-  s = await abrirPrograma({
-    carpeta: carpeta.carpeta,
-    servidor: preparada.servidor,
-    cable,
-    programa: preparada.programa,
-    entorno: { VANTEL_ADB_SERVIDOR: preparada.servidor.url },
-  });
-  await entrar(s);
-});
-after(async () => {
-  await cerrarPrograma(nueva);
-  await cerrarPrograma(s);
-  await preparada?.servidor.cerrar();
-  carpeta?.borrar();
+  escenario: { telefonos: [listo('OBL1GA')], comandos: [{ args: ['-s', '*', 'install', '**'], demora: 4 }] },
+  agente: true,
+  entrarComo: DUENO,
 });
 
 const dialogo = (s) => s.ejecutar('return document.querySelector(".dialogo-actualizacion")?.innerText ?? null');
 
 test('la actualización obligatoria espera a que termine el alta en curso, después se muestra y se instala', async () => {
+  const { s, preparada, cable } = b;
   await llenarYTerminar(s, 'Caja 7', null);
   await s.esperar(async () => (await pantalla(s)) === 'instalando', 20_000);
   // Past the ticket, the agent is being installed on the phone.
@@ -66,10 +48,10 @@ test('la actualización obligatoria espera a que termine el alta en curso, despu
   await dormir(500);
   assert.notEqual(await dialogo(s), null, 'Escape no la cierra');
 
-  const instalacion = antesDeInstalar(s, preparada);
+  const instalacion = antesDeInstalar(b);
   await clic(s, 'Actualizar ahora');
   await esperarTexto(s, 'Descargando, ');
-  nueva = await instalacion.vuelta();
+  const nueva = await instalacion.vuelta();
   await nueva.esperar(() => nueva.ejecutar('return !!document.querySelector("main[data-pantalla]")'), 60_000);
   assert.match(await lineaDeVersion(nueva), /^Vantel 1\.0\.1 · /);
 });

@@ -3,34 +3,24 @@
 // covers the sign-in screen with no way to close it; installing it brings the program back as the
 // new version.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { antesDeInstalar, consultas, lineaDeVersion, ofrecer, prepararActualizacion, versionMinima } from './actualizacion.mjs';
-import { abrirPrograma, carpetaDePrueba, cerrarPrograma, CLAVE_DEMO, clic, DUENO, esperarTexto, tecla, textoVisible } from './cable.mjs';
+import { antesDeInstalar, consultas, lineaDeVersion, ofrecer, ventanaDeActualizacion, versionMinima } from './actualizacion.mjs';
+import { CLAVE_DEMO, clic, DUENO, esperarTexto, tecla, textoVisible } from './cable.mjs';
 
 const ESCAPE = '\uE00C';
 
-let carpeta;
-let preparada;
-let s;
-let nueva;
-before(async () => {
-  carpeta = carpetaDePrueba('actualizacion-obligatoria-entrada');
-  preparada = await prepararActualizacion(carpeta.carpeta, { nueva: '1.0.1' });
-  await ofrecer(preparada.servidor, { modo: 'obligatoria', version: '1.0.1', bytesPorSegundo: Math.ceil(preparada.tamano / 2) });
-  await versionMinima(preparada.servidor, '1.0.1');
-  s = await abrirPrograma({ carpeta: carpeta.carpeta, servidor: preparada.servidor, cable: { entorno: {} }, programa: preparada.programa });
-});
-after(async () => {
-  await cerrarPrograma(nueva);
-  await cerrarPrograma(s);
-  await preparada?.servidor.cerrar();
-  carpeta?.borrar();
+const b = ventanaDeActualizacion('actualizacion-obligatoria-entrada', {
+  preparar: async (b) => {
+    await ofrecer(b.servidor, { modo: 'obligatoria', version: '1.0.1', bytesPorSegundo: Math.ceil(b.preparada.tamano / 2) });
+    await versionMinima(b.servidor, '1.0.1');
+  },
 });
 
 const dialogo = (s) => s.ejecutar('return document.querySelector(".dialogo-actualizacion")?.innerText ?? null');
 
 test('la versión rechazada al entrar muestra la actualización obligatoria sobre la entrada, sin cerrarse, y se instala', async () => {
+  const { s, preparada } = b;
   await esperarTexto(s, 'Entrá a Vantel');
   // No check runs on the sign-in screen by itself.
   assert.equal(await consultas(preparada.servidor), 0);
@@ -56,10 +46,10 @@ test('la versión rechazada al entrar muestra la actualización obligatoria sobr
   await new Promise((r) => setTimeout(r, 500));
   assert.notEqual(await dialogo(s), null, 'Escape no la cierra');
 
-  const instalacion = antesDeInstalar(s, preparada);
+  const instalacion = antesDeInstalar(b);
   await clic(s, 'Actualizar ahora');
   await esperarTexto(s, 'Descargando, ');
-  nueva = await instalacion.vuelta();
+  const nueva = await instalacion.vuelta();
   // The server takes the new version: the operator signs in there, and it names itself.
   await esperarTexto(nueva, 'Entrá a Vantel');
   await nueva.escribir('input[type="email"]', DUENO);

@@ -4,35 +4,25 @@
 // signed in.
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { antesDeInstalar, lineaDeVersion, ofrecer, prepararActualizacion } from './actualizacion.mjs';
-import { abrirPrograma, carpetaDePrueba, cerrarPrograma, clic, DUENO, entrar, esperarTexto, pantalla, textoVisible } from './cable.mjs';
+import { antesDeInstalar, lineaDeVersion, ofrecer, ventanaDeActualizacion } from './actualizacion.mjs';
+import { clic, DUENO, entrar, esperarTexto, pantalla, textoVisible } from './cable.mjs';
 
-let carpeta;
-let preparada;
-let s;
-let nueva;
-before(async () => {
-  carpeta = carpetaDePrueba('actualizacion-opcional');
-  preparada = await prepararActualizacion(carpeta.carpeta, { nueva: '1.0.1' });
+const b = ventanaDeActualizacion('actualizacion-opcional', {
   // About four seconds of download, so its progress can be seen.
-  await ofrecer(preparada.servidor, {
-    modo: 'opcional',
-    version: '1.0.1',
-    novedades: [{ version: '1.0.1', fecha: '2026-12-20', notas: 'La lista de teléfonos carga más rápido.' }],
-    bytesPorSegundo: Math.ceil(preparada.tamano / 4),
-  });
-  s = await abrirPrograma({ carpeta: carpeta.carpeta, servidor: preparada.servidor, cable: { entorno: {} }, programa: preparada.programa });
-});
-after(async () => {
-  await cerrarPrograma(nueva);
-  await cerrarPrograma(s);
-  await preparada?.servidor.cerrar();
-  carpeta?.borrar();
+  preparar: async (b) => {
+    await ofrecer(b.servidor, {
+      modo: 'opcional',
+      version: '1.0.1',
+      novedades: [{ version: '1.0.1', fecha: '2026-12-20', notas: 'La lista de teléfonos carga más rápido.' }],
+      bytesPorSegundo: Math.ceil(b.preparada.tamano / 4),
+    });
+  },
 });
 
 test('la banda ofrece la versión nueva, el diálogo la baja con su avance y el programa vuelve en esa versión con su sesión', async () => {
+  const { s, preparada } = b;
   await entrar(s, DUENO);
   await esperarTexto(s, 'Vantel 1.0.1 ya está listo', 30_000);
   await esperarTexto(s, 'La lista de teléfonos carga más rápido. Se instala en un par de minutos y Vantel se vuelve a abrir solo.');
@@ -49,7 +39,7 @@ test('la banda ofrece la versión nueva, el diálogo la baja con su avance y el 
       if (l && window.__lineas.at(-1) !== l) window.__lineas.push(l);
     }).observe(document.body, { subtree: true, childList: true, characterData: true });
     return true;`);
-  const instalacion = antesDeInstalar(s, preparada);
+  const instalacion = antesDeInstalar(b);
   await clic(s, 'Actualizar ahora');
 
   // The download is under way: a percentage (the size is announced) and a bar that fills.
@@ -80,7 +70,7 @@ test('la banda ofrece la versión nueva, el diálogo la baja con su avance y el 
   assert.ok(porcentajes.at(-1) <= 100);
 
   // The program is now the package, and it came back from it where it was, signed in.
-  nueva = await instalacion.vuelta();
+  const nueva = await instalacion.vuelta();
   await nueva.esperar(() => nueva.ejecutar('return !!document.querySelector("main[data-pantalla]")'), 60_000);
   assert.notEqual(await pantalla(nueva), null);
   assert.ok(!(await textoVisible(nueva)).includes('Entrá a Vantel'));

@@ -9,7 +9,7 @@ import { chmodSync, copyFileSync, lstatSync, mkdirSync, readFileSync, symlinkSyn
 import path from 'node:path';
 
 import { claveDePrueba, reemplazar } from '../apoyo/clave-de-prueba.mjs';
-import { arrancarServidor, clic } from './cable.mjs';
+import { arrancarServidor, clic, ventanaDePrueba } from './cable.mjs';
 import { binario, Sesion } from './webdriver.mjs';
 
 // A build setting of the program under test, from its build folder's CMake cache.
@@ -66,6 +66,18 @@ export async function prepararActualizacion(carpeta, { nueva = '1.0.1', firmaAje
   return { servidor, programa, instalacion, version, paquete, tamano: readFileSync(paquete).length };
 }
 
+// An update test file's bench (ventanaDePrueba's, its options too): the installation and
+// package of `nueva` in its folder, the stand-in that offers it, and the installed program in the
+// window, left on the sign-in screen unless `entrarComo` says. `b.preparada` is what
+// prepararActualizacion gave.
+export const ventanaDeActualizacion = (nombre, { nueva = '1.0.1', firmaAjena = false, ...opciones } = {}) =>
+  ventanaDePrueba(nombre, {
+    entrarComo: null,
+    ...opciones,
+    servidor: async (b) => (b.preparada = await prepararActualizacion(b.carpeta, { nueva, firmaAjena })).servidor,
+    programa: (b) => b.preparada.programa,
+  });
+
 async function simulado(servidor, ruta, cuerpo) {
   const r = await fetch(`${servidor.url}${ruta}`, {
     method: cuerpo ? 'POST' : 'GET',
@@ -108,11 +120,12 @@ async function volverAlPrograma(direccion, ms = 60_000) {
   }
 }
 
-// Takes note of the running program (`s`) before its installation starts; `vuelta()` then waits
-// until the package's files are in place of the installed ones (the links to this build became the
-// package's own files) and the program came back from them, and gives the session with the
-// program that returned.
-export function antesDeInstalar(s, preparada) {
+// Takes note of the bench's running program before its installation starts; `vuelta()` then
+// waits until the package's files are in place of the installed ones (the links to this build
+// became the package's own files) and the program came back from them, and gives the session with
+// the program that returned (closed with the bench).
+export function antesDeInstalar(b) {
+  const { s, preparada } = b;
   const direccion = direccionDeAutomatizacion(s.programa().pid);
   const antes = resumen(preparada.programa);
   return {
@@ -126,6 +139,7 @@ export function antesDeInstalar(s, preparada) {
         }
       }
       const nueva = await volverAlPrograma(direccion);
+      b.sesiones.push(nueva);
       await nueva.esperar(() => nueva.ejecutar('return !!document.querySelector("main[data-pantalla], h1")'), 60_000);
       return nueva;
     },

@@ -4,13 +4,11 @@
 // stand-in as the program's session sees it, its database, the ticket the phone was handed, the
 // page's clock).
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { after, before } from 'node:test';
 
 import { secreto } from '../apoyo/secretos.mjs';
-import { abrirPrograma, arrancarServidor, carpetaDePrueba, clic, dormir, entrar, escribir, esperarTexto, marcar, pantalla, prepararCable, textoVisible } from './cable.mjs';
+import { clic, dormir, escribir, esperarTexto, marcar, pantalla, textoVisible, ventanaDePrueba } from './cable.mjs';
 
 export const MOTO = {
   'ro.product.manufacturer': 'motorola',
@@ -31,38 +29,9 @@ export const listo = (serial, extra = {}) => ({
   ...extra,
 });
 
-// The stand-in as the program's own session sees it (the token the core saved).
-async function delServidor(carpeta, servidor, ruta) {
-  const archivo = path.join(carpeta, 'config', 'work.dolvar.vantel', 'configuracion.json');
-  const token = secreto('token-de-sesion', JSON.parse(readFileSync(archivo, 'utf8')).sesion.token);
-  const r = await fetch(servidor.url + ruta, { headers: { Authorization: `Bearer ${token}` } });
-  assert.ok(r.ok, `${ruta}: ${r.status}`);
-  return r.json();
-}
-
 // One program against a fresh stand-in, with the simulated agent registering there. `escenario`
 // is the simulated adb's scenario, or a function of `archivo(nombre)` for its time-line.
-export function banco(nombre, escenario) {
-  const b = { ...carpetaDePrueba(nombre) };
-  before(async () => {
-    b.servidor = await arrancarServidor(b.carpeta);
-    b.cable = prepararCable(b.carpeta, escenario);
-    b.s = await abrirPrograma({ carpeta: b.carpeta, servidor: b.servidor, cable: b.cable, entorno: { VANTEL_ADB_SERVIDOR: b.servidor.url } });
-    await entrar(b.s);
-  });
-  after(async () => {
-    await b.s?.cerrar();
-    await b.servidor?.cerrar();
-    b.borrar();
-  });
-  b.pedir = (ruta) => delServidor(b.carpeta, b.servidor, ruta);
-  // A read of the stand-in's own database, as rows of objects.
-  b.consultar = (sql) => {
-    const salida = execFileSync('sqlite3', ['-readonly', '-json', path.join(b.carpeta, 'servidor', 'vantel.sqlite'), sql], { encoding: 'utf8' });
-    return salida.trim() ? JSON.parse(salida) : [];
-  };
-  return b;
-}
+export const banco = (nombre, escenario) => ventanaDePrueba(nombre, { escenario, agente: true });
 
 // Ticks a box and makes sure it stays ticked.
 async function marcado(s, etiqueta) {

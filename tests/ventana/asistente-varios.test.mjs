@@ -1,64 +1,19 @@
-// The enrollment assistant in the real window (several phones and the checks before the run), against the stand-in backend and the simulated
-// adb: a new phone that shows up unauthorised, gets authorised, finishes its factory welcome and
-// loses its last account, walked from the detection dialog to the end of the guide; and two
-// phones on the cable with problems found just before the run.
+// The enrollment assistant in the real window with two ready phones on the cable, against the
+// stand-in backend and the simulated adb: the guide opens on its last step, the run asks which
+// phone, and the checks before the run find what is wrong with it.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
-import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import {
-  abrirPrograma,
-  arrancarServidor,
-  carpetaDePrueba,
-  cerrarPrograma,
-  clic,
-  dormir,
-  entrar,
-  escribir,
-  esperarTexto,
-  esSondeoDelAsistente,
-  marcar,
-  pantalla,
-  prepararCable,
-  tecla,
-  TECLAS,
-  textoVisible,
-} from './cable.mjs';
-
-const MOTO = {
-  'ro.product.manufacturer': 'motorola',
-  'ro.product.model': 'moto g54 5G',
-  'ro.build.version.release': '14',
-  'sys.usb.state': 'mtp,adb',
-};
-
-const textoDelPdf = (archivo) => execFileSync('pdftotext', ['-layout', archivo, '-']).toString().replace(/\s+/g, ' ');
+import { listo } from './alta-apoyo.mjs';
+import { clic, escribir, esperarTexto, marcar, pantalla, textoVisible, ventanaDePrueba } from './cable.mjs';
 
 describe('dos teléfonos listos y problemas antes del alta', () => {
-  const { carpeta, borrar } = carpetaDePrueba('asistente-varios');
-  let servidor;
-  let s;
-  before(async () => {
-    servidor = await arrancarServidor(carpeta);
-    const listo = { estado: 'device', propiedades: MOTO, ajustes: { 'secure/user_setup_complete': '1' }, cuentas: [] };
-    const cable = prepararCable(carpeta, {
-      telefonos: [
-        { ...listo, serial: 'AA1', bateria: 10, oem_desbloqueo: '1' },
-        { ...listo, serial: 'BB2', bateria: 90, oem_desbloqueo: '0' },
-      ],
-    });
-    s = await abrirPrograma({ carpeta, servidor, cable });
-    await entrar(s);
-  });
-  after(async () => {
-    await cerrarPrograma(s);
-    await servidor?.cerrar();
-    borrar();
+  const b = ventanaDePrueba('asistente-varios', {
+    escenario: { telefonos: [listo('AA1', { bateria: 10, oem_desbloqueo: '1' }), listo('BB2')] },
   });
 
   test('con todo cumplido la guía abre en el último paso; varios teléfonos y la revisión piden confirmar', async () => {
+    const { s } = b;
     await esperarTexto(s, 'Teléfono detectado');
     const t = await textoVisible(s);
     assert.match(t, /motorola moto g54 5G/);

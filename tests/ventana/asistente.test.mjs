@@ -1,50 +1,20 @@
 // The enrollment assistant in the real window, against the stand-in backend and the simulated
 // adb: a new phone that shows up unauthorised, gets authorised, finishes its factory welcome and
-// loses its last account, walked from the detection dialog to the end of the guide; and two
-// phones on the cable with problems found just before the run.
+// loses its last account, walked from the detection dialog to the end of the guide.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import {
-  abrirPrograma,
-  arrancarServidor,
-  carpetaDePrueba,
-  cerrarPrograma,
-  clic,
-  dormir,
-  entrar,
-  escribir,
-  esperarTexto,
-  esSondeoDelAsistente,
-  marcar,
-  pantalla,
-  prepararCable,
-  tecla,
-  TECLAS,
-  textoVisible,
-} from './cable.mjs';
-
-const MOTO = {
-  'ro.product.manufacturer': 'motorola',
-  'ro.product.model': 'moto g54 5G',
-  'ro.build.version.release': '14',
-  'sys.usb.state': 'mtp,adb',
-};
+import { MOTO } from './alta-apoyo.mjs';
+import { clic, dormir, escribir, esperarTexto, esSondeoDelAsistente, marcar, pantalla, tecla, TECLAS, textoVisible, ventanaDePrueba } from './cable.mjs';
 
 const textoDelPdf = (archivo) => execFileSync('pdftotext', ['-layout', archivo, '-']).toString().replace(/\s+/g, ' ');
 
 describe('un teléfono nuevo, de la detección al final de la guía', () => {
-  const { carpeta, borrar } = carpetaDePrueba('asistente');
-  const pdf = path.join(carpeta, 'constancia.pdf');
-  let servidor;
-  let cable;
-  let s;
-  before(async () => {
-    servidor = await arrancarServidor(carpeta);
-    cable = prepararCable(carpeta, (archivo) => ({
+  const b = ventanaDePrueba('asistente', {
+    escenario: (archivo) => ({
       telefonos: [
         { serial: 'ZX1', estado: 'ausente', propiedades: MOTO, ajustes: { 'secure/user_setup_complete': '0' }, cuentas: ['ana@gmail.com'], bateria: 80, oem_desbloqueo: '0' },
       ],
@@ -54,17 +24,13 @@ describe('un teléfono nuevo, de la detección al final de la guía', () => {
         { cuando_exista: archivo('bienvenida'), serial: 'ZX1', cambios: { ajustes: { 'secure/user_setup_complete': '1' } } },
         { cuando_exista: archivo('sin-cuentas'), serial: 'ZX1', cambios: { cuentas: [] } },
       ],
-    }));
-    s = await abrirPrograma({ carpeta, servidor, cable, entorno: { VANTEL_IMPRESION_PDF: pdf } });
-    await entrar(s);
+    }),
+    preparar: () => ({ VANTEL_IMPRESION_PDF: pdf }),
   });
-  after(async () => {
-    await cerrarPrograma(s);
-    await servidor?.cerrar();
-    borrar();
-  });
+  const pdf = path.join(b.carpeta, 'constancia.pdf');
 
   test('el diálogo de detección se abre solo para el teléfono sin permiso todavía', async () => {
+    const { s, cable } = b;
     cable.mover('conectado');
     await esperarTexto(s, 'Teléfono detectado');
     const t = await textoVisible(s);
@@ -78,6 +44,7 @@ describe('un teléfono nuevo, de la detección al final de la guía', () => {
   });
 
   test('el formulario se llena y la constancia se imprime con lo escrito tal cual', async () => {
+    const { s } = b;
     await escribir(s, '¿Cómo querés identificar este equipo?', 'Ventas 07');
     await escribir(s, '¿Quién va a usar este teléfono?', 'Ana <b>Pérez</b> & Cía');
     await clic(s, 'Si no la encontrás, agregala como nueva');
@@ -99,6 +66,7 @@ describe('un teléfono nuevo, de la detección al final de la guía', () => {
   });
 
   test('cancelar la guía vuelve al diálogo con lo escrito', async () => {
+    const { s } = b;
     await clic(s, 'Ver cómo preparar el teléfono');
     await s.esperar(async () => (await pantalla(s)) === 'asistente', 20_000);
     await clic(s, 'Cancelar configuración');
@@ -111,6 +79,7 @@ describe('un teléfono nuevo, de la detección al final de la guía', () => {
   });
 
   test('la guía arranca en el primer paso sin cumplir y avanza sola cuando el cable lo muestra', async () => {
+    const { s, cable } = b;
     await clic(s, 'Ver cómo preparar el teléfono');
     await s.esperar(async () => (await pantalla(s)) === 'asistente', 20_000);
     await esperarTexto(s, 'Paso 1 de 18');
@@ -133,6 +102,7 @@ describe('un teléfono nuevo, de la detección al final de la guía', () => {
   });
 
   test('Terminar revisa el teléfono y sigue al alta; la consulta del estado se detiene con la guía', async () => {
+    const { s, cable } = b;
     await clic(s, 'Terminar');
     await s.esperar(async () => (await pantalla(s)) === 'instalando', 20_000);
     const fin = Date.now() / 1000;

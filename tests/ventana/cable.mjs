@@ -1,53 +1,27 @@
-// What the cable tests of the real window share: the stand-in backend, the simulated adb with a
+// What the tests of the real window share: the stand-in backend, the simulated adb with a
 // scenario the test moves on by creating files, the program started against both with its phone
-// watcher on, a signed-in operator, and the operator's clicks and keys through WebDriver.
-import { spawn } from 'node:child_process';
-import { once } from 'node:events';
-import { chmodSync, closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+// watcher on, a signed-in operator, all of it as one file's bench (`ventanaDePrueba`), and the
+// operator's clicks and keys through WebDriver.
+import { execFileSync } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import readline from 'node:readline';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { archivoParaElBarrido, barridoActivo } from '../apoyo/secretos.mjs';
-import { binario, dormir, Sesion } from './webdriver.mjs';
+import { barridoActivo, secreto } from '../apoyo/secretos.mjs';
+import { arrancarSimulado, CLAVE_DEMO, CUENTAS_DEMO } from '../apoyo/servidor-simulado.mjs';
+import { binario, dormir, Sesion, vive } from './webdriver.mjs';
 
 const raiz = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const construido = (ruta) => path.join(process.env.VANTEL_BUILD ?? path.join(raiz, 'build'), ruta);
 
-export const CLAVE_DEMO = 'vantel-demo';
-export const DUENO = 'dueno@vantel-demo.test';
+export { CLAVE_DEMO, CUENTAS_DEMO };
+export const DUENO = CUENTAS_DEMO.DUENO;
 
-// The stand-in backend with the demo data, on a free loopback port; `argumentos`: more options.
-// Its standard error goes to the secrets sweep when one runs (to this test's own when
-// VANTEL_DEPURAR is set).
-export async function arrancarServidor(carpeta, argumentos = []) {
-  const datos = path.join(carpeta, 'servidor');
-  mkdirSync(datos, { recursive: true });
-  const captura = process.env.VANTEL_DEPURAR ? null : archivoParaElBarrido('servidor-simulado.stderr');
-  const errores = captura ? openSync(captura, 'a', 0o600) : process.env.VANTEL_DEPURAR ? 'inherit' : 'ignore';
-  const hijo = spawn(construido('tools/servidor-simulado/servidor-simulado'), ['--datos', datos, '--puerto', '0', '--sembrar', 'demo', '--segundo-factor-opcional', ...argumentos], {
-    stdio: ['pipe', 'pipe', errores],
-  });
-  if (typeof errores === 'number') closeSync(errores);
-  const lineas = readline.createInterface({ input: hijo.stdout });
-  let url = null;
-  for await (const linea of lineas) {
-    url = JSON.parse(linea).url;
-    break;
-  }
-  if (!url) throw new Error('el servidor simulado no arrancó');
-  return {
-    url,
-    async cerrar() {
-      if (hijo.exitCode !== null || hijo.signalCode !== null) return;
-      hijo.stdin.end();
-      const reloj = setTimeout(() => hijo.kill('SIGKILL'), 5000);
-      await once(hijo, 'exit');
-      clearTimeout(reloj);
-    },
-  };
-}
+// The stand-in backend with the demo data (tests/apoyo/servidor-simulado.mjs), its data under
+// `carpeta`/servidor; `argumentos`: more options.
+export const arrancarServidor = (carpeta, argumentos = []) => arrancarSimulado({ datos: path.join(carpeta, 'servidor'), argumentos });
 
 // The simulated adb first on PATH, with its scenario, state and call log in `carpeta`.
 // `mover(nombre)` creates the file a time-line event of the scenario waits for
@@ -98,11 +72,12 @@ export function escritorioDePrueba(carpeta, entorno, programas) {
   }
   entorno.PATH = `${bin}:${entorno.PATH ?? process.env.PATH}`;
   return {
+    // Whole lines only: a program still writing its own is not done being called.
     llamadas: () =>
       existsSync(anotados)
         ? readFileSync(anotados, 'utf8')
             .split('\n')
-            .filter(Boolean)
+            .slice(0, -1)
             .map((l) => l.split('\t'))
         : [],
     olvidar: () => rmSync(anotados, { force: true }),
@@ -112,14 +87,15 @@ export function escritorioDePrueba(carpeta, entorno, programas) {
 // The calls `estado_asistente` makes: its combined probe of the phone.
 export const esSondeoDelAsistente = (llamada) => llamada.args.some((a) => a.includes('user_setup_complete'));
 
-// The program against the stand-in and the simulated adb, with the watcher on. `programa`: another
-// program file than the build's: its path, or the name of a test program built beside `vantel`.
-export async function abrirPrograma({ carpeta, servidor, cable, entorno = {}, programa }) {
+// The program against the stand-in and the simulated adb, with the watcher on unless `vigilante`
+// is false. `programa`: another program file than the build's: its path, or the name of a test
+// program built beside `vantel`.
+export async function abrirPrograma({ carpeta, servidor, cable, entorno = {}, programa, vigilante = true }) {
   const config = path.join(carpeta, 'config');
   mkdirSync(path.join(config, 'work.dolvar.vantel'), { recursive: true });
   writeFileSync(path.join(config, 'work.dolvar.vantel', 'configuracion.json'), JSON.stringify({ urlBackend: servidor.url }, null, 2));
   return Sesion.abrir({
-    vigilante: true,
+    vigilante,
     ...(programa ? { programa: path.isAbsolute(programa) ? programa : path.join(path.dirname(binario), programa) } : {}),
     entorno: {
       XDG_CONFIG_HOME: config,
@@ -141,17 +117,15 @@ export async function cerrarPrograma(s) {
   const pid = s.programa()?.pid;
   await s.cerrar();
   if (!pid) return;
-  const vivo = () => {
+  for (let i = 0; i < 100 && vive(pid); i++) await dormir(100);
+  if (vive(pid)) {
     try {
-      process.kill(pid, 0);
-      return true;
+      process.kill(pid, 'SIGKILL');
     } catch {
-      return false;
+      // It ended just now.
     }
-  };
-  for (let i = 0; i < 100 && vivo(); i++) await dormir(100);
-  if (vivo()) process.kill(pid, 'SIGKILL');
-  for (let i = 0; i < 50 && vivo(); i++) await dormir(100);
+  }
+  for (let i = 0; i < 50 && vive(pid); i++) await dormir(100);
 }
 
 // A folder of the test's own under TMPDIR. While a secrets sweep runs it stays (the program's
@@ -166,12 +140,67 @@ export function carpetaDePrueba(nombre) {
   };
 }
 
-// Signs the operator in through the program's own session command, then shows the program.
+// Signs the operator in through the program's own session command, then shows the program, with
+// every area's code in: they load just after it first shows, and until then a button that opens
+// another area's dialog ("Agregar equipo") has nothing to open yet.
 export async function entrar(s, correo = DUENO) {
   const r = await s.invocar('iniciar_sesion', { correo, clave: CLAVE_DEMO });
   if (r.fallo) throw new Error(`no se pudo entrar: ${r.fallo}`);
   await s.ejecutar('location.reload(); return true;');
-  await s.esperar(() => s.ejecutar('return !!document.querySelector("main[data-pantalla]")'), 20_000);
+  await s.esperar(() => s.ejecutar('return !!document.querySelector(\'.marco[data-areas="cargadas"] main[data-pantalla]\')'), 20_000);
+}
+
+// One test file's bench in the real window, set up before its tests and taken down after them: a
+// folder of its own, a fresh stand-in with the demo data, the simulated adb playing `escenario`
+// (prepararCable's; none: the suite's empty cable), the program's window on the suite's display
+// (on a session bus of no one, as abrirPrograma starts it), and the operator signed in as
+// `entrarComo` (null: the window stays on the sign-in screen).
+//   preparar(b): runs once the stand-in and the cable are there, before the window opens; what it
+//     returns is added to the program's environment (another server's address, LANG…). Programs
+//     of its own go first on PATH through escritorioDePrueba(b.carpeta, b.cable.entorno, …).
+//   luego(b): runs last, once the operator is in (the screen every test of the file starts on).
+//     Node runs the `before` hooks of a file's top level all at once, not one after another: a
+//     set-up that needs the window goes here, or in a `before` of a `describe` around them.
+//   agente: the simulated agent registers at this stand-in (VANTEL_ADB_SERVIDOR).
+//   servidor(b): starts the stand-in another way (arrancarServidor with `argumentosDelServidor`
+//     by default). vigilante, programa (or a function of b giving it): abrirPrograma's.
+// Gives b: {carpeta, servidor, cable, s, sesiones, configuracion(), pedir(ruta), consultar(sql)};
+// `s` and the rest are there once the set-up has run. `sesiones`: other windows the tests opened
+// (a program that restarted itself), closed first with the rest.
+export function ventanaDePrueba(
+  nombre,
+  { escenario = null, entrarComo = DUENO, preparar = null, luego = null, agente = false, vigilante = true, programa, servidor = null, argumentosDelServidor = [] } = {},
+) {
+  const b = { ...carpetaDePrueba(nombre), sesiones: [] };
+  before(async () => {
+    b.servidor = await (servidor ? servidor(b) : arrancarServidor(b.carpeta, argumentosDelServidor));
+    b.cable = escenario ? prepararCable(b.carpeta, escenario) : { entorno: {}, llamadas: () => [] };
+    const entorno = { ...(agente ? { VANTEL_ADB_SERVIDOR: b.servidor.url } : {}), ...((await preparar?.(b)) ?? {}) };
+    b.s = await abrirPrograma({ carpeta: b.carpeta, servidor: b.servidor, cable: b.cable, entorno, programa: typeof programa === 'function' ? programa(b) : programa, vigilante });
+    if (entrarComo) await entrar(b.s, entrarComo);
+    await luego?.(b);
+  });
+  after(async () => {
+    for (const otra of b.sesiones.reverse()) await cerrarPrograma(otra);
+    await cerrarPrograma(b.s);
+    await b.servidor?.cerrar();
+    b.borrar();
+  });
+  // The program's configuration file as it is now (the session the core saved in it).
+  b.configuracion = () => JSON.parse(readFileSync(path.join(b.carpeta, 'config', 'work.dolvar.vantel', 'configuracion.json'), 'utf8'));
+  // The stand-in as the program's own session sees it (the token the core saved).
+  b.pedir = async (ruta) => {
+    const token = secreto('token-de-sesion', b.configuracion().sesion.token);
+    const r = await fetch(b.servidor.url + ruta, { headers: { Authorization: `Bearer ${token}` } });
+    if (!r.ok) throw new Error(`${ruta}: ${r.status}`);
+    return r.json();
+  };
+  // A read of the stand-in's own database, as rows of objects.
+  b.consultar = (sql) => {
+    const salida = execFileSync('sqlite3', ['-readonly', '-json', path.join(b.servidor.datos, 'vantel.sqlite'), sql], { encoding: 'utf8' });
+    return salida.trim() ? JSON.parse(salida) : [];
+  };
+  return b;
 }
 
 // Opens the settings from the title bar's button and then one of its sections, as the operator

@@ -9,9 +9,9 @@
 import assert from 'node:assert/strict';
 import { createHash, randomBytes } from 'node:crypto';
 import http from 'node:http';
-import { after, before, describe, test } from 'node:test';
+import { after, describe, test } from 'node:test';
 
-import { abrirAjustes, abrirPrograma, arrancarServidor, carpetaDePrueba, cerrarPrograma, clic, elemento, entrar, escritorioDePrueba, esperarTexto, marcar, prepararCable, textoVisible } from './cable.mjs';
+import { abrirAjustes, clic, elemento, escritorioDePrueba, esperarTexto, marcar, textoVisible, ventanaDePrueba } from './cable.mjs';
 
 const CLIENTE = 'vantel-ventana.apps.googleusercontent.com';
 const SECRETO = 'GOCSPX-secreto-de-la-ventana';
@@ -72,8 +72,6 @@ function arrancarGoogle() {
   );
 }
 
-let carpeta;
-let servidor;
 let google;
 let s;
 let escritorio;
@@ -104,22 +102,20 @@ const ajustesDelServidor = async () => {
   return JSON.parse(r.resultado.cuerpo);
 };
 
-before(async () => {
-  carpeta = carpetaDePrueba('rescate');
-  servidor = await arrancarServidor(carpeta.carpeta);
-  google = await arrancarGoogle();
-  const cable = prepararCable(carpeta.carpeta, { telefonos: [] });
-  escritorio = escritorioDePrueba(carpeta.carpeta, cable.entorno, { 'xdg-open': '' });
-  s = await abrirPrograma({ carpeta: carpeta.carpeta, servidor, cable, programa: 'vantel-google-simulado', entorno: { VANTEL_GOOGLE_SIMULADO: google.url } });
-  await entrar(s);
-  await abrirAjustes(s, 'Cuentas de rescate', 'Cuentas de rescate de la empresa');
+const b = ventanaDePrueba('rescate', {
+  escenario: { telefonos: [] },
+  programa: 'vantel-google-simulado',
+  preparar: async (b) => {
+    google = await arrancarGoogle();
+    escritorio = escritorioDePrueba(b.carpeta, b.cable.entorno, { 'xdg-open': '' });
+    return { VANTEL_GOOGLE_SIMULADO: google.url };
+  },
+  luego: async (b) => {
+    s = b.s;
+    await abrirAjustes(s, 'Cuentas de rescate', 'Cuentas de rescate de la empresa');
+  },
 });
-after(async () => {
-  await cerrarPrograma(s);
-  await servidor?.cerrar();
-  await google?.cerrar();
-  carpeta?.borrar();
-});
+after(() => google?.cerrar());
 
 describe('conectar las cuentas de rescate con Google', () => {
   test('«Cancelar» deja sin efecto ese intento aunque el navegador vuelva después', async () => {

@@ -3,39 +3,29 @@
 // call through dbus-send) and the default opener (xdg-open) are stand-ins first on PATH that
 // write down what they were asked, so the test sees what the desktop would have been told.
 import assert from 'node:assert/strict';
-import { rmSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { abrirAjustes, abrirPrograma, arrancarServidor, carpetaDePrueba, cerrarPrograma, clic, entrar, escritorioDePrueba, prepararCable } from './cable.mjs';
+import { abrirAjustes, clic, escritorioDePrueba, ventanaDePrueba } from './cable.mjs';
 
-let carpeta;
-let servidor;
-let s;
 let escritorio;
 let gestorContesta;
-
-before(async () => {
-  carpeta = carpetaDePrueba('este-programa');
-  servidor = await arrancarServidor(carpeta.carpeta);
-  const cable = prepararCable(carpeta.carpeta, { telefonos: [] });
-  gestorContesta = path.join(carpeta.carpeta, 'gestor-contesta');
-  // The file manager takes the call only while the test says there is one.
-  escritorio = escritorioDePrueba(carpeta.carpeta, cable.entorno, { 'xdg-open': '', 'dbus-send': `[ -e '${gestorContesta}' ] && exit 0\nexit 1` });
-  s = await abrirPrograma({ carpeta: carpeta.carpeta, servidor, cable });
-  await entrar(s);
-  await abrirAjustes(s, 'Este programa', 'Archivo de diagnóstico');
-});
-after(async () => {
-  await cerrarPrograma(s);
-  await servidor?.cerrar();
-  carpeta?.borrar();
+const b = ventanaDePrueba('este-programa', {
+  escenario: { telefonos: [] },
+  preparar: (b) => {
+    gestorContesta = path.join(b.carpeta, 'gestor-contesta');
+    // The file manager takes the call only while the test says there is one.
+    escritorio = escritorioDePrueba(b.carpeta, b.cable.entorno, { 'xdg-open': '', 'dbus-send': `[ -e '${gestorContesta}' ] && exit 0\nexit 1` });
+  },
+  luego: (b) => abrirAjustes(b.s, 'Este programa', 'Archivo de diagnóstico'),
 });
 
-const carpetaDelDiagnostico = () => path.join(carpeta.carpeta, 'datos', 'work.dolvar.vantel', 'logs');
+const carpetaDelDiagnostico = () => path.join(b.carpeta, 'datos', 'work.dolvar.vantel', 'logs');
 
 describe('Este programa', () => {
   test('la línea del diagnóstico muestra dónde está el archivo y la versión', async () => {
+    const { s } = b;
     const ruta = await s.ejecutar('return document.querySelector(".ruta-diagnostico")?.textContent ?? null');
     assert.equal(ruta, path.join(carpetaDelDiagnostico(), 'vantel-cable.log'));
     assert.equal(ruta, (await s.invocar('ruta_bitacora', {})).resultado);
@@ -45,6 +35,7 @@ describe('Este programa', () => {
   });
 
   test('sin gestor de archivos que conteste, la carpeta se abre con el programa predeterminado', async () => {
+    const { s } = b;
     escritorio.olvidar();
     await clic(s, 'Abrir la carpeta del diagnóstico');
     await s.esperar(() => escritorio.llamadas().some(([programa]) => programa === 'xdg-open'), 20_000);
@@ -55,6 +46,7 @@ describe('Este programa', () => {
   });
 
   test('con un gestor de archivos, se le pide que muestre el archivo y no se abre nada más', async () => {
+    const { s } = b;
     escritorio.olvidar();
     writeFileSync(gestorContesta, '');
     await clic(s, 'Abrir la carpeta del diagnóstico');

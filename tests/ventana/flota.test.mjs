@@ -2,77 +2,35 @@
 // list saved as a spreadsheet in Downloads, and a device located, with every call going through
 // the program's relay and the simulated agent answering.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 
-import { secreto } from '../apoyo/secretos.mjs';
-import { arrancarServidor, carpetaDePrueba } from './cable.mjs';
-import { Sesion } from './webdriver.mjs';
-
-const { carpeta, borrar } = carpetaDePrueba('ventana-flota');
-// The desktop's opener, first on PATH: it notes the addresses the program hands it.
-const abridor = path.join(carpeta, 'bin');
-const abiertos = path.join(carpeta, 'abiertos.txt');
-mkdirSync(abridor);
-writeFileSync(path.join(abridor, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$@" >> '${abiertos}'\n`, { mode: 0o755 });
-const entorno = {
-  PATH: `${abridor}:${process.env.PATH}`,
-  XDG_CONFIG_HOME: path.join(carpeta, 'config'),
-  XDG_DATA_HOME: path.join(carpeta, 'datos'),
-  XDG_DOWNLOAD_DIR: path.join(carpeta, 'descargas'),
-  XDG_CACHE_HOME: path.join(carpeta, 'cache'),
-  // A machine set to English: the page's dates do not follow it.
-  LANG: 'en_US.UTF-8',
-};
-const archivoDeConfiguracion = path.join(entorno.XDG_CONFIG_HOME, 'work.dolvar.vantel', 'configuracion.json');
-
-let servidor;
-let url;
-
-before(async () => {
-  servidor = await arrancarServidor(carpeta);
-  url = servidor.url;
-  mkdirSync(path.dirname(archivoDeConfiguracion), { recursive: true });
-  writeFileSync(archivoDeConfiguracion, JSON.stringify({ urlBackend: url }));
-});
-
-after(async () => {
-  await servidor?.cerrar();
-  borrar();
-});
-
-// The stand-in as the program's own session sees it (the token the core saved).
-async function delServidor(ruta) {
-  const token = secreto('token-de-sesion', JSON.parse(readFileSync(archivoDeConfiguracion, 'utf8')).sesion.token);
-  const r = await fetch(url + ruta, { headers: { Authorization: `Bearer ${token}` } });
-  assert.ok(r.ok, `${ruta}: ${r.status}`);
-  return r.json();
-}
-
-async function simular(ruta, cuerpo) {
-  const r = await fetch(`${url}/simulado/${ruta}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(cuerpo) });
-  assert.ok(r.ok, `/simulado/${ruta}: ${r.status}`);
-}
+import { escritorioDePrueba, ventanaDePrueba } from './cable.mjs';
 
 const boton = (texto, dentro = '') => `${dentro}//button[normalize-space()='${texto}']`;
 
 describe('la flota en la ventana del programa', () => {
+  let escritorio;
+  const b = ventanaDePrueba('ventana-flota', {
+    vigilante: false,
+    preparar: (b) => {
+      // The desktop's opener, first on PATH: it notes the addresses the program hands it.
+      escritorio = escritorioDePrueba(b.carpeta, b.cable.entorno, { 'xdg-open': '' });
+      // A machine set to English: the page's dates do not follow it.
+      return { LANG: 'en_US.UTF-8' };
+    },
+  });
   let s;
   let equipo;
   before(async () => {
-    s = await Sesion.abrir({ entorno });
-    assert.equal(await s.esperarTexto('h1'), 'Entrá a Vantel');
-    await s.escribir('input[type="email"]', 'dueno@vantel-demo.test');
-    await s.escribir('input[type="password"]', 'vantel-demo');
-    await s.clic('button[type="submit"]');
+    s = b.s;
     await s.esperar(() => s.ejecutar('return !!document.querySelector(".fila[data-equipo]")'), 60_000);
-    const lista = await delServidor('/api/devices');
+    const lista = await b.pedir('/api/devices');
     equipo = lista.find((e) => !e.stale && !e.releasedAt && e.desiredState === 'ACTIVE' && e.reportedState === 'ACTIVE' && e.empleado && e.consentimientos?.ubicacion);
     assert.ok(equipo, 'un equipo de demostración con señal y consentimiento de ubicación');
-    await simular('agente', { equipoId: equipo.id, demoraMs: 500 });
+    await b.servidor.simulado('agente', { equipoId: equipo.id, demoraMs: 500 });
   });
-  after(() => s?.cerrar());
 
   const clicXpath = async (xpath) => {
     const r = await s.orden('POST', '/element', { using: 'xpath', value: xpath });
@@ -87,7 +45,7 @@ describe('la flota en la ventana del programa', () => {
     await clicXpath(boton('Bloquear', fila()));
     await s.esperar(() => hayTexto('Lo podés desbloquear en cualquier momento, desde la lista.'));
     await clicXpath(boton('Bloquear equipo'));
-    await s.esperar(async () => (await delServidor(`/api/devices/${equipo.id}`)).device.reportedState === 'RESTRICTED', 15_000);
+    await s.esperar(async () => (await b.pedir(`/api/devices/${equipo.id}`)).device.reportedState === 'RESTRICTED', 15_000);
     // The list asks again 2.5 s after the order and shows what the phone confirmed.
     await s.esperar(
       () => s.ejecutar('const c = document.querySelector(arguments[0]); return c && c.textContent === "Bloqueado";', `.fila[data-equipo="${equipo.id}"] .celda--estado .chip`),
@@ -97,7 +55,7 @@ describe('la flota en la ventana del programa', () => {
     await clicXpath(boton('Desbloquear', fila()));
     await s.esperar(() => hayTexto('El teléfono vuelve a funcionar normal en unos segundos y el aviso desaparece de su pantalla.'));
     await clicXpath(boton('Desbloquear equipo'));
-    await s.esperar(async () => (await delServidor(`/api/devices/${equipo.id}`)).device.reportedState === 'ACTIVE', 15_000);
+    await s.esperar(async () => (await b.pedir(`/api/devices/${equipo.id}`)).device.reportedState === 'ACTIVE', 15_000);
     await s.esperar(
       () => s.ejecutar('const c = document.querySelector(arguments[0]); return c && c.textContent === "Activo";', `.fila[data-equipo="${equipo.id}"] .celda--estado .chip`),
       30_000,
@@ -109,7 +67,7 @@ describe('la flota en la ventana del programa', () => {
     await s.esperar(() => s.ejecutar('return document.querySelectorAll(".rejilla__lienzo .fila[data-equipo]").length === 1'));
     await clicXpath(boton('Exportar a planilla'));
     const aviso = await s.esperar(() => s.ejecutar('const a = document.querySelector(".tablero__aviso-exportar"); return a && a.textContent;'), 15_000);
-    const carpetaDescargas = entorno.XDG_DOWNLOAD_DIR;
+    const carpetaDescargas = path.join(b.carpeta, 'descargas');
     const archivos = readdirSync(carpetaDescargas).filter((n) => /^flota-\d{4}-\d{2}-\d{2}\.csv$/.test(n));
     assert.equal(archivos.length, 1);
     assert.equal(aviso, `Listo: quedó en ${path.join(carpetaDescargas, archivos[0])}.`);
@@ -131,29 +89,29 @@ describe('la flota en la ventana del programa', () => {
     );
     await clicXpath(boton('Pedir ubicación'));
     await s.esperar(() => hayTexto('El teléfono reportó su posición. Es la que se ve en el mapa.'), 30_000);
-    const { ubicacion } = await delServidor(`/api/devices/${equipo.id}/ubicacion`);
+    const { ubicacion } = await b.pedir(`/api/devices/${equipo.id}/ubicacion`);
     const alt = `Plano de la zona de ${ubicacion.lat.toFixed(4)}, ${ubicacion.lon.toFixed(4)}`;
     // The map image, drawn by the stand-in, arrives through the relay as a data address and shows.
     const imagen = await s.esperar(() =>
       s.ejecutar('const i = [...document.images].find((x) => x.alt === arguments[0]); return i && i.complete && i.naturalWidth > 0 ? { ancho: i.naturalWidth, src: i.src.slice(0, 22) } : null;', alt),
     );
     assert.deepEqual(imagen, { ancho: 480, src: 'data:image/png;base64,' });
-    const pedidos = await delServidor(`/api/devices/${equipo.id}/pedidos-ubicacion`);
+    const pedidos = await b.pedir(`/api/devices/${equipo.id}/pedidos-ubicacion`);
     assert.equal(pedidos.items[0].resultado, 'OBTENIDA');
     assert.equal(pedidos.items[0].motivo, 'ENTREGA_NO_CONFIRMADA');
     assert.equal(pedidos.items[0].motivoTexto, 'Entrega no confirmada');
 
     // "Abrir en el navegador" asks the program, which hands the desktop's opener a map search.
     await clicXpath(boton('Abrir en el navegador'));
-    const abierto = await s.esperar(() => (existsSync(abiertos) ? readFileSync(abiertos, 'utf8') : null));
-    assert.equal(abierto, `https://www.google.com/maps/search/?api=1&query=${ubicacion.lat.toFixed(6)},${ubicacion.lon.toFixed(6)}\n`);
+    await s.esperar(() => escritorio.llamadas().length > 0, 10_000);
+    assert.deepEqual(escritorio.llamadas(), [['xdg-open', `https://www.google.com/maps/search/?api=1&query=${ubicacion.lat.toFixed(6)},${ubicacion.lon.toFixed(6)}`]]);
   });
 
   test('los campos de fecha de la bitácora muestran y toman dd/mm/aaaa con la máquina en inglés', async () => {
     await clicXpath("//nav[@aria-label='Secciones']//button[normalize-space()='Bitácora']");
     await s.esperar(() => s.ejecutar('return !!document.querySelector("main[data-pantalla=bitacora] table")'), 30_000);
     const campo = (etiqueta) => `document.getElementById([...document.querySelectorAll('label')].find((l) => l.textContent === '${etiqueta}').htmlFor)`;
-    const hoy = (await delServidor('/api/auth/yo')).negocio?.hoy;
+    const hoy = (await b.pedir('/api/auth/yo')).negocio?.hoy;
     const hasta = await s.ejecutar(`return ${campo('Hasta')}.value`);
     assert.match(hasta, /^\d{2}\/\d{2}\/\d{4}$/);
     if (hoy) assert.equal(hasta, hoy.split('-').reverse().join('/'));

@@ -4,29 +4,15 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { abrirPrograma, arrancarServidor, carpetaDePrueba, clic, entrar, esperarTexto, pantalla, prepararCable } from './cable.mjs';
+import { clic, CUENTAS_DEMO, esperarTexto, pantalla, ventanaDePrueba } from './cable.mjs';
 
-let carpeta;
-let servidor;
-let s;
-let pdf;
-before(async () => {
-  carpeta = carpetaDePrueba('mis-datos');
-  servidor = await arrancarServidor(carpeta.carpeta);
-  const cable = prepararCable(carpeta.carpeta, { telefonos: [] });
-  pdf = path.join(carpeta.carpeta, 'copia.pdf');
-  s = await abrirPrograma({ carpeta: carpeta.carpeta, servidor, cable, entorno: { VANTEL_IMPRESION_PDF: pdf } });
-});
-after(async () => {
-  await s?.cerrar();
-  await servidor?.cerrar();
-  carpeta?.borrar();
-});
+const b = ventanaDePrueba('mis-datos', { escenario: { telefonos: [] }, entrarComo: CUENTAS_DEMO.EMPLEADO, preparar: () => ({ VANTEL_IMPRESION_PDF: pdf }) });
+const pdf = path.join(b.carpeta, 'copia.pdf');
 
 test('the printable copy of my data reaches the PDF with every section', async () => {
-  await entrar(s, 'empleado@vantel-demo.test');
+  const { s } = b;
   await s.esperar(async () => (await pantalla(s)) === 'mis-datos', 20_000);
   await esperarTexto(s, 'Tus permisos');
   await clic(s, 'Guardar como PDF');

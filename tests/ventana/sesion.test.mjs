@@ -2,48 +2,17 @@
 // change of business, the session the core keeps (never its token in the page), and a session
 // the backend ends while the window is open.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import { secreto } from '../apoyo/secretos.mjs';
-import { arrancarServidor, carpetaDePrueba } from './cable.mjs';
-import { Sesion } from './webdriver.mjs';
-
-const { carpeta, borrar } = carpetaDePrueba('ventana-sesion');
-const entorno = {
-  XDG_CONFIG_HOME: path.join(carpeta, 'config'),
-  XDG_DATA_HOME: path.join(carpeta, 'datos'),
-  XDG_DOWNLOAD_DIR: path.join(carpeta, 'descargas'),
-  XDG_CACHE_HOME: path.join(carpeta, 'cache'),
-};
-const archivoDeConfiguracion = path.join(entorno.XDG_CONFIG_HOME, 'work.dolvar.vantel', 'configuracion.json');
-
-let servidor;
-let url;
-
-before(async () => {
-  servidor = await arrancarServidor(carpeta);
-  url = servidor.url;
-  mkdirSync(path.dirname(archivoDeConfiguracion), { recursive: true });
-  writeFileSync(archivoDeConfiguracion, JSON.stringify({ urlBackend: url }));
-});
-
-after(async () => {
-  await servidor?.cerrar();
-  borrar();
-});
-
-const leerConfiguracion = () => JSON.parse(readFileSync(archivoDeConfiguracion, 'utf8'));
+import { ventanaDePrueba } from './cable.mjs';
 
 describe('la sesión en la ventana del programa', () => {
-  let s;
-  before(async () => {
-    s = await Sesion.abrir({ entorno });
-  });
-  after(() => s?.cerrar());
+  // The window opens on the sign-in screen: signing in is what these tests do.
+  const b = ventanaDePrueba('ventana-sesion', { entrarComo: null, vigilante: false });
 
   test('entra con el formulario, elige la empresa y la ventana lleva su nombre', async () => {
+    const { s } = b;
     assert.equal(await s.esperarTexto('h1'), 'Entrá a Vantel');
     await s.escribir('input[type="email"]', 'dos-empresas@vantel-demo.test');
     await s.escribir('input[type="password"]', 'vantel-demo');
@@ -58,7 +27,7 @@ describe('la sesión en la ventana del programa', () => {
     await s.esperar(() => s.ejecutar('return !!document.querySelector("main[data-pantalla=tablero]")'));
     await s.esperar(async () => (await s.orden('GET', '/title')) === `${nombres[0]} · Vantel`);
     // The core keeps the session; the page never sees its token.
-    const guardada = leerConfiguracion();
+    const guardada = b.configuracion();
     assert.equal(typeof guardada.sesion?.token, 'string');
     const actual = await s.invocar('sesion_actual', {});
     assert.equal(actual.resultado.estado, 'activa');
@@ -70,21 +39,23 @@ describe('la sesión en la ventana del programa', () => {
   });
 
   test('cambia de empresa desde la barra; la sesión guardada es la nueva', async () => {
-    const antes = leerConfiguracion().sesion;
+    const { s } = b;
+    const antes = b.configuracion().sesion;
     await s.clic('.barra-titulo__empresa--menu');
     await s.esperar(() => s.ejecutar('return !!document.querySelector("[role=menu]")'));
     await s.captura('menu-empresas');
     const otra = await s.ejecutar('return document.querySelector("[role=menuitemradio][aria-checked=false]").textContent');
     await s.clic('[role=menuitemradio][aria-checked=false]');
     await s.esperar(async () => (await s.orden('GET', '/title')) === `${otra} · Vantel`);
-    const despues = leerConfiguracion().sesion;
+    const despues = b.configuracion().sesion;
     assert.notEqual(despues.negocioId, antes.negocioId);
     assert.notEqual(despues.token, antes.token);
   });
 
   test('una sesión que el servidor cierra vuelve a la entrada con el aviso y el correo', async () => {
-    const token = secreto('token-de-sesion', leerConfiguracion().sesion.token);
-    const r = await fetch(`${url}/api/auth/salir`, { method: 'POST', headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' }, body: '{}' });
+    const { s } = b;
+    const token = secreto('token-de-sesion', b.configuracion().sesion.token);
+    const r = await fetch(`${b.servidor.url}/api/auth/salir`, { method: 'POST', headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' }, body: '{}' });
     assert.ok(r.ok);
     // The next relayed call finds the session dead; the core tells the page.
     await s.invocar('peticion_api', { ruta: '/api/devices' });
@@ -92,6 +63,6 @@ describe('la sesión en la ventana del programa', () => {
     assert.equal(await s.ejecutar('return document.querySelector("h1").textContent'), 'Entrá a Vantel');
     assert.equal(await s.ejecutar('return document.querySelector("input[type=email]").value'), 'dos-empresas@vantel-demo.test');
     await s.esperar(async () => (await s.orden('GET', '/title')) === 'Vantel');
-    assert.equal(leerConfiguracion().sesion ?? null, null);
+    assert.equal(b.configuracion().sesion ?? null, null);
   });
 });

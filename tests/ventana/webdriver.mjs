@@ -40,6 +40,16 @@ async function puertoLibre() {
   });
 }
 
+// Whether `pid` still runs (an ended one nobody has reaped yet does not).
+export function vive(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2)[0] !== 'Z';
+  } catch {
+    return false;
+  }
+}
+
 // The processes whose parent is `pid`, and theirs, with their command names.
 export function descendientes(pid) {
   const hijos = new Map();
@@ -281,15 +291,7 @@ export class Sesion {
     this.matar();
     // Until the program has ended: the next window would otherwise find this one still there
     // and only bring it to the front.
-    const vivo = (pid) => {
-      try {
-        const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-        return stat.slice(stat.lastIndexOf(')') + 2)[0] !== 'Z';
-      } catch {
-        return false;
-      }
-    };
-    for (const fin = Date.now() + 10_000; programa && vivo(programa.pid) && Date.now() < fin; ) await dormir(50);
+    for (const fin = Date.now() + 10_000; programa && vive(programa.pid) && Date.now() < fin; ) await dormir(50);
   }
 
   matar() {

@@ -24,6 +24,7 @@ import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
 import { claveDePrueba, reemplazar } from '../apoyo/clave-de-prueba.mjs';
+import { arrancarSimulado } from '../apoyo/servidor-simulado.mjs';
 
 const raiz = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const windows = process.env.VANTEL_WINDOWS ?? path.join(raiz, 'build/windows');
@@ -86,32 +87,8 @@ function instaladorCon(carpeta, { clave, claveDeLaBuild, version, versionDeLaBui
 // --- The stand-in backend and the headless program -------------------------------------------
 
 async function arrancarServidor(carpeta, argumentos) {
-  const datos = path.join(carpeta, `servidor-${Date.now()}`);
-  mkdirSync(datos, { recursive: true });
-  const hijo = spawn(servidorSimulado, ['--datos', datos, '--puerto', '0', '--sembrar', 'demo', ...argumentos], { stdio: ['pipe', 'pipe', 'inherit'] });
-  const lineas = readline.createInterface({ input: hijo.stdout });
-  let url = null;
-  for await (const linea of lineas) {
-    url = JSON.parse(linea).url;
-    break;
-  }
-  assert.ok(url, 'el servidor simulado no arrancó');
-  const simulado = async (ruta, cuerpo) => {
-    const r = await fetch(`${url}${ruta}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(cuerpo) });
-    if (!r.ok) assert.fail(`${ruta}: ${r.status} ${await r.text()}`);
-    return r.json();
-  };
-  return {
-    url,
-    ofrecer: (oferta) => simulado('/simulado/actualizacion', oferta),
-    async cerrar() {
-      if (hijo.exitCode !== null) return;
-      hijo.stdin.end();
-      const reloj = setTimeout(() => hijo.kill('SIGKILL'), 5000);
-      await once(hijo, 'exit');
-      clearTimeout(reloj);
-    },
-  };
+  const servidor = await arrancarSimulado({ binario: servidorSimulado, datos: path.join(carpeta, `servidor-${Date.now()}`), segundoFactorOpcional: false, argumentos });
+  return { ...servidor, ofrecer: (oferta) => servidor.simulado('actualizacion', oferta) };
 }
 
 // The installed program started headless: one request at a time by id, and the events it sends.
