@@ -42,20 +42,20 @@ export function DialogoCorreoDeEmpresa({ alCerrar }: { alCerrar: () => void }) {
       ancho="chico"
       otros={
         <Boton
-            ocupado={reenviar.ocupado}
-            textoOcupado={T.verificar.reenviarOcupado}
-            onClick={async () => {
-              setError('');
-              const r = await reenviar.ejecutar();
-              if (r.ok) {
-                setDigitos('');
-                setReenviado(true);
-                setIntentado(false);
-              } else if (r.error) setError(mensajeParaFormulario(r.error, T.verificar.falloReenviar));
-            }}
-          >
-            {T.verificar.reenviar}
-          </Boton>
+          ocupado={reenviar.ocupado}
+          textoOcupado={T.verificar.reenviarOcupado}
+          onClick={async () => {
+            setError('');
+            const r = await reenviar.ejecutar();
+            if (r.ok) {
+              setDigitos('');
+              setReenviado(true);
+              setIntentado(false);
+            } else if (r.error) setError(mensajeParaFormulario(r.error, T.verificar.falloReenviar));
+          }}
+        >
+          {T.verificar.reenviar}
+        </Boton>
       }
       cancelar={t.ahoraNo}
       primario={{ texto: T.verificar.boton, alPulsar: aceptar, textoOcupado: T.verificar.botonOcupado }}
