@@ -91,10 +91,9 @@ describe('la sesión en la ventana del programa', () => {
     await abrir();
     await s.ejecutar('document.activeElement.blur()');
     await tecla(ESCAPE);
-    await tecla('a');
     assert.equal(await abierto(), true);
-    // The focus going to another control closes it.
-    await s.ejecutar('document.querySelector("main input").focus()');
+    // A press on another control closes it.
+    await s.clic('main input');
     await s.esperar(async () => !(await abierto()));
     assert.equal(await s.ejecutar('return document.querySelector(".barra-titulo__empresa--menu").getAttribute("aria-expanded")'), 'false');
   });

@@ -9,7 +9,7 @@
 // a key meant for something else.
 import type { ComponentChildren } from 'preact';
 import { createPortal } from 'preact/compat';
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useCallback, useLayoutEffect, useRef, useState } from 'preact/hooks';
 
 import { usarIdUnico } from './id';
 
@@ -111,7 +111,9 @@ export function Menu({ etiqueta, entradas, children, etiquetaDelBoton, titulo, c
     primera?.focus({ preventScroll: true });
   }, [abierto, ubicar]);
 
-  useEffect(() => {
+  // In the same frame the list shows, like the focus: a press or a focus change right after it
+  // opens already finds these listening (an effect after the paint may come later than that).
+  useLayoutEffect(() => {
     if (!abierto) return;
     const fuera = (e: MouseEvent) => {
       const el = e.target as Node;
