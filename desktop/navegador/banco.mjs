@@ -256,8 +256,9 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
     // A PNG of the window (1100 × 720 unless the test set another size) under
     // build/capturas/<nombre>.png, after the layout checks (tests/apoyo/disposicion.mjs) at its
     // size and at each of TAMANOS; the window goes back to its size for the rest of the test.
-    // `enCadaTamano`: a PNG at each size too, <nombre>-<ancho>x<alto>.png.
-    async captura(p, nombre, { enCadaTamano = false } = {}) {
+    // `enCadaTamano` (or VANTEL_CAPTURAS_EN_CADA_TAMANO=1 for every capture, to look at them
+    // all): a PNG at each size too, <nombre>-<ancho>x<alto>.png.
+    async captura(p, nombre, { enCadaTamano = process.env.VANTEL_CAPTURAS_EN_CADA_TAMANO === '1' } = {}) {
       mkdirSync(CARPETA_CAPTURAS, { recursive: true });
       await p.evaluate(() => document.fonts.ready);
       await banco.revisarDisposicion(p, nombre, { enCadaTamano });

@@ -32,6 +32,23 @@ describe('Bitácora', () => {
     await filas(p).first().waitFor();
     assert.equal(await filas(p).count(), 50);
     await banco.revisar(p, 'bitacora');
+    // Every cell is a table cell (its row line runs whole) and its names start at its left edge,
+    // as the other columns' text does, also when a name wraps.
+    const desvios = await filas(p).evaluateAll((tr) =>
+      tr.flatMap((fila) =>
+        [...fila.cells].flatMap((td) => {
+          const e = getComputedStyle(td);
+          const izquierda = td.getBoundingClientRect().left + parseFloat(e.paddingLeft) + parseFloat(e.borderLeftWidth);
+          const fuera = [...td.querySelectorAll('button')].filter((b) => {
+            const r = document.createRange();
+            r.selectNodeContents(b);
+            return [...r.getClientRects()].some((l) => Math.abs(l.left - izquierda) > 1);
+          });
+          return [...(e.display === 'table-cell' ? [] : [`${td.textContent}: ${e.display}`]), ...fuera.map((b) => `${b.textContent}: no empieza en el borde de su celda`)];
+        }),
+      ),
+    );
+    assert.deepEqual(desvios, []);
 
     await p.getByRole('button', { name: 'Ver más viejos' }).click();
     await p.waitForFunction(() => document.querySelectorAll('table tbody tr').length > 50);

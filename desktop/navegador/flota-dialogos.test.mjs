@@ -101,11 +101,18 @@ test('cambiar el nombre, dejarlo vacío, y un cambio rechazado', async () => {
   fila = await filaDe(p, e);
   await fila.getByRole('button', { name: 'Cambiar el nombre' }).click();
   await dialogo().getByRole('heading', { name: 'Cambiar el nombre de Depósito Norte' }).waitFor();
+  // The dialog grows below as the note and then the error appear; its top edge stays where it
+  // opened, so the field under the pointer does not move.
+  const caja = async () => dialogo().evaluate((d) => d.getBoundingClientRect().toJSON());
+  const alAbrir = await caja();
   await dialogo().getByRole('textbox', { name: 'Nombre del equipo' }).fill('');
   await dialogo().getByText(`El equipo vuelve a aparecer en la lista con su número de serie (${e.serial}).`).waitFor();
   await banco.simulado('rechazar', { equipoId: e.id, que: 'etiqueta', estado: 409, mensaje: 'Ese nombre ya lo usa otro equipo.' });
   await dialogo().getByRole('button', { name: 'Guardar nombre' }).click();
   await dialogo().getByText('Ese nombre ya lo usa otro equipo.').waitFor();
+  const conError = await caja();
+  assert.ok(conError.height > alAbrir.height + 20, `el diálogo no creció: ${alAbrir.height} → ${conError.height}`);
+  assert.equal(conError.top, alAbrir.top);
   await banco.simulado('rechazar', { equipoId: e.id, que: 'etiqueta', estado: 0 });
   await dialogo().getByRole('button', { name: 'Guardar nombre' }).click();
   await dialogo().waitFor({ state: 'detached' });

@@ -455,6 +455,26 @@ describe('darle un equipo desde la ficha', () => {
     // What was missing stops showing once it is fixed.
     await d.getByText('Marcá que firmó la constancia de entrega.').waitFor({ state: 'detached' });
     await banco.revisar(p, 'personas-darle-equipo');
+    // In the smallest window the list of devices and the form scroll together, once, in the
+    // body, and the buttons stay in view under it.
+    const propio = p.viewportSize();
+    await p.setViewportSize({ width: 900, height: 600 });
+    try {
+      await p.waitForFunction(() => {
+        const c = document.querySelector('.dialogo__cuerpo');
+        return c && c.scrollHeight > c.clientHeight;
+      });
+      const desplazables = await d.evaluate((caja) =>
+        [caja, ...caja.querySelectorAll('*')]
+          .filter((el) => /auto|scroll/.test(getComputedStyle(el).overflowY) && el.scrollHeight > el.clientHeight + 1)
+          .map((el) => el.className),
+      );
+      assert.deepEqual(desplazables, ['dialogo__cuerpo']);
+      const boton = await d.getByRole('button', { name: 'Asignar', exact: true }).boundingBox();
+      assert.ok(boton && boton.y >= 0 && boton.y + boton.height <= 600, `el botón fuera de la ventana: ${JSON.stringify(boton)}`);
+    } finally {
+      await p.setViewportSize(propio);
+    }
     await d.getByRole('button', { name: 'Asignar', exact: true }).click();
     await p.getByText('Se le asignó el equipo. El teléfono recibe su política y le muestra el aviso de privacidad.').waitFor();
     await d.waitFor({ state: 'detached' });

@@ -38,6 +38,35 @@ describe('la sesión en la ventana del programa', () => {
     }
   });
 
+  test('el menú de empresas toma Escape solo con el foco en él o en su botón', async () => {
+    // Real key presses, as the operator's keyboard sends them to the window.
+    const tecla = (valor) => s.orden('POST', '/actions', { actions: [{ type: 'key', id: 'teclado', actions: [{ type: 'keyDown', value: valor }, { type: 'keyUp', value: valor }] }] });
+    const ESCAPE = '\uE00C';
+    const abierto = () => s.ejecutar('return !!document.querySelector("[role=menu]")');
+    const abrir = async () => {
+      await s.clic('.barra-titulo__empresa--menu');
+      await s.esperar(() => s.ejecutar('return document.activeElement?.closest("[role=menu]") != null'));
+    };
+    await abrir();
+    await tecla(ESCAPE);
+    await s.esperar(async () => !(await abierto()));
+    assert.equal(await s.ejecutar('return document.activeElement === document.querySelector(".barra-titulo__empresa--menu")'), true);
+    // Open, with the focus back on its button: Escape there closes it too.
+    await abrir();
+    await s.ejecutar('document.querySelector(".barra-titulo__empresa--menu").focus()');
+    await tecla(ESCAPE);
+    await s.esperar(async () => !(await abierto()));
+    // Open, with the focus nowhere in particular: the key is not the menu's and it stays.
+    await abrir();
+    await s.ejecutar('document.activeElement.blur()');
+    await tecla(ESCAPE);
+    assert.equal(await abierto(), true);
+    // A press on another control closes it.
+    await s.clic('main input');
+    await s.esperar(async () => !(await abierto()));
+    assert.equal(await s.ejecutar('return document.querySelector(".barra-titulo__empresa--menu").getAttribute("aria-expanded")'), 'false');
+  });
+
   test('cambia de empresa desde la barra; la sesión guardada es la nueva', async () => {
     const { s } = b;
     const antes = b.configuracion().sesion;

@@ -181,7 +181,7 @@ function SegundoFactor({ sesion }: { sesion: Sesion }) {
         />
       )}
       {codigos && (
-        <Dialogo titulo={T.codigosNuevos} alCerrar={() => {}} ocupado acciones={<Boton clase="primario" onClick={() => setCodigos(null)}>{T.listo}</Boton>}>
+        <Dialogo titulo={T.codigosNuevos} alCerrar={() => {}} ocupado primario={{ texto: T.listo, alPulsar: () => setCodigos(null), ocupado: false, conIntro: false }}>
           <p>{T.codigosNuevosTexto}</p>
           <ul class="codigos-recuperacion">
             {codigos.map((c) => (
@@ -213,16 +213,9 @@ function DialogoCodigos({ alCerrar, alGenerar }: { alCerrar: () => void; alGener
       titulo={T.generarCodigos}
       subtitulo={T.codigosSubtitulo}
       alCerrar={alCerrar}
-      alAceptar={() => void enviar()}
       ocupado={generar.ocupado}
-      acciones={
-        <>
-          <Boton onClick={alCerrar}>{T.cancelar}</Boton>
-          <Boton clase="primario" disabled={!listo} ocupado={generar.ocupado} textoOcupado={T.generando} onClick={() => void enviar()}>
-            {T.generar}
-          </Boton>
-        </>
-      }
+      cancelar={T.cancelar}
+      primario={{ texto: T.generar, alPulsar: () => void enviar(), deshabilitado: !listo, textoOcupado: T.generando }}
     >
       <CampoDeTexto etiqueta={T.codigoApp} ayuda={T.codigoAppAyuda} inputMode="numeric" mono valor={codigo} filtro={soloDigitos(6)} alCambiar={setCodigo} />
       <LineaDeError>{generar.error?.mensaje}</LineaDeError>
@@ -246,16 +239,9 @@ function DialogoApagar({ alCerrar, alApagar }: { alCerrar: () => void; alApagar:
       titulo={T.apagarTitulo}
       subtitulo={T.apagarSubtitulo}
       alCerrar={alCerrar}
-      alAceptar={() => void enviar()}
       ocupado={apagar.ocupado}
-      acciones={
-        <>
-          <Boton onClick={alCerrar}>{T.cancelar}</Boton>
-          <Boton clase="atencion" disabled={!listo} ocupado={apagar.ocupado} textoOcupado={T.apagando} onClick={() => void enviar()}>
-            {T.apagar}
-          </Boton>
-        </>
-      }
+      cancelar={T.cancelar}
+      primario={{ texto: T.apagar, alPulsar: () => void enviar(), deshabilitado: !listo, textoOcupado: T.apagando, peligro: true }}
     >
       <CampoDeTexto etiqueta={T.tuClave} type="password" autoComplete="current-password" valor={clave} alCambiar={setClave} />
       <CampoDeTexto etiqueta={T.codigoApp} inputMode="numeric" mono valor={codigo} filtro={soloDigitos(6)} alCambiar={setCodigo} />

@@ -257,14 +257,8 @@ function DialogoContestar({ pedido, alCerrar, alContestar }: { pedido: Pedido; a
       subtitulo={pedido.texto ? `${etiqueta}: «${pedido.texto}»` : etiqueta}
       alCerrar={alCerrar}
       ocupado={mandar.ocupado}
-      acciones={
-        <>
-          <Boton onClick={alCerrar}>{T.cancelar}</Boton>
-          <Boton clase="primario" ocupado={mandar.ocupado} textoOcupado={T.mandando} onClick={() => void enviar()}>
-            {T.mandar}
-          </Boton>
-        </>
-      }
+      cancelar={T.cancelar}
+      primario={{ texto: T.mandar, alPulsar: () => void enviar(), textoOcupado: T.mandando, conIntro: false }}
     >
       <Campo etiqueta={T.campoRespuesta} ayuda={T.respuestaAyuda} error={intentado && corta ? T.respuestaCorta : null}>
         {({ id, describedBy, invalido }) => (

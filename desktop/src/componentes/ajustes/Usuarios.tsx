@@ -262,14 +262,8 @@ function DialogoAlcance({ u, grupos, recienNombrado, alCerrar, alGuardar }: { u:
       subtitulo={recienNombrado ? T.ahoraEsSupervisor : T.queVeSubtitulo}
       alCerrar={alCerrar}
       ocupado={guardar.ocupado}
-      acciones={
-        <>
-          <Boton onClick={alCerrar}>{recienNombrado ? T.despues : T.cancelar}</Boton>
-          <Boton clase="primario" ocupado={guardar.ocupado} textoOcupado={T.guardando} onClick={() => void enviar()}>
-            {T.guardar}
-          </Boton>
-        </>
-      }
+      cancelar={recienNombrado ? T.despues : T.cancelar}
+      primario={{ texto: T.guardar, alPulsar: () => void enviar(), textoOcupado: T.guardando, conIntro: false }}
     >
       <fieldset class="grupo-casillas">
         <legend>{T.gruposQueVe}</legend>
@@ -304,16 +298,9 @@ function DialogoClave({ u, alCerrar, alCambiar }: { u: UsuarioDeLaEmpresa; alCer
       titulo={T.claveNuevaPara(nombreDe(u))}
       subtitulo={T.claveNuevaSubtitulo}
       alCerrar={alCerrar}
-      alAceptar={() => void enviar()}
       ocupado={cambiar.ocupado}
-      acciones={
-        <>
-          <Boton onClick={alCerrar}>{T.cancelar}</Boton>
-          <Boton clase="primario" disabled={corta} ocupado={cambiar.ocupado} textoOcupado={T.cambiando} onClick={() => void enviar()}>
-            {T.cambiarClave}
-          </Boton>
-        </>
-      }
+      cancelar={T.cancelar}
+      primario={{ texto: T.cambiarClave, alPulsar: () => void enviar(), deshabilitado: corta, textoOcupado: T.cambiando }}
     >
       <div class="fila-clave">
         <CampoDeTexto etiqueta={T.claveNueva} mono valor={clave} alCambiar={setClave} ayuda={T.anotala} error={corta ? T.claveCorta : null} autoComplete="off" />
@@ -336,14 +323,8 @@ function DialogoSimple({ titulo, textos, boton, botonOcupado, porDefecto, llamar
       titulo={titulo}
       alCerrar={alCerrar}
       ocupado={accion.ocupado}
-      acciones={
-        <>
-          <Boton onClick={alCerrar}>{T.cancelar}</Boton>
-          <Boton clase="atencion" ocupado={accion.ocupado} textoOcupado={botonOcupado} onClick={() => void enviar()}>
-            {boton}
-          </Boton>
-        </>
-      }
+      cancelar={T.cancelar}
+      primario={{ texto: boton, alPulsar: () => void enviar(), textoOcupado: botonOcupado, peligro: true, conIntro: false }}
     >
       {textos.map((t) => (
         <p key={t}>{t}</p>
@@ -369,14 +350,8 @@ function DialogoAcceso({ u, alCerrar, alTerminar, alFallar }: { u: UsuarioDeLaEm
         titulo={T.reactivar}
         alCerrar={alCerrar}
         ocupado={cambiar.ocupado}
-        acciones={
-          <>
-            <Boton onClick={alCerrar}>{T.cancelar}</Boton>
-            <Boton clase="primario" ocupado={cambiar.ocupado} textoOcupado={T.reactivando} onClick={() => void enviar()}>
-              {T.reactivar}
-            </Boton>
-          </>
-        }
+        cancelar={T.cancelar}
+        primario={{ texto: T.reactivar, alPulsar: () => void enviar(), textoOcupado: T.reactivando, conIntro: false }}
       >
         <p>{T.reactivado(nombreDe(u))}</p>
       </Dialogo>
@@ -388,14 +363,8 @@ function DialogoAcceso({ u, alCerrar, alTerminar, alFallar }: { u: UsuarioDeLaEm
       titulo={T.desactivarTitulo(nombreDe(u))}
       alCerrar={alCerrar}
       ocupado={cambiar.ocupado}
-      acciones={
-        <>
-          <Boton onClick={alCerrar}>{T.cancelar}</Boton>
-          <Boton clase="atencion" ocupado={cambiar.ocupado} textoOcupado={T.desactivando} onClick={() => void enviar()}>
-            {T.desactivar}
-          </Boton>
-        </>
-      }
+      cancelar={T.cancelar}
+      primario={{ texto: T.desactivar, alPulsar: () => void enviar(), textoOcupado: T.desactivando, peligro: true, conIntro: false }}
     >
       <p>{T.desactivarTexto}</p>
       <p>{T.desactivarNota}</p>
@@ -467,17 +436,10 @@ function DialogoCrear({ otorgables, grupos, alCerrar, alCrear }: { otorgables: R
       titulo={T.agregar}
       subtitulo={T.crearSubtitulo}
       alCerrar={alCerrar}
-      alAceptar={() => void enviar()}
       ocupado={crear.ocupado}
       ancho="grande"
-      acciones={
-        <>
-          <Boton onClick={alCerrar}>{T.cancelar}</Boton>
-          <Boton clase="primario" ocupado={crear.ocupado} textoOcupado={T.creando} onClick={() => void enviar()}>
-            {T.crear}
-          </Boton>
-        </>
-      }
+      cancelar={T.cancelar}
+      primario={{ texto: T.crear, alPulsar: () => void enviar(), textoOcupado: T.creando }}
     >
       <Seleccion
         etiqueta={T.rol}
@@ -553,7 +515,7 @@ function DialogoCrear({ otorgables, grupos, alCerrar, alCrear }: { otorgables: R
 function DialogoCreado({ usuario, clave, alCerrar }: { usuario: UsuarioDeLaEmpresa; clave: string; alCerrar: () => void }) {
   const exige = (ROLES_CON_SEGUNDO_FACTOR as readonly string[]).includes(usuario.rol);
   return (
-    <Dialogo titulo={T.listoTitulo} alCerrar={alCerrar} alAceptar={alCerrar} acciones={<Boton clase="primario" onClick={alCerrar}>{T.entendido}</Boton>}>
+    <Dialogo titulo={T.listoTitulo} alCerrar={alCerrar} primario={{ texto: T.entendido, alPulsar: alCerrar }}>
       {usuario.cuentaExistente ? (
         <>
           <p>

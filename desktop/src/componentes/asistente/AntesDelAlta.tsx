@@ -56,20 +56,15 @@ export function AntesDelAlta({ telefono, alSeguir, alCancelar }: Props) {
         alerta
         alCerrar={alCancelar}
         clase="dialogo-varios"
-        acciones={
-          <>
-            <Boton onClick={alCancelar}>{VARIOS.cancelar}</Boton>
-            <Boton
-              clase="primario"
-              onClick={() => {
-                permitirVarios.current = true;
-                setFase({ en: 'revisando' });
-              }}
-            >
-              {VARIOS.continuar}
-            </Boton>
-          </>
-        }
+        cancelar={VARIOS.cancelar}
+        primario={{
+          texto: VARIOS.continuar,
+          alPulsar: () => {
+            permitirVarios.current = true;
+            setFase({ en: 'revisando' });
+          },
+          conIntro: false,
+        }}
       >
         <p>{VARIOS.texto(fase.cuantos)}</p>
         <div class="asistente-telefono-elegido">
@@ -94,19 +89,13 @@ export function AntesDelAlta({ telefono, alSeguir, alCancelar }: Props) {
       alCerrar={alCancelar}
       clase="dialogo-revision"
       ancho="grande"
-      acciones={
-        <>
-          <Boton onClick={alCancelar} disabled={revisar.ocupado}>
-            {REVISION.cancelar}
-          </Boton>
-          <Boton onClick={() => alSeguir(permitirVarios.current)} disabled={revisar.ocupado}>
-            {REVISION.configurarIgual}
-          </Boton>
-          <Boton clase="primario" ocupado={revisar.ocupado} textoOcupado={REVISION.revisando} onClick={correr}>
-            {REVISION.yaLoArregle}
-          </Boton>
-        </>
+      cancelar={REVISION.cancelar}
+      enMedio={
+        <Boton onClick={() => alSeguir(permitirVarios.current)} disabled={revisar.ocupado}>
+          {REVISION.configurarIgual}
+        </Boton>
       }
+      primario={{ texto: REVISION.yaLoArregle, alPulsar: correr, textoOcupado: REVISION.revisando, conIntro: false }}
     >
       <p>{REVISION.intro(nombreDelTelefono(telefono) || DETECCION.sinIdentificar)}</p>
       <ul class="asistente-problemas">

@@ -7,7 +7,7 @@ import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 // Straight from their modules: the brand guides' steps stay out of the page's first load.
 import { capaDeFabricante, marcoDeModelo } from '../piezas/guias/capas';
 import { DibujoTelefono } from '../piezas/guias/DibujoTelefono';
-import { Aviso, Boton, CampoDeTexto, Dialogo, Seleccion } from '../comun';
+import { Aviso, CampoDeTexto, Dialogo, Seleccion } from '../comun';
 import { usarPrograma } from '../marco/contexto';
 import type { PropsDePantalla } from '../marco/tipos';
 import { AntesDelAlta } from './AntesDelAlta';
@@ -335,7 +335,7 @@ function DialogoDeDeteccion({ telefono: t, modo, registro, borrador, alEscribir,
   if (soloEntendido) {
     const sinPermiso = !bloqueo;
     return (
-      <Dialogo titulo={titulo} alerta alCerrar={alDescartar} clase="dialogo-deteccion" acciones={<Boton clase="primario" onClick={alDescartar}>{DETECCION.entendido}</Boton>}>
+      <Dialogo titulo={titulo} alerta alCerrar={alDescartar} clase="dialogo-deteccion" primario={{ texto: DETECCION.entendido, alPulsar: alDescartar, conIntro: false }}>
         {encabezado}
         {bloqueo ? (
           <Aviso tono="atencion">
@@ -360,14 +360,8 @@ function DialogoDeDeteccion({ telefono: t, modo, registro, borrador, alEscribir,
       alCerrar={alDescartar}
       clase="dialogo-deteccion"
       ancho="grande"
-      acciones={
-        <>
-          <Boton onClick={alDescartar}>{DETECCION.ahoraNo}</Boton>
-          <Boton clase="primario" disabled={!!falta} title={falta ?? undefined} onClick={empezar}>
-            {textoDelBoton(estadoDelInicio)}
-          </Boton>
-        </>
-      }
+      cancelar={DETECCION.ahoraNo}
+      primario={{ texto: textoDelBoton(estadoDelInicio), alPulsar: empezar, deshabilitado: !!falta, ayuda: falta ?? undefined, conIntro: false }}
     >
       {encabezado}
       {bloqueo && (
@@ -444,14 +438,8 @@ function DialogoSinTelefono({ borrador, alEscribir, alCerrar, alEmpezar }: Props
       alCerrar={alCerrar}
       clase="dialogo-sin-telefono"
       ancho="grande"
-      acciones={
-        <>
-          <Boton onClick={alCerrar}>{DETECCION.ahoraNo}</Boton>
-          <Boton clase="primario" disabled={!listo} title={falta ?? undefined} onClick={empezar}>
-            {SIN_TELEFONO.empezar}
-          </Boton>
-        </>
-      }
+      cancelar={DETECCION.ahoraNo}
+      primario={{ texto: SIN_TELEFONO.empezar, alPulsar: empezar, deshabilitado: !listo, ayuda: falta ?? undefined, conIntro: false }}
     >
       <p>{SIN_TELEFONO.texto}</p>
       <p>

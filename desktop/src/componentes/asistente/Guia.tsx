@@ -300,14 +300,8 @@ function DialogoDeDatos({ telefono, alCancelar, alSeguir }: { telefono: Telefono
       alCerrar={alCancelar}
       ancho="grande"
       clase="dialogo-datos-del-alta"
-      acciones={
-        <>
-          <Boton onClick={alCancelar}>{GUIA.pedirDatos.cancelar}</Boton>
-          <Boton clase="primario" disabled={!datos} title={formulario?.error ?? undefined} onClick={() => datos && alSeguir(datos)}>
-            {GUIA.pedirDatos.configurar}
-          </Boton>
-        </>
-      }
+      cancelar={GUIA.pedirDatos.cancelar}
+      primario={{ texto: GUIA.pedirDatos.configurar, alPulsar: () => datos && alSeguir(datos), deshabilitado: !datos, ayuda: formulario?.error ?? undefined, conIntro: false }}
     >
       <FormularioPersona permitirSinAsignar telefono={telefono} alCambiar={setFormulario} />
     </Dialogo>

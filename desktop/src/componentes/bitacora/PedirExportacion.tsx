@@ -6,7 +6,7 @@ import { apiPost } from '../../cliente/api';
 import { mensajeParaFormulario } from '../../cliente/errores';
 import { usarAccion } from '../../concurrencia';
 import { horaMinutos } from '../../formato/fechas';
-import { Boton, Campo, Dialogo, LineaDeError } from '../comun';
+import { Campo, Dialogo, LineaDeError } from '../comun';
 
 export const TEXTOS_PEDIR_EXPORTACION = {
   titulo: { bitacora: 'Pedir la exportación de la bitácora', uso: 'Pedir la exportación del uso de apps' },
@@ -60,18 +60,9 @@ export function PedirExportacion({ tipo, que, filtro, zona, alCerrar, alPedir }:
       titulo={t.titulo[tipo]}
       subtitulo={t.subtitulo}
       alCerrar={alCerrar}
-      alAceptar={aceptar}
       ocupado={pedir.ocupado}
-      acciones={
-        <>
-          <Boton onClick={alCerrar} disabled={pedir.ocupado}>
-            {t.cancelar}
-          </Boton>
-          <Boton clase="primario" ocupado={pedir.ocupado} textoOcupado={t.pidiendo} onClick={aceptar}>
-            {t.pedir}
-          </Boton>
-        </>
-      }
+      cancelar={t.cancelar}
+      primario={{ texto: t.pedir, alPulsar: aceptar, textoOcupado: t.pidiendo }}
     >
       <p>
         {t.vasAPedir}

@@ -180,18 +180,9 @@ function DialogoDetalle({
       subtitulo={periodo}
       ancho="grande"
       alCerrar={alCerrar}
-      alAceptar={aceptar}
       ocupado={ver.ocupado}
-      acciones={
-        <>
-          <Boton onClick={alCerrar} disabled={ver.ocupado}>
-            {T.cancelar}
-          </Boton>
-          <Boton clase="primario" ocupado={ver.ocupado} textoOcupado={T.abriendo} onClick={aceptar}>
-            {T.verDetalle}
-          </Boton>
-        </>
-      }
+      cancelar={T.cancelar}
+      primario={{ texto: T.verDetalle, alPulsar: aceptar, textoOcupado: T.abriendo }}
     >
       <Campo etiqueta={T.persona} error={errorPersona}>
         {({ id, describedBy, invalido }) => (

@@ -74,4 +74,38 @@ describe('el menú con el teclado', () => {
     expect(elegida).toHaveBeenCalledOnce();
     expect(document.querySelector('[role="menu"]')).toBeNull();
   });
+
+  it('Escape es del menú solo con el foco en él o en su botón; el foco en otro lado lo cierra', async () => {
+    act(() =>
+      render(
+        <div>
+          <Menu etiqueta="Empresas" entradas={[{ clave: 'a', texto: 'Una', alElegir: () => {} }]} />
+          <input id="otro" />
+        </div>,
+        raiz,
+      ),
+    );
+    const boton = raiz.querySelector('button')!;
+    const otro = raiz.querySelector<HTMLInputElement>('#otro')!;
+    // A key pressed elsewhere is not the menu's: it stays open and the key goes on untouched.
+    act(() => boton.click());
+    const ajena = new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true });
+    act(() => {
+      otro.dispatchEvent(ajena);
+    });
+    expect(ajena.defaultPrevented).toBe(false);
+    expect(document.querySelector('[role="menu"]')).not.toBeNull();
+    // On its button, Escape closes it.
+    boton.focus();
+    await tecla(boton, 'Escape');
+    expect(document.querySelector('[role="menu"]')).toBeNull();
+    expect(document.activeElement).toBe(boton);
+    // Open, and the focus goes somewhere else (a dialog opening, a field clicked): it closes.
+    act(() => boton.click());
+    expect(document.querySelector('[role="menu"]')).not.toBeNull();
+    act(() => otro.focus());
+    expect(document.querySelector('[role="menu"]')).toBeNull();
+    expect(boton.getAttribute('aria-expanded')).toBe('false');
+    expect(document.activeElement).toBe(otro);
+  });
 });

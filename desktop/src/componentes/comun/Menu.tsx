@@ -3,10 +3,13 @@
 // inside the window, so no container cuts it; it follows its button when the window is resized
 // or what is under it scrolls.
 // Keys: ArrowDown on the button opens it, arrows, Home and End move, Enter chooses, Escape
-// closes and gives the focus back to the button, Tab closes and moves on.
+// closes and gives the focus back to the button, Tab closes and moves on. Escape is the menu's
+// only while the focus is in it or on its button; the focus going anywhere else (a dialog that
+// opens, a click on a field) closes it, so an open menu never stands over a dialog nor takes
+// a key meant for something else.
 import type { ComponentChildren } from 'preact';
 import { createPortal } from 'preact/compat';
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useCallback, useLayoutEffect, useRef, useState } from 'preact/hooks';
 
 import { usarIdUnico } from './id';
 
@@ -108,7 +111,9 @@ export function Menu({ etiqueta, entradas, children, etiquetaDelBoton, titulo, c
     primera?.focus({ preventScroll: true });
   }, [abierto, ubicar]);
 
-  useEffect(() => {
+  // In the same frame the list shows, like the focus: a press or a focus change right after it
+  // opens already finds these listening (an effect after the paint may come later than that).
+  useLayoutEffect(() => {
     if (!abierto) return;
     const fuera = (e: MouseEvent) => {
       const el = e.target as Node;
@@ -122,10 +127,24 @@ export function Menu({ etiqueta, entradas, children, etiquetaDelBoton, titulo, c
       if (!r || r.bottom < 0 || r.top > innerHeight || r.right < 0 || r.left > innerWidth) setAbierto(false);
       else ubicar();
     };
+    const foco = (e: FocusEvent) => {
+      const el = e.target as Node;
+      if (!lista.current?.contains(el) && !boton.current?.contains(el)) setAbierto(false);
+    };
+    // The engine closed the list by itself (its own Escape handling of the top layer): the state
+    // follows, so the button does not stay "expanded" over nothing.
+    const l = lista.current;
+    const cambio = (e: Event) => {
+      if ((e as Event & { newState?: string }).newState === 'closed') setAbierto(false);
+    };
     document.addEventListener('mousedown', fuera);
+    document.addEventListener('focusin', foco);
     document.addEventListener('scroll', desplazado, true);
     window.addEventListener('resize', ubicar);
+    l?.addEventListener('toggle', cambio);
     return () => {
+      l?.removeEventListener('toggle', cambio);
+      document.removeEventListener('focusin', foco);
       document.removeEventListener('mousedown', fuera);
       document.removeEventListener('scroll', desplazado, true);
       window.removeEventListener('resize', ubicar);
@@ -181,6 +200,10 @@ export function Menu({ etiqueta, entradas, children, etiquetaDelBoton, titulo, c
             e.preventDefault();
             e.stopPropagation();
             setAbierto(true);
+          } else if (e.key === 'Escape' && abierto) {
+            e.preventDefault();
+            e.stopPropagation();
+            cerrar(true);
           }
         }}
       >

@@ -2,7 +2,7 @@
 export { Aviso, Banda } from './Banda';
 export { Boton, Enlace } from './Boton';
 export { Campo, CampoDeTexto, Casilla, LineaDeError, Seleccion, soloDigitos } from './Campos';
-export { Dialogo } from './Dialogo';
+export { Dialogo, type BotonCancelar, type BotonPrimario } from './Dialogo';
 export { CampoDeFecha, EntradaDeFecha } from './Fecha';
 export { Cargando, EstadoError, EstadoVacio } from './Estados';
 export { Isotipo } from './Isotipo';

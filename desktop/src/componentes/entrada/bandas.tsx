@@ -36,36 +36,29 @@ export function DialogoCorreoDeEmpresa({ alCerrar }: { alCerrar: () => void }) {
       titulo={t.dialogoTitulo}
       subtitulo={t.dialogoSubtitulo(p.sesion?.usuario.correo ?? '')}
       alCerrar={alCerrar}
-      alAceptar={aceptar}
       ocupado={verificar.ocupado}
       primerControl={campo}
       alerta
       ancho="chico"
-      acciones={
-        <>
-          <Boton
-            ocupado={reenviar.ocupado}
-            textoOcupado={T.verificar.reenviarOcupado}
-            onClick={async () => {
-              setError('');
-              const r = await reenviar.ejecutar();
-              if (r.ok) {
-                setDigitos('');
-                setReenviado(true);
-                setIntentado(false);
-              } else if (r.error) setError(mensajeParaFormulario(r.error, T.verificar.falloReenviar));
-            }}
-          >
-            {T.verificar.reenviar}
-          </Boton>
-          <Boton onClick={alCerrar} disabled={verificar.ocupado}>
-            {t.ahoraNo}
-          </Boton>
-          <Boton clase="primario" ocupado={verificar.ocupado} textoOcupado={T.verificar.botonOcupado} onClick={aceptar}>
-            {T.verificar.boton}
-          </Boton>
-        </>
+      otros={
+        <Boton
+          ocupado={reenviar.ocupado}
+          textoOcupado={T.verificar.reenviarOcupado}
+          onClick={async () => {
+            setError('');
+            const r = await reenviar.ejecutar();
+            if (r.ok) {
+              setDigitos('');
+              setReenviado(true);
+              setIntentado(false);
+            } else if (r.error) setError(mensajeParaFormulario(r.error, T.verificar.falloReenviar));
+          }}
+        >
+          {T.verificar.reenviar}
+        </Boton>
       }
+      cancelar={t.ahoraNo}
+      primario={{ texto: T.verificar.boton, alPulsar: aceptar, textoOcupado: T.verificar.botonOcupado }}
     >
       <p>{t.dialogoTexto}</p>
       <CampoCodigoDeCorreo entradaRef={campo} digitos={digitos} alCambiar={setDigitos} error={intentado ? errCodigo : ''} ayuda={reenviado ? T.verificar.reenviado : undefined} />

@@ -422,7 +422,7 @@ export function Tablero({ destino }: PropsDePantalla) {
       {enGrupo && <DialogoEnGrupo orden={enGrupo.orden} equipos={enGrupo.equipos} ctx={ctx} cerrar={() => setEnGrupo(null)} alTerminar={(s) => alTerminarEnGrupo(enGrupo.orden, s)} />}
       {SobreElTablero && <SobreElTablero destino={destino} />}
       {invitacion && (
-        <Dialogo titulo={T.agregar} alCerrar={() => setInvitacion(false)} acciones={<Boton onClick={() => setInvitacion(false)}>{D.cerrar}</Boton>}>
+        <Dialogo titulo={T.agregar} alCerrar={() => setInvitacion(false)} cancelar={D.cerrar}>
           <InvitacionADescargar />
         </Dialogo>
       )}

@@ -355,19 +355,10 @@ function DialogoRetirar({
     <Dialogo
       titulo={TEXTOS.retirarTitulo(nombre)}
       alCerrar={alCerrar}
-      alAceptar={aceptar}
       ocupado={retirar.ocupado}
       alerta
-      acciones={
-        <>
-          <Boton onClick={alCerrar} disabled={retirar.ocupado}>
-            {TEXTOS.cancelar}
-          </Boton>
-          <Boton clase="atencion" ocupado={retirar.ocupado} textoOcupado={TEXTOS.retirando} onClick={aceptar}>
-            {TEXTOS.retirarBoton}
-          </Boton>
-        </>
-      }
+      cancelar={TEXTOS.cancelar}
+      primario={{ texto: TEXTOS.retirarBoton, alPulsar: aceptar, textoOcupado: TEXTOS.retirando, peligro: true }}
     >
       <p>{EFECTO_DE_RETIRAR[consentimiento.finalidad]}</p>
       <p>{TEXTOS.efectoEnElMomento}</p>
@@ -410,18 +401,9 @@ function DialogoPedido({
       titulo={TEXTOS.pedidoTitulo}
       subtitulo={plazo && plazo > 0 ? TEXTOS.plazo(plazo) : TEXTOS.contestaAca}
       alCerrar={alCerrar}
-      alAceptar={aceptar}
       ocupado={mandar.ocupado}
-      acciones={
-        <>
-          <Boton onClick={alCerrar} disabled={mandar.ocupado}>
-            {TEXTOS.cancelar}
-          </Boton>
-          <Boton clase="primario" ocupado={mandar.ocupado} textoOcupado={TEXTOS.mandando} onClick={aceptar}>
-            {TEXTOS.mandarPedido}
-          </Boton>
-        </>
-      }
+      cancelar={TEXTOS.cancelar}
+      primario={{ texto: TEXTOS.mandarPedido, alPulsar: aceptar, textoOcupado: TEXTOS.mandando }}
     >
       <fieldset class="md-tipos">
         <legend class="solo-lectores">{TEXTOS.pedidoTitulo}</legend>

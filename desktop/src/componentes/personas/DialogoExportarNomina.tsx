@@ -102,16 +102,8 @@ export function DialogoExportarNomina({ grupo, alCerrar }: { grupo: Grupo | null
       titulo={t.titulo}
       alCerrar={alCerrar}
       ocupado={pedir.ocupado || bajar.ocupado}
-      acciones={
-        <>
-          <Boton onClick={alCerrar}>{t.cerrar}</Boton>
-          {puedePedir && (
-            <Boton clase="primario" onClick={alPedir} ocupado={pedir.ocupado} textoOcupado={t.pidiendo}>
-              {t.pedir}
-            </Boton>
-          )}
-        </>
-      }
+      cancelar={t.cerrar}
+      primario={puedePedir ? { texto: t.pedir, alPulsar: alPedir, ocupado: pedir.ocupado, textoOcupado: t.pidiendo, conIntro: false } : undefined}
     >
       <div class="tarjeta">
         <div class="tarjeta__titulo">{t.nominaDe(grupo)}</div>

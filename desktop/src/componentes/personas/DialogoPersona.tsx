@@ -6,7 +6,7 @@ import { apiPatch, apiPost, ruta } from '../../cliente/api';
 import { ErrorApi } from '../../cliente/errores';
 import { usarAccion } from '../../concurrencia';
 import { claveDeIdempotencia } from '../../idempotencia';
-import { Boton, CampoDeTexto, Dialogo, LineaDeError, Seleccion } from '../comun';
+import { CampoDeTexto, Dialogo, LineaDeError, Seleccion } from '../comun';
 import { leerEmpleado, validarPersona, type DatosPersona, type Empleado, type Grupo } from '../../modelo/personas';
 
 export const TEXTOS_DIALOGO_PERSONA = {
@@ -103,19 +103,10 @@ export function DialogoPersona({ grupos, persona, grupoInicial, alCerrar, alGuar
     <Dialogo
       titulo={persona ? t.tituloEditar(persona.nombre) : t.tituloNueva}
       alCerrar={alCerrar}
-      alAceptar={enviar}
       ocupado={accion.ocupado}
       primerControl={primero}
-      acciones={
-        <>
-          <Boton onClick={alCerrar} disabled={accion.ocupado}>
-            {t.cancelar}
-          </Boton>
-          <Boton clase="primario" onClick={enviar} ocupado={accion.ocupado} textoOcupado={t.guardando} disabled={sinCambios}>
-            {persona ? t.guardar : t.agregar}
-          </Boton>
-        </>
-      }
+      cancelar={t.cancelar}
+      primario={{ texto: persona ? t.guardar : t.agregar, alPulsar: enviar, textoOcupado: t.guardando, deshabilitado: sinCambios }}
     >
       <div class="formulario" ref={zona}>
         <CampoDeTexto etiqueta={t.nombre} valor={datos.nombre} alCambiar={poner('nombre')} maxLength={120} error={errores.nombre} autocomplete="off" />

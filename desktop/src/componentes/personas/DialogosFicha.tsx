@@ -88,18 +88,9 @@ export function DialogoConstancia({ persona, alCerrar, alListo }: { persona: Fic
       titulo={t.titulo}
       subtitulo={persona.nombre}
       alCerrar={alCerrar}
-      alAceptar={enviar}
       ocupado={anotar.ocupado}
-      acciones={
-        <>
-          <Boton onClick={alCerrar} disabled={anotar.ocupado}>
-            {t.cancelar}
-          </Boton>
-          <Boton clase="primario" onClick={enviar} ocupado={anotar.ocupado} textoOcupado={t.guardando}>
-            {t.anotar}
-          </Boton>
-        </>
-      }
+      cancelar={t.cancelar}
+      primario={{ texto: t.anotar, alPulsar: enviar, textoOcupado: t.guardando }}
     >
       <div class="formulario">
         <p>{t.explicacion(persona.nombre)}</p>
@@ -179,16 +170,8 @@ export function DialogoHorarioPersona({ persona, alCerrar, alListo }: { persona:
       ancho="grande"
       alCerrar={alCerrar}
       ocupado={guardar.ocupado}
-      acciones={
-        <>
-          <Boton onClick={alCerrar} disabled={guardar.ocupado}>
-            {t.cancelar}
-          </Boton>
-          <Boton clase="primario" onClick={enviar} ocupado={guardar.ocupado} textoOcupado={t.guardando}>
-            {t.guardar}
-          </Boton>
-        </>
-      }
+      cancelar={t.cancelar}
+      primario={{ texto: t.guardar, alPulsar: enviar, textoOcupado: t.guardando, conIntro: false }}
     >
       <div class="formulario">
         <p>{t.explicacion}</p>
@@ -334,16 +317,8 @@ export function DialogoBaja({ persona, alCerrar, alListo }: { persona: FichaEmpl
         alerta
         alCerrar={alCerrar}
         ocupado={ocupado}
-        acciones={
-          <>
-            <Boton onClick={alCerrar} disabled={ocupado}>
-              {t.cancelar}
-            </Boton>
-            <Boton clase="primario" onClick={() => setPaso(2)} disabled={ocupado}>
-              {listos.length ? t.seguir : t.seguirSin}
-            </Boton>
-          </>
-        }
+        cancelar={t.cancelar}
+        primario={{ texto: listos.length ? t.seguir : t.seguirSin, alPulsar: () => setPaso(2), ocupado: false, deshabilitado: ocupado, conIntro: false }}
       >
         <p>
           <strong>{t.antes}</strong>
@@ -373,18 +348,9 @@ export function DialogoBaja({ persona, alCerrar, alListo }: { persona: FichaEmpl
       titulo={t.titulo(persona.nombre)}
       alerta
       alCerrar={alCerrar}
-      alAceptar={confirmar}
       ocupado={ocupado}
-      acciones={
-        <>
-          <Boton onClick={() => setPaso(1)} disabled={ocupado}>
-            {t.volver}
-          </Boton>
-          <Boton clase="atencion" onClick={confirmar} ocupado={baja.ocupado} textoOcupado={t.dando}>
-            {t.dar}
-          </Boton>
-        </>
-      }
+      cancelar={{ texto: t.volver, alPulsar: () => setPaso(1) }}
+      primario={{ texto: t.dar, alPulsar: confirmar, ocupado: baja.ocupado, textoOcupado: t.dando, peligro: true }}
     >
       <div class="tarjeta">
         <div class="tarjeta__titulo">{persona.nombre}</div>

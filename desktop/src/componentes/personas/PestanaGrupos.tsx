@@ -222,18 +222,9 @@ export function EditorDeGrupo({ grupo, grupos, alCerrar, alGuardar }: { grupo: G
     <Dialogo
       titulo={grupo ? t.editar(grupo.nombre) : t.crear}
       alCerrar={alCerrar}
-      alAceptar={enviar}
       ocupado={guardar.ocupado}
-      acciones={
-        <>
-          <Boton onClick={alCerrar} disabled={guardar.ocupado}>
-            {t.cancelar}
-          </Boton>
-          <Boton clase="primario" onClick={enviar} ocupado={guardar.ocupado} textoOcupado={t.guardando} disabled={sinCambios}>
-            {grupo ? t.guardar : t.crearBoton}
-          </Boton>
-        </>
-      }
+      cancelar={t.cancelar}
+      primario={{ texto: grupo ? t.guardar : t.crearBoton, alPulsar: enviar, textoOcupado: t.guardando, deshabilitado: sinCambios }}
     >
       <div class="formulario">
         <p>{t.explicacion}</p>

@@ -275,27 +275,19 @@ export function EditorHorario({ entrada, editable, alCambiar }: { entrada: Entra
           alerta
           alCerrar={() => setVolver(false)}
           ocupado={borrar.ocupado}
-          acciones={
-            <>
-              <Boton onClick={() => setVolver(false)} disabled={borrar.ocupado}>
-                {t.cancelar}
-              </Boton>
-              <Boton
-                clase="primario"
-                ocupado={borrar.ocupado}
-                textoOcupado={t.guardando}
-                onClick={async () => {
-                  const r = await borrar.ejecutar();
-                  if (r.ok) {
-                    setVolver(false);
-                    alCambiar();
-                  }
-                }}
-              >
-                {t.volverBoton}
-              </Boton>
-            </>
-          }
+          cancelar={t.cancelar}
+          primario={{
+            texto: t.volverBoton,
+            textoOcupado: t.guardando,
+            alPulsar: async () => {
+              const r = await borrar.ejecutar();
+              if (r.ok) {
+                setVolver(false);
+                alCambiar();
+              }
+            },
+            conIntro: false,
+          }}
         >
           <p>{t.volverTexto}</p>
           <LineaDeError>{borrar.error?.mensaje}</LineaDeError>

@@ -269,27 +269,19 @@ export function EditorPolitica({ entrada, editable, alCambiar }: { entrada: Entr
           alerta
           alCerrar={() => setVolver(false)}
           ocupado={borrar.ocupado}
-          acciones={
-            <>
-              <Boton onClick={() => setVolver(false)} disabled={borrar.ocupado}>
-                {t.cancelar}
-              </Boton>
-              <Boton
-                clase="primario"
-                ocupado={borrar.ocupado}
-                textoOcupado={t.mandando}
-                onClick={async () => {
-                  const r = await borrar.ejecutar();
-                  if (r.ok) {
-                    setVolver(false);
-                    alCambiar();
-                  }
-                }}
-              >
-                {t.volverBoton}
-              </Boton>
-            </>
-          }
+          cancelar={t.cancelar}
+          primario={{
+            texto: t.volverBoton,
+            textoOcupado: t.mandando,
+            alPulsar: async () => {
+              const r = await borrar.ejecutar();
+              if (r.ok) {
+                setVolver(false);
+                alCambiar();
+              }
+            },
+            conIntro: false,
+          }}
         >
           <p>{t.volverTexto(g.nombre)}</p>
           <LineaDeError>{borrar.error?.mensaje}</LineaDeError>

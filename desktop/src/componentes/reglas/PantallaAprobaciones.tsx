@@ -168,18 +168,9 @@ function DialogoAprobar({ a, que, alCerrar, alListo }: { a: Aprobacion; que: str
       subtitulo={t.subAprobar(quien ?? t.alguien, textoMotivo(a))}
       alerta
       alCerrar={alCerrar}
-      alAceptar={enviar}
       ocupado={aprobar.ocupado}
-      acciones={
-        <>
-          <Boton onClick={alCerrar} disabled={aprobar.ocupado}>
-            {t.cancelar}
-          </Boton>
-          <Boton clase="primario" onClick={enviar} ocupado={aprobar.ocupado} textoOcupado={t.aprobando}>
-            {t.aprobar}
-          </Boton>
-        </>
-      }
+      cancelar={t.cancelar}
+      primario={{ texto: t.aprobar, alPulsar: enviar, textoOcupado: t.aprobando }}
     >
       <p>{a.tipo === 'EQUIPO_PERDIDO' ? t.perdido(a.equipo?.etiqueta ?? null, quien) : t.exportacion(quien)}</p>
       <p class="secundario">{t.bitacora}</p>
@@ -206,16 +197,8 @@ function DialogoRechazar({ a, que, alCerrar, alListo }: { a: Aprobacion; que: st
       alerta
       alCerrar={alCerrar}
       ocupado={rechazar.ocupado}
-      acciones={
-        <>
-          <Boton onClick={alCerrar} disabled={rechazar.ocupado}>
-            {t.cancelar}
-          </Boton>
-          <Boton clase="atencion" onClick={enviar} ocupado={rechazar.ocupado} textoOcupado={t.guardando}>
-            {t.noAprobar}
-          </Boton>
-        </>
-      }
+      cancelar={t.cancelar}
+      primario={{ texto: t.noAprobar, alPulsar: enviar, textoOcupado: t.guardando, peligro: true, conIntro: false }}
     >
       <CampoLargo etiqueta={t.porQue} ayuda={t.porQueAyuda} valor={motivo} alCambiar={setMotivo} error={intento && motivo.trim().length < 3 ? t.porQueCorto : null} />
       <LineaDeError>{rechazar.error?.mensaje}</LineaDeError>

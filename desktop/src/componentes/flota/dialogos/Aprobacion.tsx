@@ -4,7 +4,7 @@ import { useState } from 'preact/hooks';
 import { apiPost } from '../../../cliente/api';
 import { usarAccion } from '../../../concurrencia';
 import { horaMinutos } from '../../../formato/fechas';
-import { Boton, Campo, Dialogo, LineaDeError, Seleccion } from '../../comun';
+import { Campo, Dialogo, LineaDeError, Seleccion } from '../../comun';
 import { type Equipo, MOTIVOS_UBICACION, type MotivoUbicacion, etiquetaDeMotivo } from '../../../modelo/equipo';
 import { D } from '../textos';
 import { DETALLE_MAXIMO, validarMotivo } from '../ubicacion/logica';
@@ -81,18 +81,9 @@ export function DialogoDeclararPerdido({ equipo, cerrar, alPedir }: { equipo: Eq
       titulo={D.aprobacion.tituloPerdido(equipo.nombre)}
       subtitulo={D.aprobacion.subtitulo}
       alCerrar={cerrar}
-      alAceptar={aceptar}
       ocupado={pedir.ocupado}
-      acciones={
-        <>
-          <Boton onClick={cerrar} disabled={pedir.ocupado}>
-            {D.cancelar}
-          </Boton>
-          <Boton clase="primario" onClick={aceptar} ocupado={pedir.ocupado} textoOcupado={D.aprobacion.pidiendo}>
-            {D.aprobacion.pedir}
-          </Boton>
-        </>
-      }
+      cancelar={D.cancelar}
+      primario={{ texto: D.aprobacion.pedir, alPulsar: aceptar, textoOcupado: D.aprobacion.pidiendo }}
     >
       <p>{D.aprobacion.perdidoTexto}</p>
       <SelectorDeMotivo valor={motivo} alCambiar={setMotivo} sinEntrega mostrarError={intentado} />

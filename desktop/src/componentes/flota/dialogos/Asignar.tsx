@@ -10,7 +10,7 @@ import { usarAccion, usarCarga } from '../../../concurrencia';
 import { hoyDelNegocio } from '../../../formato/fechas';
 import { claveDeIdempotencia } from '../../../idempotencia';
 import { FormularioPersona, type ResultadoDelFormulario, datosDelAlta } from '../../piezas/persona';
-import { Boton, Cargando, Dialogo, EstadoError, LineaDeError } from '../../comun';
+import { Cargando, Dialogo, EstadoError, LineaDeError } from '../../comun';
 import { usarPrograma } from '../../marco/contexto';
 import { equiposDesde, type Equipo } from '../../../modelo/equipo';
 import { D } from '../textos';
@@ -81,18 +81,9 @@ export function DialogoAsignar({ equipo: equipoFijo, persona, cerrar, alHecho }:
       alCerrar={cerrar}
       ocupado={asignar.ocupado}
       ancho="grande"
-      acciones={
-        <>
-          <Boton onClick={cerrar} disabled={asignar.ocupado}>
-            {D.cancelar}
-          </Boton>
-          {!sinLibres && (
-            <Boton clase="primario" onClick={aceptar} ocupado={asignar.ocupado} textoOcupado={D.asignar.enviando} disabled={!equipoFijo && !libres.datos}>
-              {D.asignar.boton}
-            </Boton>
-          )}
-        </>
-      }
+      clase="dialogo-asignar"
+      cancelar={D.cancelar}
+      primario={sinLibres ? undefined : { texto: D.asignar.boton, alPulsar: aceptar, textoOcupado: D.asignar.enviando, deshabilitado: !equipoFijo && !libres.datos, conIntro: false }}
     >
       {!equipoFijo && <EquiposLibres carga={libres} elegidoId={elegidoId} alElegir={setElegidoId} />}
       {!sinLibres && (equipoFijo || libres.datos) && (

@@ -5,7 +5,7 @@ import { useEffect, useState } from 'preact/hooks';
 
 import type { ErrorApi } from '../../../cliente/errores';
 import { usarAccion } from '../../../concurrencia';
-import { Boton, Dialogo } from '../../comun';
+import { Dialogo } from '../../comun';
 import type { Equipo } from '../../../modelo/equipo';
 import { esIncierto, esRechazo, leerDetalle, mandarOrden } from '../ordenes';
 import { TarjetaDeEquipo } from '../piezas';
@@ -42,19 +42,10 @@ export function DialogoBloqueo({ equipo, cerrar, alHecho }: PropsDeDialogo) {
     <Dialogo
       titulo={D.bloqueo.titulo(bloquear, equipo.nombre)}
       alCerrar={cerrar}
-      alAceptar={confirmar}
       ocupado={orden.ocupado}
       clase="dialogo-bloqueo"
-      acciones={
-        <>
-          <Boton onClick={cerrar} disabled={orden.ocupado}>
-            {D.cancelar}
-          </Boton>
-          <Boton clase={bloquear ? 'atencion' : 'primario'} onClick={confirmar} ocupado={orden.ocupado} textoOcupado={D.bloqueo.enviando}>
-            {D.bloqueo.boton(bloquear)}
-          </Boton>
-        </>
-      }
+      cancelar={D.cancelar}
+      primario={{ texto: D.bloqueo.boton(bloquear), alPulsar: confirmar, textoOcupado: D.bloqueo.enviando, peligro: bloquear }}
     >
       <TarjetaDeEquipo equipo={equipo} />
       {textos.map((t) => (
@@ -96,16 +87,8 @@ function FalloDeBloqueo({ equipo, bloquear, error, cerrar, reintentar, alHecho }
       alCerrar={cerrar}
       alerta
       clase="dialogo-bloqueo-fallo"
-      acciones={
-        <>
-          <Boton onClick={cerrar}>{D.cerrar}</Boton>
-          {ofreceReintento && (
-            <Boton clase="primario" onClick={reintentar}>
-              {D.reintentar}
-            </Boton>
-          )}
-        </>
-      }
+      cancelar={D.cerrar}
+      primario={ofreceReintento ? { texto: D.reintentar, alPulsar: reintentar, conIntro: false } : undefined}
     >
       <p>{rechazo ? error.mensaje : incierto ? D.bloqueo.incierto : D.bloqueo.sinMandar}</p>
       <h3 class="dialogo__subtitulo-seccion">{D.bloqueo.estadoActual}</h3>

@@ -73,12 +73,8 @@ export function DialogoContacto({ equipo, cerrar, alHecho }: PropsDeDialogo) {
       titulo={c.titulo}
       alCerrar={cerrar}
       alerta={fallo}
-      acciones={
-        <>
-          {fallo && <Boton onClick={() => setVuelta((v) => v + 1)}>{c.otraVez}</Boton>}
-          <Boton onClick={cerrar}>{D.cerrar}</Boton>
-        </>
-      }
+      otros={fallo && <Boton onClick={() => setVuelta((v) => v + 1)}>{c.otraVez}</Boton>}
+      cancelar={D.cerrar}
     >
       <TarjetaDeEquipo equipo={equipo} />
       {estado.tipo === 'esperando' && (

@@ -5,7 +5,7 @@ import { useRef, useState } from 'preact/hooks';
 
 import { comoErrorApi } from '../../../cliente/errores';
 import { deAPocos, usarAccion } from '../../../concurrencia';
-import { Boton, Dialogo } from '../../comun';
+import { Dialogo } from '../../comun';
 import type { Contexto } from '../lista';
 import type { Equipo } from '../../../modelo/equipo';
 import { esRechazo, mandarOrden } from '../ordenes';
@@ -84,20 +84,11 @@ export function DialogoEnGrupo({ orden, equipos, ctx, cerrar, alTerminar }: Prop
     <Dialogo
       titulo={g.titulo(orden, equipos.length)}
       alCerrar={cerrar}
-      alAceptar={aceptar}
       ocupado={mandar.ocupado}
       clase="dialogo-en-grupo"
       primerControl={esAviso ? primero : undefined}
-      acciones={
-        <>
-          <Boton onClick={cerrar} disabled={mandar.ocupado}>
-            {D.cancelar}
-          </Boton>
-          <Boton clase={orden === 'bloquear' ? 'atencion' : 'primario'} onClick={aceptar} disabled={!listo} ocupado={mandar.ocupado} textoOcupado={g.enviando(hechos, reparto.van.length)}>
-            {g.boton(orden, reparto.van.length)}
-          </Boton>
-        </>
-      }
+      cancelar={D.cancelar}
+      primario={{ texto: g.boton(orden, reparto.van.length), alPulsar: aceptar, deshabilitado: !listo, textoOcupado: g.enviando(hechos, reparto.van.length), peligro: orden === 'bloquear' }}
     >
       {textos.map((t) => (
         <p key={t}>{t}</p>
@@ -125,7 +116,7 @@ function ResumenEnGrupo({ resumen, cerrar }: { resumen: Resumen; cerrar: () => v
   const nFallos = fallaron.reduce((n, f) => n + f.equipos.length, 0);
   const nOmitidos = omitidos.reduce((n, f) => n + f.equipos.length, 0);
   return (
-    <Dialogo titulo={g.resumenTitulo} alCerrar={cerrar} alerta={nFallos > 0} clase="dialogo-en-grupo" acciones={<Boton clase="primario" onClick={cerrar}>{D.listo}</Boton>}>
+    <Dialogo titulo={g.resumenTitulo} alCerrar={cerrar} alerta={nFallos > 0} clase="dialogo-en-grupo" primario={{ texto: D.listo, alPulsar: cerrar, conIntro: false }}>
       <section class="en-grupo__parte" aria-label={salieron.length ? g.salieron(salieron.length) : g.ningunaSalio}>
         <h3 class="dialogo__subtitulo-seccion">{salieron.length ? g.salieron(salieron.length) : g.ningunaSalio}</h3>
         {salieron.length > 0 && (

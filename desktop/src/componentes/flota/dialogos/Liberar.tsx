@@ -5,7 +5,7 @@ import { useRef, useState } from 'preact/hooks';
 
 import { usarAccion } from '../../../concurrencia';
 import { claveDeIdempotencia } from '../../../idempotencia';
-import { Boton, CampoDeTexto, Dialogo } from '../../comun';
+import { CampoDeTexto, Dialogo } from '../../comun';
 import { confirmacionDeBorrado, confirmacionValida } from '../lista';
 import { esIncierto, esRechazo, mandarOrden } from '../ordenes';
 import { TarjetaDeEquipo } from '../piezas';
@@ -52,7 +52,7 @@ function DialogoConfirmado({ equipo, cerrar, alHecho, t, mandar }: PropsDeDialog
   };
   if (paso === 'hecho')
     return (
-      <Dialogo titulo={t.exito} alCerrar={cerrar} acciones={<Boton clase="primario" onClick={cerrar}>{D.listo}</Boton>}>
+      <Dialogo titulo={t.exito} alCerrar={cerrar} primario={{ texto: D.listo, alPulsar: cerrar, conIntro: false }}>
         <p>{t.exitoTexto}</p>
         <h3 class="dialogo__subtitulo-seccion">{t.mientras}</h3>
         <p>{t.mientrasTexto}</p>
@@ -64,14 +64,8 @@ function DialogoConfirmado({ equipo, cerrar, alHecho, t, mandar }: PropsDeDialog
         titulo={t.fallo}
         alCerrar={cerrar}
         alerta
-        acciones={
-          <>
-            <Boton onClick={cerrar}>{D.cerrar}</Boton>
-            <Boton clase="primario" onClick={() => setPaso('confirmar')}>
-              {D.reintentar}
-            </Boton>
-          </>
-        }
+        cancelar={D.cerrar}
+        primario={{ texto: D.reintentar, alPulsar: () => setPaso('confirmar'), conIntro: false }}
       >
         <p>{esIncierto(orden.error) || esRechazo(orden.error) ? orden.error!.mensaje : t.falloTexto}</p>
         <h3 class="dialogo__subtitulo-seccion">{t.estadoActual}</h3>
@@ -82,20 +76,11 @@ function DialogoConfirmado({ equipo, cerrar, alHecho, t, mandar }: PropsDeDialog
     <Dialogo
       titulo={t.titulo}
       alCerrar={cerrar}
-      alAceptar={aceptar}
       ocupado={orden.ocupado}
       alerta
       primerControl={campo}
-      acciones={
-        <>
-          <Boton onClick={cerrar} disabled={orden.ocupado}>
-            {D.cancelar}
-          </Boton>
-          <Boton clase="atencion" onClick={aceptar} disabled={!valido} ocupado={orden.ocupado} textoOcupado={t.enviando}>
-            {t.boton}
-          </Boton>
-        </>
-      }
+      cancelar={D.cancelar}
+      primario={{ texto: t.boton, alPulsar: aceptar, deshabilitado: !valido, textoOcupado: t.enviando, peligro: true }}
     >
       <TarjetaDeEquipo equipo={equipo} />
       <p>{t.intro}</p>

@@ -6,7 +6,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { apiGet } from '../../../cliente/api';
 import type { ErrorApi } from '../../../cliente/errores';
 import { usarAccion, usarMontado } from '../../../concurrencia';
-import { Boton, Campo, CampoDeTexto, Casilla, Dialogo, LineaDeError } from '../../comun';
+import { Campo, CampoDeTexto, Casilla, Dialogo, LineaDeError, type BotonCancelar, type BotonPrimario } from '../../comun';
 import { usarPrograma } from '../../marco/contexto';
 import { cambiarEtiqueta, desvincular, esRechazo, mandarOrden } from '../ordenes';
 import { TarjetaDeEquipo } from '../piezas';
@@ -34,19 +34,10 @@ export function DialogoNombre({ equipo, cerrar, alHecho }: PropsDeDialogo) {
     <Dialogo
       titulo={equipo.nombrePropio ? D.nombre.titulo(equipo.nombre) : D.nombre.tituloSinNombre}
       alCerrar={cerrar}
-      alAceptar={aceptar}
       ocupado={guardar.ocupado}
       primerControl={campo}
-      acciones={
-        <>
-          <Boton onClick={cerrar} disabled={guardar.ocupado}>
-            {D.cancelar}
-          </Boton>
-          <Boton clase="primario" onClick={aceptar} disabled={!cambio} ocupado={guardar.ocupado} textoOcupado={D.nombre.guardando}>
-            {D.nombre.guardar}
-          </Boton>
-        </>
-      }
+      cancelar={D.cancelar}
+      primario={{ texto: D.nombre.guardar, alPulsar: aceptar, deshabilitado: !cambio, textoOcupado: D.nombre.guardando }}
     >
       <p>{D.nombre.texto}</p>
       <CampoDeTexto etiqueta={D.nombre.campo} valor={valor} alCambiar={setValor} maxLength={80} placeholder={equipo.serial ?? D.nombre.marcador} entradaRef={campo} />
@@ -104,7 +95,7 @@ export function DialogoAviso({ equipo, cerrar, alHecho }: PropsDeDialogo) {
   };
   if (enviado)
     return (
-      <Dialogo titulo={D.aviso.exito} alCerrar={cerrar} acciones={<Boton clase="primario" onClick={cerrar}>{D.listo}</Boton>}>
+      <Dialogo titulo={D.aviso.exito} alCerrar={cerrar} primario={{ texto: D.listo, alPulsar: cerrar, conIntro: false }}>
         <p>{D.aviso.exitoTexto}</p>
       </Dialogo>
     );
@@ -112,19 +103,10 @@ export function DialogoAviso({ equipo, cerrar, alHecho }: PropsDeDialogo) {
     <Dialogo
       titulo={D.aviso.titulo}
       alCerrar={cerrar}
-      alAceptar={aceptar}
       ocupado={mandar.ocupado}
       primerControl={primero}
-      acciones={
-        <>
-          <Boton onClick={cerrar} disabled={mandar.ocupado}>
-            {D.cancelar}
-          </Boton>
-          <Boton clase="primario" onClick={aceptar} disabled={!listo} ocupado={mandar.ocupado} textoOcupado={D.aviso.mandando}>
-            {D.aviso.mandar}
-          </Boton>
-        </>
-      }
+      cancelar={D.cancelar}
+      primario={{ texto: D.aviso.mandar, alPulsar: aceptar, deshabilitado: !listo, textoOcupado: D.aviso.mandando }}
     >
       <TarjetaDeEquipo equipo={equipo} />
       <p>{D.aviso.texto}</p>
@@ -168,34 +150,26 @@ export function DialogoRescate({ equipo, cerrar, alHecho }: PropsDeDialogo) {
     })();
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [vuelta]);
-  const acciones =
-    paso === 'enviada' ? (
-      <Boton clase="primario" onClick={cerrar}>
-        {D.rescate.entendido}
-      </Boton>
-    ) : paso === 'sin-cuentas' ? (
-      <>
-        <Boton onClick={cerrar}>{D.rescate.ahoraNo}</Boton>
-        <Boton
-          clase="primario"
-          onClick={() => {
-            cerrar();
-            ir({ en: 'ajustes', seccion: 'cuentas-rescate', volverA: destino });
-          }}
-        >
-          {D.rescate.abrirAjustes}
-        </Boton>
-      </>
-    ) : paso === 'fallo' ? (
-      <>
-        <Boton onClick={cerrar}>{D.cerrar}</Boton>
-        <Boton clase="primario" onClick={() => setVuelta((v) => v + 1)}>
-          {D.reintentar}
-        </Boton>
-      </>
-    ) : null;
+  const botones: { cancelar?: BotonCancelar; primario?: BotonPrimario } =
+    paso === 'enviada'
+      ? { primario: { texto: D.rescate.entendido, alPulsar: cerrar, conIntro: false } }
+      : paso === 'sin-cuentas'
+        ? {
+            cancelar: D.rescate.ahoraNo,
+            primario: {
+              texto: D.rescate.abrirAjustes,
+              alPulsar: () => {
+                cerrar();
+                ir({ en: 'ajustes', seccion: 'cuentas-rescate', volverA: destino });
+              },
+              conIntro: false,
+            },
+          }
+        : paso === 'fallo'
+          ? { cancelar: D.cerrar, primario: { texto: D.reintentar, alPulsar: () => setVuelta((v) => v + 1), conIntro: false } }
+          : {};
   return (
-    <Dialogo titulo={D.rescate.titulo} alCerrar={cerrar} ocupado={paso === 'mandando'} alerta={paso === 'fallo'} acciones={acciones}>
+    <Dialogo titulo={D.rescate.titulo} alCerrar={cerrar} ocupado={paso === 'mandando'} alerta={paso === 'fallo'} {...botones}>
       <TarjetaDeEquipo equipo={equipo} />
       {paso === 'mandando' && (
         <p role="status">
@@ -223,19 +197,10 @@ export function DialogoBaja({ equipo, cerrar, alHecho }: PropsDeDialogo) {
     <Dialogo
       titulo={D.baja.titulo(equipo.nombre)}
       alCerrar={cerrar}
-      alAceptar={aceptar}
       ocupado={baja.ocupado}
       alerta
-      acciones={
-        <>
-          <Boton onClick={cerrar} disabled={baja.ocupado}>
-            {D.cancelar}
-          </Boton>
-          <Boton clase="atencion" onClick={aceptar} disabled={!tilde} ocupado={baja.ocupado} textoOcupado={D.baja.enviando}>
-            {D.baja.boton}
-          </Boton>
-        </>
-      }
+      cancelar={D.cancelar}
+      primario={{ texto: D.baja.boton, alPulsar: aceptar, deshabilitado: !tilde, textoOcupado: D.baja.enviando, peligro: true }}
     >
       <p>{D.baja.intro}</p>
       <ul class="lista-puntos">

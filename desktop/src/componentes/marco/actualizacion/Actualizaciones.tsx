@@ -94,26 +94,17 @@ export function DialogoDeActualizacion({ urlDescarga }: { urlDescarga: string })
       titulo={obligatoria ? T.tituloObligatoria : T.tituloOpcional(oferta.version)}
       subtitulo={obligatoria ? T.subtituloObligatoria(oferta.version) : undefined}
       alCerrar={cerrarDialogo}
-      alAceptar={trabajando || delSistema ? undefined : () => void instalarActualizacion()}
       ocupado={trabajando || obligatoria}
-      acciones={
-        trabajando ? null : delSistema ? (
-          <>
-            {!obligatoria && <Boton onClick={cerrarDialogo}>{T.ahoraNo}</Boton>}
-            <Boton clase="primario" onClick={() => abrirEnlace(urlDescarga)}>
-              {T.descargarDesdeLaPagina}
-            </Boton>
-          </>
-        ) : (
-          <>
-            {error && <Boton onClick={() => abrirEnlace(urlDescarga)}>{T.descargarDesdeLaPagina}</Boton>}
-            {!obligatoria && <Boton onClick={cerrarDialogo}>{T.ahoraNo}</Boton>}
-            <Boton clase="primario" onClick={() => void instalarActualizacion()}>
-              {error ? T.volverAIntentar : T.actualizarAhora}
-            </Boton>
-          </>
-        )
-      }
+      {...(trabajando
+        ? {}
+        : {
+            // A mandatory offer has no way out but the new version.
+            cancelar: obligatoria ? undefined : T.ahoraNo,
+            otros: !delSistema && error && <Boton onClick={() => abrirEnlace(urlDescarga)}>{T.descargarDesdeLaPagina}</Boton>,
+            primario: delSistema
+              ? { texto: T.descargarDesdeLaPagina, alPulsar: () => abrirEnlace(urlDescarga), ocupado: false, conIntro: false }
+              : { texto: error ? T.volverAIntentar : T.actualizarAhora, alPulsar: () => void instalarActualizacion(), ocupado: false },
+          })}
     >
       {delSistema ? (
         delSistema.split(/\n\s*\n/).map((parrafo, i) => <p key={i}>{parrafo}</p>)
