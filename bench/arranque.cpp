@@ -105,10 +105,38 @@ Proceso lanzar(const std::vector<std::string>& argv, const std::vector<std::stri
   return p;
 }
 
+// Whether a process of group `grupo` is still alive (zombies, already dead, do not count).
+bool queda_del_grupo(pid_t grupo) {
+  bool queda = false;
+  if (DIR* d = opendir("/proc")) {
+    while (dirent* e = readdir(d)) {
+      if (std::atol(e->d_name) <= 0) continue;
+      std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
+      std::string linea;
+      std::getline(stat, linea);
+      auto fin = linea.rfind(')');
+      if (fin == std::string::npos) continue;
+      char estado = 0;
+      int padre = 0, de_grupo = 0;
+      if (std::sscanf(linea.c_str() + fin + 2, "%c %d %d", &estado, &padre, &de_grupo) == 3 && de_grupo == grupo &&
+          estado != 'Z') {
+        queda = true;
+        break;
+      }
+    }
+    closedir(d);
+  }
+  return queda;
+}
+
+// The whole group goes, and the next start waits for it: a web engine still tearing down its
+// memory would slow whichever program starts next.
 void terminar(Proceso& p) {
   if (p.pid > 0) {
     kill(-p.pid, SIGKILL);
     waitpid(p.pid, nullptr, 0);
+    auto limite = Reloj::now() + std::chrono::seconds(5);
+    while (queda_del_grupo(p.pid) && Reloj::now() < limite) usleep(5 * 1000);
   }
   for (int fd : {p.entrada, p.salida, p.errores})
     if (fd >= 0) close(fd);
@@ -249,6 +277,7 @@ void BM_PrimeraRespuestaSinVentana(benchmark::State& state) {
   state.counters["x_bin_true"] = media / base_true;
   std::printf("sin ventana: %.2f ms (cuartiles %s) frente a /bin/true %.2f ms (%s): %.2fx\n", media * 1000,
               dispersion_ms(propias).c_str(), base_true * 1000, dispersion_ms(de_true).c_str(), media / base_true);
+  std::fflush(stdout);
 }
 BENCHMARK(BM_PrimeraRespuestaSinVentana)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
@@ -316,8 +345,9 @@ void BM_PrimeraLlamadaDelPuente(benchmark::State& state) {
     std::printf("; sin ventana %.2f ms, /bin/true %.2f ms", base_sin_ventana * 1000, base_true * 1000);
   }
   std::printf("\n");
+  std::fflush(stdout);
 }
-BENCHMARK(BM_PrimeraLlamadaDelPuente)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrimeraLlamadaDelPuente)->UseManualTime()->Iterations(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
