@@ -105,28 +105,39 @@ Proceso lanzar(const std::vector<std::string>& argv, const std::vector<std::stri
   return p;
 }
 
-// Whether a process of group `grupo` is still alive (zombies, already dead, do not count).
-bool queda_del_grupo(pid_t grupo) {
-  bool queda = false;
+// Every process there is, from /proc/<pid>/stat: its state, parent and process group.
+struct EnProc {
+  pid_t pid;
+  char estado;
+  pid_t padre;
+  pid_t grupo;
+};
+
+std::vector<EnProc> procesos() {
+  std::vector<EnProc> todos;
   if (DIR* d = opendir("/proc")) {
     while (dirent* e = readdir(d)) {
-      if (std::atol(e->d_name) <= 0) continue;
+      pid_t pid = static_cast<pid_t>(std::atol(e->d_name));
+      if (pid <= 0) continue;
       std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
       std::string linea;
       std::getline(stat, linea);
       auto fin = linea.rfind(')');
       if (fin == std::string::npos) continue;
       char estado = 0;
-      int padre = 0, de_grupo = 0;
-      if (std::sscanf(linea.c_str() + fin + 2, "%c %d %d", &estado, &padre, &de_grupo) == 3 && de_grupo == grupo &&
-          estado != 'Z') {
-        queda = true;
-        break;
-      }
+      int padre = 0, grupo = 0;
+      if (std::sscanf(linea.c_str() + fin + 2, "%c %d %d", &estado, &padre, &grupo) == 3)
+        todos.push_back({pid, estado, static_cast<pid_t>(padre), static_cast<pid_t>(grupo)});
     }
     closedir(d);
   }
-  return queda;
+  return todos;
+}
+
+// Whether a process of group `grupo` is still alive (zombies, already dead, do not count).
+bool queda_del_grupo(pid_t grupo) {
+  auto todos = procesos();
+  return std::any_of(todos.begin(), todos.end(), [grupo](const EnProc& p) { return p.grupo == grupo && p.estado != 'Z'; });
 }
 
 // The whole group goes, and the next start waits for it: a web engine still tearing down its
@@ -163,21 +174,7 @@ bool esperar_linea(int fd, const std::string& buscado, std::chrono::seconds limi
 // Peak resident set (VmHWM) of `pid` and of every process below it, in KiB.
 long memoria_pico_kib(pid_t raiz) {
   std::map<pid_t, std::vector<pid_t>> hijos;
-  if (DIR* d = opendir("/proc")) {
-    while (dirent* e = readdir(d)) {
-      pid_t pid = static_cast<pid_t>(std::atol(e->d_name));
-      if (pid <= 0) continue;
-      std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
-      std::string linea;
-      std::getline(stat, linea);
-      auto fin = linea.rfind(')');
-      if (fin == std::string::npos) continue;
-      char estado = 0;
-      int padre = 0;
-      if (std::sscanf(linea.c_str() + fin + 2, "%c %d", &estado, &padre) == 2) hijos[padre].push_back(pid);
-    }
-    closedir(d);
-  }
+  for (const EnProc& p : procesos()) hijos[p.padre].push_back(p.pid);
   long total = 0;
   std::vector<pid_t> pendientes{raiz};
   while (!pendientes.empty()) {
