@@ -5,7 +5,7 @@
 //    window process plus its web-engine processes.
 // Baseline named in the ratios: starting /bin/true (the cost of any process start here), and,
 // for the window, the headless start and a bare WebKitGTK program showing the same built page with
-// the same sandbox (bench/desnuda/, started before each of ours when bench/arranque.sh built it);
+// the same sandbox (bench/desnuda/, taking turns with ours when bench/arranque.sh built it);
 // the figures are medians. The window benchmarks need a
 // display: run bench/arranque.sh, which provides a virtual one when there is none.
 #include <benchmark/benchmark.h>
@@ -105,10 +105,49 @@ Proceso lanzar(const std::vector<std::string>& argv, const std::vector<std::stri
   return p;
 }
 
+// Every process there is, from /proc/<pid>/stat: its state, parent and process group.
+struct EnProc {
+  pid_t pid;
+  char estado;
+  pid_t padre;
+  pid_t grupo;
+};
+
+std::vector<EnProc> procesos() {
+  std::vector<EnProc> todos;
+  if (DIR* d = opendir("/proc")) {
+    while (dirent* e = readdir(d)) {
+      pid_t pid = static_cast<pid_t>(std::atol(e->d_name));
+      if (pid <= 0) continue;
+      std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
+      std::string linea;
+      std::getline(stat, linea);
+      auto fin = linea.rfind(')');
+      if (fin == std::string::npos) continue;
+      char estado = 0;
+      int padre = 0, grupo = 0;
+      if (std::sscanf(linea.c_str() + fin + 2, "%c %d %d", &estado, &padre, &grupo) == 3)
+        todos.push_back({pid, estado, static_cast<pid_t>(padre), static_cast<pid_t>(grupo)});
+    }
+    closedir(d);
+  }
+  return todos;
+}
+
+// Whether a process of group `grupo` is still alive (zombies, already dead, do not count).
+bool queda_del_grupo(pid_t grupo) {
+  auto todos = procesos();
+  return std::any_of(todos.begin(), todos.end(), [grupo](const EnProc& p) { return p.grupo == grupo && p.estado != 'Z'; });
+}
+
+// The whole group goes, and the next start waits for it: a web engine still tearing down its
+// memory would slow whichever program starts next.
 void terminar(Proceso& p) {
   if (p.pid > 0) {
     kill(-p.pid, SIGKILL);
     waitpid(p.pid, nullptr, 0);
+    auto limite = Reloj::now() + std::chrono::seconds(5);
+    while (queda_del_grupo(p.pid) && Reloj::now() < limite) usleep(5 * 1000);
   }
   for (int fd : {p.entrada, p.salida, p.errores})
     if (fd >= 0) close(fd);
@@ -135,21 +174,7 @@ bool esperar_linea(int fd, const std::string& buscado, std::chrono::seconds limi
 // Peak resident set (VmHWM) of `pid` and of every process below it, in KiB.
 long memoria_pico_kib(pid_t raiz) {
   std::map<pid_t, std::vector<pid_t>> hijos;
-  if (DIR* d = opendir("/proc")) {
-    while (dirent* e = readdir(d)) {
-      pid_t pid = static_cast<pid_t>(std::atol(e->d_name));
-      if (pid <= 0) continue;
-      std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
-      std::string linea;
-      std::getline(stat, linea);
-      auto fin = linea.rfind(')');
-      if (fin == std::string::npos) continue;
-      char estado = 0;
-      int padre = 0;
-      if (std::sscanf(linea.c_str() + fin + 2, "%c %d", &estado, &padre) == 2) hijos[padre].push_back(pid);
-    }
-    closedir(d);
-  }
+  for (const EnProc& p : procesos()) hijos[p.padre].push_back(p.pid);
   long total = 0;
   std::vector<pid_t> pendientes{raiz};
   while (!pendientes.empty()) {
@@ -215,7 +240,17 @@ double mediana(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The middle half of `v` (its quartiles), in milliseconds: how still the figure held.
+std::string dispersion_ms(std::vector<double> v) {
+  if (v.empty()) return "-";
+  std::sort(v.begin(), v.end());
+  char t[64];
+  std::snprintf(t, sizeof t, "%.1f-%.1f", v[v.size() / 4] * 1000, v[(v.size() * 3) / 4] * 1000);
+  return t;
+}
+
 double base_sin_ventana = 0;
+double base_true = 0;
 
 // Each start is measured right after a start of /bin/true, and the ratio is of the medians: on a
 // busy machine both see the same load, so the figure holds still.
@@ -233,37 +268,58 @@ void BM_PrimeraRespuestaSinVentana(benchmark::State& state) {
   }
   double media = mediana(propias);
   base_sin_ventana = media;
+  base_true = mediana(de_true);
   state.counters["ms"] = media * 1000;
-  state.counters["ms_bin_true"] = mediana(de_true) * 1000;
-  state.counters["x_bin_true"] = media / mediana(de_true);
+  state.counters["ms_bin_true"] = base_true * 1000;
+  state.counters["x_bin_true"] = media / base_true;
+  std::printf("sin ventana: %.2f ms (cuartiles %s) frente a /bin/true %.2f ms (%s): %.2fx\n", media * 1000,
+              dispersion_ms(propias).c_str(), base_true * 1000, dispersion_ms(de_true).c_str(), media / base_true);
+  std::fflush(stdout);
 }
 BENCHMARK(BM_PrimeraRespuestaSinVentana)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
+// Ours and the bare program (bench/arranque.sh builds it) take turns, each going first every other
+// round, after one unmeasured start of each: the first window of a session also starts the
+// session's accessibility bus and fills the file caches, which only one side would otherwise pay.
 void BM_PrimeraLlamadaDelPuente(benchmark::State& state) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
     state.SkipWithError("sin pantalla: correr bench/arranque.sh");
     return;
   }
-  // The bare WebKitGTK program bench/arranque.sh builds, started right before each of ours.
   const char* desnuda = std::getenv("VANTEL_VENTANA_DESNUDA");
+  const bool con_desnuda = desnuda != nullptr && *desnuda != '\0';
   const std::vector<std::string> nuestra{VANTEL_BINARIO, "--sin-vigilante"};
+  const std::vector<std::string> la_desnuda{con_desnuda ? desnuda : "", std::string(VANTEL_CARPETA_BUILD) + "/pagina"};
+  if (!medir_ventana(nuestra) || (con_desnuda && !medir_ventana(la_desnuda))) {
+    state.SkipWithError("la primera ventana no llamó al puente");
+    return;
+  }
   std::vector<double> propias, desnudas;
   long pico = 0, pico_desnuda = 0;
+  bool desnuda_primero = true;
   for (auto _ : state) {
-    if (desnuda != nullptr && *desnuda != '\0') {
-      auto d = medir_ventana({desnuda, std::string(VANTEL_CARPETA_BUILD) + "/pagina"});
-      if (!d) {
-        state.SkipWithError("la ventana desnuda no llamó");
-        return;
-      }
+    auto medir_desnuda = [&] {
+      if (!con_desnuda) return true;
+      auto d = medir_ventana(la_desnuda);
+      if (!d) return false;
       desnudas.push_back(d->primera_llamada);
       pico_desnuda = std::max(pico_desnuda, d->memoria_kib);
+      return true;
+    };
+    if (desnuda_primero && !medir_desnuda()) {
+      state.SkipWithError("la ventana desnuda no llamó");
+      return;
     }
     auto m = medir_ventana(nuestra);
     if (!m) {
       state.SkipWithError("la página no llamó al puente");
       return;
     }
+    if (!desnuda_primero && !medir_desnuda()) {
+      state.SkipWithError("la ventana desnuda no llamó");
+      return;
+    }
+    desnuda_primero = !desnuda_primero;
     state.SetIterationTime(m->primera_llamada);
     propias.push_back(m->primera_llamada);
     pico = std::max(pico, m->memoria_kib);
@@ -272,13 +328,23 @@ void BM_PrimeraLlamadaDelPuente(benchmark::State& state) {
   state.counters["ms"] = media * 1000;
   if (base_sin_ventana > 0) state.counters["x_sin_ventana"] = media / base_sin_ventana;
   state.counters["memoria_pico_MiB"] = static_cast<double>(pico) / 1024.0;
+  std::printf("ventana: %.1f ms (cuartiles %s)", media * 1000, dispersion_ms(propias).c_str());
   if (!desnudas.empty()) {
-    state.counters["ms_desnuda"] = mediana(desnudas) * 1000;
-    state.counters["x_desnuda"] = media / mediana(desnudas);
+    double base = mediana(desnudas);
+    state.counters["ms_desnuda"] = base * 1000;
+    state.counters["x_desnuda"] = media / base;
     state.counters["memoria_x_desnuda"] = static_cast<double>(pico) / static_cast<double>(pico_desnuda);
+    std::printf(" frente a la desnuda con sandbox %.1f ms (%s): %.3fx; memoria pico %.0f MiB, %.2fx la desnuda",
+                base * 1000, dispersion_ms(desnudas).c_str(), media / base, static_cast<double>(pico) / 1024.0,
+                static_cast<double>(pico) / static_cast<double>(pico_desnuda));
   }
+  if (base_sin_ventana > 0 && base_true > 0) {
+    std::printf("; sin ventana %.2f ms, /bin/true %.2f ms", base_sin_ventana * 1000, base_true * 1000);
+  }
+  std::printf("\n");
+  std::fflush(stdout);
 }
-BENCHMARK(BM_PrimeraLlamadaDelPuente)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrimeraLlamadaDelPuente)->UseManualTime()->Iterations(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

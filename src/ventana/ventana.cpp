@@ -316,7 +316,11 @@ void al_empezar_automatizacion(WebKitWebContext*, WebKitAutomationSession* sesio
   g_signal_connect(sesion, "create-web-view", G_CALLBACK(al_pedir_vista), datos);
 }
 
-void construir(Ventana& v) {
+// The page's side: its web context and view, the bridge, and the load of the page, which starts the
+// web engine's processes. Done before anything else of the shell, so that their start (the longest
+// part of opening the window) runs while the rest is set up; nothing of it reaches the screen or
+// the core until the main loop runs, which happens only once this start is the user's one window.
+void empezar_la_pagina(Ventana& v) {
   v.contexto = crear_contexto(v.opciones);
   if (v.opciones.automatizacion) {
     g_signal_connect(v.contexto, "automation-started", G_CALLBACK(al_empezar_automatizacion), &v);
@@ -345,9 +349,20 @@ void construir(Ventana& v) {
   g_signal_connect(v.vista, "notify::title", G_CALLBACK(al_cambiar_titulo), &v);
   g_signal_connect(v.vista, "close", G_CALLBACK(al_cerrar_la_vista), &v);
   atender_impresiones(v.vista);
-  // The page starts loading (its web process starting) while the rest of the window is built.
   webkit_web_view_load_uri(v.vista, std::string(inicio_de_la_pagina).c_str());
+}
 
+// A start that does not become the window: the page it began loading never reaches the core (a
+// failure's message box runs the main loop) and its web process ends now.
+void abandonar_la_pagina(Ventana& v) {
+  v.puente.reset();
+  if (v.vista == nullptr) return;
+  g_signal_handlers_disconnect_by_data(v.vista, &v);
+  webkit_web_view_terminate_web_process(v.vista);
+}
+
+// The window around the view, once this start is the only one.
+void construir(Ventana& v) {
   v.ventana = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = GTK_WINDOW(v.ventana);
   gtk_widget_set_name(v.ventana, "main");
@@ -428,6 +443,14 @@ Hecho modulo::ejecutar(Despachador& despachador, const OpcionesDeVentana& opcion
     return unexpected(std::string("El programa se construyó sin su página."));
   }
 
+  // Lives until the process ends: threads may still emit into it after the window is gone.
+  auto* v = new Ventana;
+  v->despachador = &despachador;
+  v->opciones = opciones;
+  v->trazar = plataforma::variable_de_entorno("VANTEL_TRAZA_ARRANQUE").has_value();
+  v->preparar = preparar;
+  empezar_la_pagina(*v);
+
   // One window per user, through the session bus: a start that finds the application already
   // registered asks it to come forward and ends. Without a session bus every start is the only one.
   // The application identifier is the name the user's one window holds on the bus.
@@ -438,9 +461,11 @@ Hecho modulo::ejecutar(Despachador& despachador, const OpcionesDeVentana& opcion
     std::string texto = std::string("GTK no pudo registrar la aplicación: ") + (fallo ? fallo->message : "");
     g_clear_error(&fallo);
     g_object_unref(aplicacion);
+    abandonar_la_pagina(*v);
     return unexpected(texto);
   }
   if (g_application_get_is_remote(G_APPLICATION(aplicacion))) {
+    abandonar_la_pagina(*v);
     g_application_activate(G_APPLICATION(aplicacion));
     // The request goes out without waiting for an answer: sent before this process ends, or the
     // open window may never hear it.
@@ -454,16 +479,11 @@ Hecho modulo::ejecutar(Despachador& despachador, const OpcionesDeVentana& opcion
   if (opciones.al_ser_la_unica) {
     if (auto r = opciones.al_ser_la_unica(); !r) {
       g_object_unref(aplicacion);
+      abandonar_la_pagina(*v);
       return r;
     }
   }
 
-  // Lives until the process ends: threads may still emit into it after the window is gone.
-  auto* v = new Ventana;
-  v->despachador = &despachador;
-  v->opciones = opciones;
-  v->trazar = plataforma::variable_de_entorno("VANTEL_TRAZA_ARRANQUE").has_value();
-  v->preparar = preparar;
   g_signal_connect(aplicacion, "activate", G_CALLBACK(al_activar), v);
   g_application_run(G_APPLICATION(aplicacion), 0, nullptr);
   if (v->error) return unexpected(*v->error);

@@ -429,14 +429,16 @@ describe('un solo programa por usuario', () => {
     }
   });
 
-  test('con un programa sin ventana en las mismas carpetas, la ventana no abre y dice por qué', async () => {
+  // The window's start begins loading the page before it knows it is the only one: a start that
+  // is not ends that page, which never reaches the core, even while the error box is up.
+  test('con un programa sin ventana en las mismas carpetas, la ventana no abre, dice por qué y su página no llega al núcleo', async () => {
     const sinVentana = spawn(binario, ['--sin-ventana', '--sin-vigilante'], { stdio: ['pipe', 'pipe', 'ignore'] });
     let salida = '';
     sinVentana.stdout.on('data', (d) => (salida += d));
     sinVentana.stdin.write('{"id":1,"comando":"ritmo_vigilante","argumentos":{"activa":true}}\n');
     try {
       await esperarQue(() => salida.includes('"id":1'));
-      const ventana = arrancar();
+      const ventana = arrancar({ VANTEL_TRAZA_ARRANQUE: '1' });
       // The text goes to standard error before the error box, which waits for the operator (GTK
       // may have written its own warnings before it).
       await esperarQue(() => ventana.error.includes('el diario.'));
@@ -444,6 +446,9 @@ describe('un solo programa por usuario', () => {
         ventana.error.includes('Vantel no pudo abrir su ventana.\n\nYa hay otro Vantel abierto que usa la carpeta '),
         ventana.error,
       );
+      await esperarQue(() => !descendientes(ventana.pid).some((h) => h.nombre.startsWith('WebKitWebProc')));
+      assert.ok(!ventana.error.includes('vantel: traza primera-llamada'), ventana.error);
+      assert.ok(!ventana.error.includes('vantel: traza pagina-cargada'), ventana.error);
       ventana.kill('SIGKILL');
       await ventana.fin;
     } finally {
