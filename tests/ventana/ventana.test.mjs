@@ -358,8 +358,15 @@ describe('con un gestor de ventanas', () => {
     const { x, y, alto } = geometria();
     const base = ventanasVisibles();
     // On the background the whole menu would be back, forward, stop and reload: none at all.
+    await s.ejecutar(`window.__clicsDerechos = 0;
+      document.addEventListener('contextmenu', () => { window.__clicsDerechos++; }, true);
+      return true;`);
     xdotool('mousemove', x + 200, y + alto - 100, 'click', 3);
-    await dormir(700);
+    // The page has had the click, and so has asked the program for its menu; a call through the
+    // bridge made after that is answered after the program dealt with the menu: one that opened
+    // is on screen by then.
+    await s.esperar(() => s.ejecutar('return window.__clicsDerechos === 1'));
+    await s.invocar('ritmo_vigilante', { activa: true });
     assert.equal(ventanasVisibles(), base);
     xdotool('key', 'Escape');
     // On selected text: copy.
