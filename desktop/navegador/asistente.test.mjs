@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { abrirBanco } from './banco.mjs';
+import { abrirBanco, dosCuadros } from './banco.mjs';
 
 let banco;
 before(async () => {
@@ -163,16 +163,20 @@ describe('el diálogo de detección y el formulario de la persona', () => {
     await d.getByRole('heading', { name: 'Teléfono detectado' }).waitFor();
     const campo = d.getByRole('searchbox', { name: '¿Quién va a usar este teléfono?' });
     await banco.simulado('demora', { metodo: 'GET', ruta: '/api/empleados', ms: 2500 });
+    const buscaJo = p.waitForRequest((r) => r.url().includes('/api/empleados') && new URL(r.url()).searchParams.get('q') === 'Jo');
     await campo.fill('Jo');
-    await p.waitForTimeout(500);
+    const vieja = await buscaJo;
     await banco.simulado('demora', { metodo: 'GET', ruta: '/api/empleados', ms: 0 });
     await campo.fill('Rosa Mart');
     await d.getByRole('button', { name: /^Rosa Martínez/ }).first().waitFor();
-    await p.waitForTimeout(2800);
+    // The late answer for "Jo" has reached the page, and the page has drawn since.
+    await (await vieja.response())?.finished();
+    await dosCuadros(p);
     const nombres = await d.locator('.formulario-persona__nombre').allTextContents();
     assert.ok(nombres.length > 0 && nombres.every((n) => n.startsWith('Rosa')), nombres.join(', '));
+    // One letter is no search: nothing is asked, and the page drops the list as it draws.
     await campo.fill('x');
-    await p.waitForTimeout(400);
+    await dosCuadros(p);
     assert.equal(await d.locator('.formulario-persona__lista').count(), 0);
   });
 

@@ -304,6 +304,9 @@ export async function abrirBanco({ sembrar = 'demo', segundoFactorOpcional = tru
   return banco;
 }
 
+// Until the page has drawn twice: what it did with what it just got (an answer, a key) is on screen.
+export const dosCuadros = (p) => p.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+
 // Until what moves has ended (a dialog fading in) and the page has drawn twice since the last
 // change of size (a resize observer's redraw lands in the frame after it).
 async function esperarQueSeAcomode(p) {

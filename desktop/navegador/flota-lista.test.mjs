@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { abrirBanco } from './banco.mjs';
+import { abrirBanco, dosCuadros } from './banco.mjs';
 import { X, detalle, equipos, esperarHasta, filaDe, unEquipo } from './flota-apoyo.mjs';
 
 let banco;
@@ -115,8 +115,9 @@ test('el bloqueo prometido no lo pisa una respuesta de la lista pedida antes de 
   await p.getByRole('dialog').waitFor({ state: 'detached' });
   assert.equal(await filaB.locator('.celda--estado .chip').first().textContent(), 'Aplicando…');
 
-  await vieja;
-  await p.waitForTimeout(100);
+  // The old reply has reached the page, and the page has drawn since.
+  await (await vieja).finished();
+  await dosCuadros(p);
   // The old reply said "active": the row keeps the order that went out.
   assert.equal(await filaB.locator('.celda--estado .chip').first().textContent(), 'Aplicando…');
   assert.equal(await filaB.getByRole('button', { name: 'Desbloquear' }).count(), 1);

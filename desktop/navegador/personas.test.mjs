@@ -408,7 +408,9 @@ describe('importar la nómina', () => {
     await p.getByText('La importación se cortó').waitFor();
     await p.getByText('La primera parte no terminó a tiempo y puede haber entrado igual. Revisá antes de volver a importar: la revisión marca lo que ya entró.').waitFor();
     await banco.simulado('demora', { metodo: 'POST', ruta: '/api/empleados/importar', ms: 0 });
-    await new Promise((r) => setTimeout(r, 3500));
+    // The slow part ends at the stand-in after the page gave up on it: once its people are in, any
+    // other part the page had sent would be in the log.
+    await esperarHasta(async () => (await personasConDocumento(p, 'IMPT-')).length >= 100, { ms: 30000, que: 'la parte que tardó' });
     assert.equal(banco.pedidos(p, { metodo: 'POST', ruta: /^\/api\/empleados\/importar\?desdeFila=/ }).length, 1);
     assert.equal((await personasConDocumento(p, 'IMPT-')).length, 100, 'la parte que tardó entró igual');
   });

@@ -356,7 +356,9 @@ TEST(ActualizacionAutomatica, ActualizaUnaVezYAvisaConLasVersiones) {
   EXPECT_EQ(listas[0]["datos"][0]["versionAgente"], 120);
   EXPECT_EQ(listas[0]["datos"][0]["actualizacionPendiente"], false);
 
-  EXPECT_EQ(p.vantel.eventos("agente-actualizacion", 4500ms).size(), 2u);
+  // Two more rounds of the watcher: the first one's work is done and reported by the second.
+  ASSERT_TRUE(prueba::esperar_rondas(p.adb, p.vantel, 2)) << p.adb.llamadas_en_texto();
+  EXPECT_EQ(p.vantel.eventos("agente-actualizacion").size(), 2u);
   EXPECT_EQ(p.adb.contar({"-s", S, "install"}), 1u);
   EXPECT_EQ(p.vantel.cerrar(), 0);
 }
@@ -372,8 +374,9 @@ TEST(ActualizacionAutomatica, UnFalloNoSeReintentaHastaQueSeReconecta) {
   ASSERT_EQ(listas.size(), 1u);
   EXPECT_EQ(listas[0]["datos"][0]["actualizacionPendiente"], true);
 
-  // Still plugged in: not tried again.
-  EXPECT_EQ(p.vantel.eventos("agente-actualizacion", 4500ms).size(), 2u);
+  // Still plugged in: not tried again, for two more rounds of the watcher.
+  ASSERT_TRUE(prueba::esperar_rondas(p.adb, p.vantel, 2)) << p.adb.llamadas_en_texto();
+  EXPECT_EQ(p.vantel.eventos("agente-actualizacion").size(), 2u);
   EXPECT_EQ(p.adb.contar({"-s", S, "install"}), 1u);
 
   // Unplugged and plugged back in: one more attempt.

@@ -1,7 +1,7 @@
 // Support for the watcher and agent-update tests: an event recorder for in-process runs, a clock
 // that lets a test act at a given moment of a pause, a scenario swap that a running program never
-// sees half-written, a copy of the program carrying an agent of a chosen version, and a wait for
-// the n-th event of a headless program.
+// sees half-written, a copy of the program carrying an agent of a chosen version, a wait for
+// the n-th event of a headless program, and one for rounds of its watcher.
 #pragma once
 #include <chrono>
 #include <filesystem>
@@ -136,6 +136,23 @@ inline std::vector<Json> esperar_eventos(ProcesoSinVentana& p, const std::string
   auto r = p.eventos(nombre);
   while (r.size() < n && std::chrono::steady_clock::now() < fin) r = p.eventos(nombre, std::chrono::milliseconds(200));
   return r;
+}
+
+// Until the headless program's watcher has listed `n` more times (`devices -l`), and what the
+// program wrote before is read: a round reports before the next one starts, and the answer to a
+// request sent now comes after everything written until then. What those rounds would have
+// reported is among `p.eventos(...)` afterwards. False when the rounds did not come in time.
+inline bool esperar_rondas(const AdbSimulado& adb, ProcesoSinVentana& p, std::size_t n,
+                           std::chrono::seconds limite = std::chrono::seconds(30)) {
+  const std::vector<std::string> listado{"devices", "-l"};
+  auto fin = std::chrono::steady_clock::now() + limite;
+  std::size_t hasta = adb.contar(listado) + n;
+  while (adb.contar(listado) < hasta) {
+    if (std::chrono::steady_clock::now() > fin) return false;
+    p.eventos("", std::chrono::milliseconds(50));
+  }
+  p.llamar("ruta_bitacora");
+  return true;
 }
 
 }  // namespace vantel::prueba

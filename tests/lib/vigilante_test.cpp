@@ -367,7 +367,7 @@ TEST(VigilanteSinVentana, SigueAUnTelefonoQueApareceCambiaYSeVa) {
   prueba::ProcesoSinVentana vantel({}, adb.entorno());
 
   // Not listed yet; then it shows asking for permission, then answering, then unplugged.
-  std::this_thread::sleep_for(2500ms);
+  ASSERT_TRUE(prueba::esperar_rondas(adb, vantel, 2)) << adb.llamadas_en_texto();
   EXPECT_TRUE(vantel.eventos("telefonos-cambiaron").empty());
   prueba::cambiar_escenario(adb, con_estado(base, 0, "unauthorized"));
   auto eventos = prueba::esperar_eventos(vantel, "telefonos-cambiaron", 1);
@@ -386,7 +386,8 @@ TEST(VigilanteSinVentana, SigueAUnTelefonoQueApareceCambiaYSeVa) {
   EXPECT_EQ(eventos[2]["datos"], Json::array());
 
   // Steady afterwards, and no adb trouble on the way.
-  EXPECT_EQ(vantel.eventos("telefonos-cambiaron", 2500ms).size(), 3u);
+  ASSERT_TRUE(prueba::esperar_rondas(adb, vantel, 2)) << adb.llamadas_en_texto();
+  EXPECT_EQ(vantel.eventos("telefonos-cambiaron").size(), 3u);
   EXPECT_TRUE(vantel.eventos("adb-fallo").empty());
   EXPECT_EQ(vantel.cerrar(), 0);
 }
@@ -400,7 +401,8 @@ TEST(VigilanteSinVentana, AdbRotoAlArrancarAvisaDosVecesYLuegoCalla) {
   EXPECT_EQ(fallos[0]["datos"]["causa"], "no-responde");
   EXPECT_EQ(fallos[1]["datos"], fallos[0]["datos"]);
   // A few more failed cycles: silence, and one revival after the second failure.
-  EXPECT_EQ(vantel.eventos("adb-fallo", 5s).size(), 2u);
+  ASSERT_TRUE(prueba::esperar_rondas(adb, vantel, 2)) << adb.llamadas_en_texto();
+  EXPECT_EQ(vantel.eventos("adb-fallo").size(), 2u);
   EXPECT_GE(adb.contar({"devices", "-l"}), 3u);
   EXPECT_EQ(adb.contar({"start-server"}), 2u);
   EXPECT_EQ(vantel.cerrar(), 0);
@@ -420,7 +422,8 @@ TEST(VigilanteSinVentana, AlRecuperarseAvisaYMandaLaListaAunqueNoHayaCambiado) {
   ASSERT_EQ(listas.size(), 2u);
   EXPECT_EQ(listas[1]["datos"][0]["serial"], "R58M1234");
 
-  EXPECT_EQ(vantel.eventos("adb-ok", 2500ms).size(), 1u);
+  ASSERT_TRUE(prueba::esperar_rondas(adb, vantel, 2)) << adb.llamadas_en_texto();
+  EXPECT_EQ(vantel.eventos("adb-ok").size(), 1u);
   EXPECT_EQ(vantel.eventos("telefonos-cambiaron").size(), 2u);
   EXPECT_EQ(vantel.cerrar(), 0);
 }
@@ -438,7 +441,8 @@ TEST(VigilanteSinVentana, NoListaDuranteUnAltaYListaEnseguidaDespues) {
                          60s);
   double fin_del_alta =
       std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-  std::this_thread::sleep_for(2000ms);
+  // The first listing after the run is the one that counts.
+  ASSERT_TRUE(prueba::esperar_rondas(adb, vantel, 1)) << adb.llamadas_en_texto();
 
   std::ifstream f(adb.carpeta() + "/llamadas.ndjson");
   std::optional<double> inicio_instalacion;

@@ -6,9 +6,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { antesDeInstalar, consultas, lineaDeVersion, ofrecer, ventanaDeActualizacion, versionMinima } from './actualizacion.mjs';
-import { CLAVE_DEMO, clic, DUENO, esperarTexto, tecla, textoVisible } from './cable.mjs';
-
-const ESCAPE = '\uE00C';
+import { CLAVE_DEMO, clic, DUENO, esperarTexto, TECLAS, teclaAtendida, textoVisible } from './cable.mjs';
 
 const b = ventanaDeActualizacion('actualizacion-obligatoria-entrada', {
   preparar: async (b) => {
@@ -42,8 +40,7 @@ test('la versión rechazada al entrar muestra la actualización obligatoria sobr
   assert.match(debajo, /Hay una versión nueva de Vantel\. Descargala para seguir trabajando\./);
   assert.ok(!debajo.includes('Revisá la conexión'));
   assert.equal(await s.ejecutar('return document.querySelector("[data-banda=version-nueva]")'), null);
-  await tecla(s, ESCAPE);
-  await new Promise((r) => setTimeout(r, 500));
+  await teclaAtendida(s, TECLAS.escape);
   assert.notEqual(await dialogo(s), null, 'Escape no la cierra');
 
   const instalacion = antesDeInstalar(b);

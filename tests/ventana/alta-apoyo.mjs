@@ -8,7 +8,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 
 import { secreto } from '../apoyo/secretos.mjs';
-import { clic, dormir, escribir, esperarTexto, marcar, pantalla, textoVisible, ventanaDePrueba } from './cable.mjs';
+import { clic, escribir, esperarTexto, marcar, pantalla, textoVisible, ventanaDePrueba } from './cable.mjs';
 
 export const MOTO = {
   'ro.product.manufacturer': 'motorola',
@@ -33,12 +33,12 @@ export const listo = (serial, extra = {}) => ({
 // is the simulated adb's scenario, or a function of `archivo(nombre)` for its time-line.
 export const banco = (nombre, escenario) => ventanaDePrueba(nombre, { escenario, agente: true });
 
-// Ticks a box and makes sure it stays ticked.
+// Ticks a box until it is ticked: a click aimed while the dialog still grows can miss it.
 async function marcado(s, etiqueta) {
   const leer = () => s.ejecutar(`return [...document.querySelectorAll('label')].find((l) => l.textContent.trim().startsWith(arguments[0]))?.control?.checked ?? null`, etiqueta);
   for (let i = 0; i < 5 && !(await leer()); i++) {
     await marcar(s, etiqueta);
-    await dormir(300);
+    await s.esperar(leer, 2000).catch(() => {});
   }
   assert.equal(await leer(), true, etiqueta);
 }

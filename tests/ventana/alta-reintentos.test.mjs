@@ -6,7 +6,7 @@ import { describe, test } from 'node:test';
 
 import { banco, esperarPantalla, listo, llenarYTerminar } from './alta-apoyo.mjs';
 import { telefonoDelCable } from './bandas-apoyo.mjs';
-import { dormir, elemento, esperarTexto } from './cable.mjs';
+import { elemento, esperarTexto } from './cable.mjs';
 
 const SERIAL = 'R3INT3NT0';
 const AGENTE = 'work.dolvar.vantel';
@@ -92,7 +92,7 @@ describe('los reintentos del alta: el teléfono los rechaza una vez y los acepta
     assert.equal(await caja(b.s, USO), null);
 
     // The phone kept both, and each change was asked of it three times (the run and two retries).
-    await dormir(200);
+    // The simulated adb saves the phone and logs the call before it exits, so before the confirmation.
     const telefono = telefonoDelCable(b, SERIAL);
     assert.equal(telefono.lista_blanca, true);
     assert.equal(telefono.appops?.modo, 'allow');

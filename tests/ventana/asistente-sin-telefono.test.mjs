@@ -5,11 +5,9 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import { MOTO } from './alta-apoyo.mjs';
-import { clic, escribir, esperarTexto, esSondeoDelAsistente, marcar, textoVisible, ventanaDePrueba } from './cable.mjs';
+import { clic, escribir, esperarTexto, esRondaDelVigilante, esSondeoDelAsistente, marcar, textoVisible, ventanaDePrueba } from './cable.mjs';
 
-// The rounds of the program's phone watcher (`adb devices -l`) and the assistant's asks about a
-// phone (its plain `adb devices` first), as the simulated adb logged them.
-const esRondaDelVigilante = (l) => l.args.includes('devices') && l.args.includes('-l');
+// The assistant's asks about a phone (its plain `adb devices` first), as the simulated adb logged them.
 const esPreguntaDelAsistente = (l) => esSondeoDelAsistente(l) || (l.args.includes('devices') && !l.args.includes('-l'));
 
 describe('la guía empezada sin teléfono adopta el que aparece', () => {

@@ -8,7 +8,7 @@ import path from 'node:path';
 import { describe, test } from 'node:test';
 
 import { MOTO } from './alta-apoyo.mjs';
-import { clic, dormir, escribir, esperarTexto, esSondeoDelAsistente, marcar, pantalla, tecla, TECLAS, textoVisible, ventanaDePrueba } from './cable.mjs';
+import { clic, escribir, esperarTexto, esRondaDelVigilante, esSondeoDelAsistente, marcar, pantalla, tecla, TECLAS, textoVisible, ventanaDePrueba } from './cable.mjs';
 
 const textoDelPdf = (archivo) => execFileSync('pdftotext', ['-layout', archivo, '-']).toString().replace(/\s+/g, ' ');
 
@@ -51,9 +51,13 @@ describe('un teléfono nuevo, de la detección al final de la guía', () => {
     await marcar(s, 'Firmó la constancia de entrega del teléfono');
     await marcar(s, 'Aceptó la ubicación a pedido');
     await marcar(s, 'Motorola');
+    // The shell tells the page once the print has ended, and so the PDF is whole.
+    await s.ejecutar(`window.__impresionTerminada = false;
+      window.addEventListener('vantel-impresion-terminada', () => { window.__impresionTerminada = true; }, { once: true });
+      return true;`);
     await clic(s, 'Imprimir la constancia para que la firme');
-    await s.esperar(() => existsSync(pdf), 20_000);
-    await dormir(500);
+    await s.esperar(() => s.ejecutar('return window.__impresionTerminada'), 30_000);
+    assert.ok(existsSync(pdf), 'la constancia se imprimió en el PDF');
     const impreso = textoDelPdf(pdf);
     assert.match(impreso, /Constancia de entrega del teléfono de la empresa/);
     assert.match(impreso, /LA PERSONA que recibe el teléfono: Ana <b>Pérez<\/b> & Cía/);
@@ -86,9 +90,16 @@ describe('un teléfono nuevo, de la detección al final de la guía', () => {
     assert.match(await textoVisible(s), /Vantel \/ Configurar equipo/);
     await s.esperar(() => s.ejecutar('return !!document.querySelector(".guia__dibujo .telefono[data-marco]")'));
     await s.captura('asistente-guia');
+    // Once the phone is authorised the guide's status asks reach it (its probe). The guide asks
+    // again only after it has taken in the previous answer, and a step it would leave shows the
+    // "detected" line at once and moves well before its next ask: two probes of the authorised
+    // phone, and the guide has seen it answer and stayed.
+    const sondeos = cable.llamadas().filter(esSondeoDelAsistente).length;
     cable.mover('autorizado');
-    await dormir(6000);
-    assert.match(await textoVisible(s), /Paso 1 de 18/, 'la bienvenida de fábrica todavía no terminó');
+    await s.esperar(() => cable.llamadas().filter(esSondeoDelAsistente).length >= sondeos + 2, 30_000);
+    const quieta = await textoVisible(s);
+    assert.match(quieta, /Paso 1 de 18/, 'la bienvenida de fábrica todavía no terminó');
+    assert.ok(!quieta.includes('Listo, lo detectamos desde el cable'), 'no anuncia un paso cumplido');
     cable.mover('bienvenida');
     await esperarTexto(s, 'Listo, lo detectamos desde el cable. Pasando al siguiente paso…');
     await esperarTexto(s, 'Paso 18 de 18');
@@ -106,7 +117,11 @@ describe('un teléfono nuevo, de la detección al final de la guía', () => {
     await clic(s, 'Terminar');
     await s.esperar(async () => (await pantalla(s)) === 'instalando', 20_000);
     const fin = Date.now() / 1000;
-    await dormir(7000);
+    // The phone watcher stands still while the enrollment works on the phone and lists again
+    // once it has ended, pausing at least two seconds between its rounds: three rounds after the
+    // guide closed span more than one of the guide's pauses between asks, so any ask it still
+    // made is in the log by then.
+    await s.esperar(() => cable.llamadas().filter((l) => esRondaDelVigilante(l) && l.t > fin).length >= 3, 120_000);
     const tarde = cable.llamadas().filter((l) => esSondeoDelAsistente(l) && l.t > fin + 1);
     assert.deepEqual(tarde, [], 'ningún estado_asistente después de cerrar la guía');
     assert.ok(cable.llamadas().some((l) => l.args.includes('oem_unlock_allowed')), 'se hizo la revisión previa');

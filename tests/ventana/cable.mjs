@@ -87,6 +87,11 @@ export function escritorioDePrueba(carpeta, entorno, programas) {
 // The calls `estado_asistente` makes: its combined probe of the phone.
 export const esSondeoDelAsistente = (llamada) => llamada.args.some((a) => a.includes('user_setup_complete'));
 
+// A round of the program's phone watcher (`adb devices -l`). It pauses at least two seconds
+// between rounds, and stands still while an enrollment works on a phone: its rounds are the
+// tests' clock for "long enough that what would have happened is in the log".
+export const esRondaDelVigilante = (llamada) => llamada.args.includes('devices') && llamada.args.includes('-l');
+
 // The program against the stand-in and the simulated adb, with the watcher on unless `vigilante`
 // is false. `programa`: another program file than the build's: its path, or the name of a test
 // program built beside `vantel`.
@@ -291,7 +296,18 @@ export async function tecla(s, valor) {
   await s.orden('DELETE', '/actions');
 }
 
-export const TECLAS = { derecha: '\uE014', izquierda: '\uE012', enter: '\uE007' };
+// Presses a key and waits until the page has had it and drawn what it did with it (what moves,
+// such as a dialog fading out, ended): what the key would change is on screen by then.
+export async function teclaAtendida(s, valor) {
+  await s.ejecutar(`window.__teclasVistas = 0;
+    window.addEventListener('keydown', () => { window.__teclasVistas++; }, { capture: true, once: true });
+    return true;`);
+  await tecla(s, valor);
+  await s.esperar(() => s.ejecutar('return window.__teclasVistas > 0'), 10_000);
+  await s.acomodarse();
+}
+
+export const TECLAS = { derecha: '\uE014', izquierda: '\uE012', enter: '\uE007', escape: '\uE00C' };
 
 export const textoVisible = (s) => s.ejecutar('return document.body.innerText');
 

@@ -8,6 +8,7 @@ import path from 'node:path';
 import { describe, test } from 'node:test';
 
 import { abrirAjustes, clic, escritorioDePrueba, ventanaDePrueba } from './cable.mjs';
+import { descendientes } from './webdriver.mjs';
 
 let escritorio;
 let gestorContesta;
@@ -49,10 +50,21 @@ describe('Este programa', () => {
     const { s } = b;
     escritorio.olvidar();
     writeFileSync(gestorContesta, '');
+    // The button is busy until the core has answered, and the core answers once it has decided
+    // whether to start the opener too.
+    await s.ejecutar(`const bloque = document.querySelector('[data-bloque="diagnostico"]');
+      window.__carpeta = { ocupado: false, respondido: false };
+      new MutationObserver(() => {
+        const ocupado = !!bloque.querySelector('button[aria-busy="true"]');
+        if (ocupado) window.__carpeta.ocupado = true;
+        else if (window.__carpeta.ocupado) window.__carpeta.respondido = true;
+      }).observe(bloque, { subtree: true, attributes: true, attributeFilter: ['aria-busy'] });
+      return true;`);
     await clic(s, 'Abrir la carpeta del diagnóstico');
-    await s.esperar(() => escritorio.llamadas().length > 0, 20_000);
-    // The opener would have been started by now if the call had been refused.
-    await new Promise((r) => setTimeout(r, 1500));
+    await s.esperar(() => s.ejecutar('return window.__carpeta.respondido'), 20_000);
+    // An opener started all the same writes its line first thing: once none of the program's
+    // children is one, what it would have written is there.
+    await s.esperar(() => !descendientes(s.programa().pid).some((p) => p.nombre === 'xdg-open'), 20_000);
     const todas = escritorio.llamadas();
     assert.equal(todas.length, 1, JSON.stringify(todas));
     assert.ok(todas[0].includes(`array:string:file://${path.join(carpetaDelDiagnostico(), 'vantel-cable.log')}`), todas[0].join(' '));

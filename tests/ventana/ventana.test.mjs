@@ -165,7 +165,8 @@ describe('la ventana del programa', () => {
         ];
         bajas[2]();
         const fallo = await v.invoke('exportar_a_descargas', { ruta: '/api/empleados', nombre: 'empleados.csv' }).then(() => null, (f) => f);
-        await new Promise((r) => setTimeout(r, 300));
+        // One emission reaches every listener at once: once the first two have it, so has any other.
+        for (const fin = Date.now() + 10000; recibidos.length < 2 && Date.now() < fin; ) await new Promise((r) => setTimeout(r, 20));
         bajas.forEach((baja) => baja());
         listo({ recibidos, fallo });`);
       assert.match(r.fallo, /sin_sesion/);
@@ -185,8 +186,9 @@ describe('la ventana del programa', () => {
     const casos = [
       [
         'un script en línea',
-        `const s = document.createElement('script'); s.textContent = 'window.__enLinea = 1'; document.head.appendChild(s);
-         await new Promise((r) => setTimeout(r, 200)); return window.__enLinea === undefined;`,
+        `const rechazo = new Promise((r) => document.addEventListener('securitypolicyviolation', r, { once: true }));
+         const s = document.createElement('script'); s.textContent = 'window.__enLinea = 1'; document.head.appendChild(s);
+         await Promise.race([rechazo, new Promise((r) => setTimeout(r, 10000))]); return window.__enLinea === undefined;`,
         'script-src',
       ],
       [
@@ -220,10 +222,12 @@ describe('la ventana del programa', () => {
            const anotar = (e) => violaciones.push(e.effectiveDirective || e.violatedDirective);
            document.addEventListener('securitypolicyviolation', anotar);
            const rechazado = await (async () => { ${cuerpo} })();
-           await new Promise((r) => setTimeout(r, 50));
+           // The violation's report is dispatched a little after the refusal itself.
+           for (const fin = Date.now() + 10000; !violaciones.some((v) => v.startsWith(arguments[1])) && Date.now() < fin; ) await new Promise((r) => setTimeout(r, 20));
            document.removeEventListener('securitypolicyviolation', anotar);
            listo({ rechazado, violaciones });`,
           testigo.url,
+          directiva,
         );
         assert.equal(r.rechazado, true, JSON.stringify(r));
         assert.ok(r.violaciones.some((v) => v.startsWith(directiva)), JSON.stringify(r));
@@ -271,8 +275,11 @@ describe('con un gestor de ventanas', () => {
     );
     return { x: g.X, y: g.Y, ancho: g.WIDTH, alto: g.HEIGHT };
   };
-  // Presses at (x, y), moves the pointer by (dx, dy) in steps, and lets go.
-  const arrastrarDesde = async (x, y, dx, dy) => {
+  // Presses at (x, y), moves the pointer by (dx, dy) in steps, and lets go, at the pace of a hand
+  // (the press has to be taken as the start of a drag before the pointer moves); then waits until
+  // the window manager has given the window the geometry `hasta` expects (the test's checks say
+  // what it got otherwise).
+  const arrastrarDesde = async (x, y, dx, dy, hasta) => {
     xdotool('mousemove', x, y, 'mousedown', 1);
     await dormir(300);
     for (let i = 1; i <= 4; i++) {
@@ -280,12 +287,22 @@ describe('con un gestor de ventanas', () => {
       await dormir(100);
     }
     xdotool('mouseup', 1);
-    await dormir(400);
+    await s.esperar(() => hasta(geometria()), 10_000).catch(() => {});
+  };
+  const cerca = (a, b) => Math.abs(a - b) <= 8;
+  // The window manager is up once the root window names its check window and that window is there.
+  const gestorListo = () => {
+    try {
+      const id = execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).match(/0x[0-9a-f]+/)?.[0];
+      return !!id && /Openbox/.test(execFileSync('xprop', ['-id', id, '_NET_WM_NAME'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
+    } catch {
+      return false;
+    }
   };
 
   before(async () => {
     gestor = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
-    await dormir(800);
+    await esperarQue(gestorListo, 20_000);
     s = await Sesion.abrir();
     const programa = s.programa();
     ventanaX = await s.esperar(() => {
@@ -303,18 +320,19 @@ describe('con un gestor de ventanas', () => {
 
   test('la barra de título mueve la ventana', async () => {
     const antes = geometria();
-    await arrastrarDesde(antes.x + 400, antes.y + 20, 60, 40);
+    await arrastrarDesde(antes.x + 400, antes.y + 20, 60, 40, (g) => cerca(g.x, antes.x + 60) && cerca(g.y, antes.y + 40));
     const despues = geometria();
-    assert.ok(Math.abs(despues.x - antes.x - 60) <= 8 && Math.abs(despues.y - antes.y - 40) <= 8, JSON.stringify({ antes, despues }));
+    assert.ok(cerca(despues.x, antes.x + 60) && cerca(despues.y, antes.y + 40), JSON.stringify({ antes, despues }));
     assert.deepEqual([despues.ancho, despues.alto], [antes.ancho, antes.alto]);
   });
 
   test('el borde de la ventana la agranda y la achica, nunca por debajo de 900 × 600', async () => {
     const antes = geometria();
-    await arrastrarDesde(antes.x + antes.ancho - 2, antes.y + antes.alto - 2, -40, -30);
+    const achicada = (g) => cerca(g.ancho, antes.ancho - 40) && cerca(g.alto, antes.alto - 30);
+    await arrastrarDesde(antes.x + antes.ancho - 2, antes.y + antes.alto - 2, -40, -30, achicada);
     const chica = geometria();
-    assert.ok(Math.abs(chica.ancho - (antes.ancho - 40)) <= 8 && Math.abs(chica.alto - (antes.alto - 30)) <= 8, JSON.stringify({ antes, chica }));
-    await arrastrarDesde(chica.x + 1, chica.y + chica.alto / 2, 500, 0);
+    assert.ok(achicada(chica), JSON.stringify({ antes, chica }));
+    await arrastrarDesde(chica.x + 1, chica.y + chica.alto / 2, 500, 0, (g) => g.ancho === 900);
     const minima = geometria();
     assert.equal(minima.ancho, 900, JSON.stringify(minima));
     assert.equal(await s.ejecutar('return document.querySelector(".barra-titulo__nombre").textContent'), 'Vantel');
@@ -340,8 +358,15 @@ describe('con un gestor de ventanas', () => {
     const { x, y, alto } = geometria();
     const base = ventanasVisibles();
     // On the background the whole menu would be back, forward, stop and reload: none at all.
+    await s.ejecutar(`window.__clicsDerechos = 0;
+      document.addEventListener('contextmenu', () => { window.__clicsDerechos++; }, true);
+      return true;`);
     xdotool('mousemove', x + 200, y + alto - 100, 'click', 3);
-    await dormir(700);
+    // The page has had the click, and so has asked the program for its menu; a call through the
+    // bridge made after that is answered after the program dealt with the menu: one that opened
+    // is on screen by then.
+    await s.esperar(() => s.ejecutar('return window.__clicsDerechos === 1'));
+    await s.invocar('ritmo_vigilante', { activa: true });
     assert.equal(ventanasVisibles(), base);
     xdotool('key', 'Escape');
     // On selected text: copy.

@@ -199,7 +199,7 @@ export class Sesion {
       const escrito = await this.ejecutar('return document.querySelector(arguments[0]).value', selector);
       if (escrito === texto) return escrito;
       if (intento === 4) throw new Error(`${selector} no quedó con lo escrito (tiene ${escrito.length} caracteres de ${texto.length})`);
-      await dormir(300);
+      await this.acomodarse();
     }
   }
 
