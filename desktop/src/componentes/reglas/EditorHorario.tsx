@@ -2,11 +2,11 @@
 // next day), the days without record of the whole group, and the country's holidays.
 import { useState } from 'preact/hooks';
 
-import { apiDelete, apiPut, ruta } from '../../cliente/api';
+import { apiPut, ruta } from '../../cliente/api';
 import { usarAccion } from '../../concurrencia';
 import { fechaCorta, hoyDelNegocio } from '../../formato/fechas';
 import { perfilDePais } from '../../formato/paises';
-import { Boton, CampoDeFecha, Dialogo, LineaDeError } from '../comun';
+import { Boton, CampoDeFecha, LineaDeError } from '../comun';
 import { usarSesion } from '../marco/contexto';
 import { etiquetaZona } from '../../modelo/personas';
 import {
@@ -26,6 +26,7 @@ import {
   type Ventana,
 } from '../../modelo/horario';
 import { feriadosDelAnio, feriadosFijos, type Feriado } from '../../formato/feriados';
+import { VolverALaEmpresa } from './VolverALaEmpresa';
 
 export const TEXTOS_EDITOR_HORARIO = {
   usaEmpresa: (g: string) =>
@@ -97,9 +98,6 @@ export function EditorHorario({ entrada, editable, alCambiar }: { entrada: Entra
   const error = borrador && intento ? validarHorario(borrador) : null;
   const guardar = usarAccion(async (h: Horario) => {
     await apiPut(g ? ruta`/api/horarios/${g.id}` : '/api/horarios/empresa', { semana: ordenarSemana(h.semana), ausencias: ordenarAusencias(h.ausencias) });
-  });
-  const borrar = usarAccion(async () => {
-    if (g) await apiDelete(ruta`/api/horarios/${g.id}`);
   });
 
   const enviar = async () => {
@@ -270,28 +268,16 @@ export function EditorHorario({ entrada, editable, alCambiar }: { entrada: Entra
         </div>
       )}
       {volver && g && (
-        <Dialogo
+        <VolverALaEmpresa
+          direccion={ruta`/api/horarios/${g.id}`}
           titulo={t.volverTitulo(g.nombre)}
-          alerta
-          alCerrar={() => setVolver(false)}
-          ocupado={borrar.ocupado}
+          texto={t.volverTexto}
+          boton={t.volverBoton}
+          textoOcupado={t.guardando}
           cancelar={t.cancelar}
-          primario={{
-            texto: t.volverBoton,
-            textoOcupado: t.guardando,
-            alPulsar: async () => {
-              const r = await borrar.ejecutar();
-              if (r.ok) {
-                setVolver(false);
-                alCambiar();
-              }
-            },
-            conIntro: false,
-          }}
-        >
-          <p>{t.volverTexto}</p>
-          <LineaDeError>{borrar.error?.mensaje}</LineaDeError>
-        </Dialogo>
+          alCerrar={() => setVolver(false)}
+          alVolver={alCambiar}
+        />
       )}
     </div>
   );

@@ -2,13 +2,13 @@
 // block applies, the save bar with its version check, and the phone preview beside it.
 import { useEffect, useRef, useState } from 'preact/hooks';
 
-import { apiDelete, apiGet, apiPut, consulta, ruta } from '../../cliente/api';
+import { apiGet, apiPut, consulta, ruta } from '../../cliente/api';
 import { ErrorApi } from '../../cliente/errores';
 import { campos, objetos, texto, textoO, textos } from '../../cliente/leer';
 import { usarAccion, usarCarga, usarDemorado, usarMontado } from '../../concurrencia';
 import { fechaYHora, zonaDelNegocio } from '../../formato/fechas';
 import { claveDeIdempotencia } from '../../idempotencia';
-import { Boton, Dialogo, LineaDeError } from '../comun';
+import { Boton, LineaDeError } from '../comun';
 import { usarSesion } from '../marco/contexto';
 import {
   agregarApp,
@@ -31,6 +31,7 @@ import {
   type Politica,
 } from '../../modelo/politica';
 import { VistaPrevia } from './VistaPrevia';
+import { VolverALaEmpresa } from './VolverALaEmpresa';
 
 export const TEXTOS_EDITOR_POLITICA = {
   usaEmpresa: (g: string) => `${g} usa la política de toda la empresa. Lo que cambie allá le llega también a este grupo.`,
@@ -130,9 +131,6 @@ export function EditorPolitica({ entrada, editable, alCambiar }: { entrada: Entr
     const r = (await apiPut(g ? ruta`/api/politicas/${g.id}` : '/api/politicas/empresa', cuerpoPolitica(p, reemplaza, clave.current))) as { politica?: unknown; emitidas?: unknown } | null;
     if (!leerPolitica(r?.politica)) throw new ErrorApi('servidor', { mensaje: t.sinPolitica });
     return typeof r?.emitidas === 'number' ? r.emitidas : 0;
-  });
-  const borrar = usarAccion(async () => {
-    if (g) await apiDelete(ruta`/api/politicas/${g.id}`);
   });
 
   const error = borrador ? validarPolitica(borrador) : null;
@@ -264,28 +262,16 @@ export function EditorPolitica({ entrada, editable, alCambiar }: { entrada: Entr
       </div>
       <VistaPrevia politica={borrador} nombres={nombres} />
       {volver && g && (
-        <Dialogo
+        <VolverALaEmpresa
+          direccion={ruta`/api/politicas/${g.id}`}
           titulo={t.volverTitulo(g.nombre)}
-          alerta
-          alCerrar={() => setVolver(false)}
-          ocupado={borrar.ocupado}
+          texto={t.volverTexto(g.nombre)}
+          boton={t.volverBoton}
+          textoOcupado={t.mandando}
           cancelar={t.cancelar}
-          primario={{
-            texto: t.volverBoton,
-            textoOcupado: t.mandando,
-            alPulsar: async () => {
-              const r = await borrar.ejecutar();
-              if (r.ok) {
-                setVolver(false);
-                alCambiar();
-              }
-            },
-            conIntro: false,
-          }}
-        >
-          <p>{t.volverTexto(g.nombre)}</p>
-          <LineaDeError>{borrar.error?.mensaje}</LineaDeError>
-        </Dialogo>
+          alCerrar={() => setVolver(false)}
+          alVolver={alCambiar}
+        />
       )}
     </div>
   );
