@@ -155,8 +155,9 @@ void terminar(Proceso& p) {
 }
 
 // Reads `fd` until a line containing `buscado` arrives; false on end of stream or time-out.
-bool esperar_linea(int fd, const std::string& buscado, std::chrono::seconds limite) {
-  std::string leido;
+// `leido` keeps what earlier waits on the same `fd` read past their own line.
+bool esperar_linea(int fd, const std::string& buscado, std::chrono::seconds limite, std::string& leido) {
+  if (leido.find(buscado) != std::string::npos) return true;
   auto fin = Reloj::now() + limite;
   char buf[4096];
   while (Reloj::now() < fin) {
@@ -169,6 +170,11 @@ bool esperar_linea(int fd, const std::string& buscado, std::chrono::seconds limi
     if (leido.find(buscado) != std::string::npos) return true;
   }
   return false;
+}
+
+bool esperar_linea(int fd, const std::string& buscado, std::chrono::seconds limite) {
+  std::string leido;
+  return esperar_linea(fd, buscado, limite, leido);
 }
 
 // Peak resident set (VmHWM) of `pid` and of every process below it, in KiB.
@@ -217,19 +223,25 @@ std::optional<double> medir_sin_ventana() {
 struct MedidaVentana {
   double primera_llamada;
   long memoria_kib;
+  std::optional<double> primera_pantalla;  // only ours draws one: the bare bridge never answers
 };
 
-std::optional<MedidaVentana> medir_ventana(const std::vector<std::string>& programa) {
+std::optional<MedidaVentana> medir_ventana(const std::vector<std::string>& programa, bool con_pantalla) {
   auto t0 = Reloj::now();
   Proceso p = lanzar(programa, {"VANTEL_TRAZA_ARRANQUE=1"});
   if (p.pid <= 0) return std::nullopt;
-  bool ok = esperar_linea(p.errores, "vantel: traza primera-llamada", std::chrono::seconds(60));
+  std::string leido;
+  bool ok = esperar_linea(p.errores, "vantel: traza primera-llamada", std::chrono::seconds(60), leido);
   auto d = Reloj::now() - t0;
   std::optional<MedidaVentana> m;
   if (ok) {
+    std::optional<double> pantalla;
+    if (con_pantalla && esperar_linea(p.errores, "vantel: traza primera-pantalla", std::chrono::seconds(20), leido)) {
+      pantalla = segundos(Reloj::now() - t0);
+    }
     // The page is up; let it settle (fonts, first paint) before reading the peaks.
     usleep(1500 * 1000);
-    m = MedidaVentana{segundos(d), memoria_pico_kib(p.pid)};
+    m = MedidaVentana{segundos(d), memoria_pico_kib(p.pid), pantalla};
   }
   terminar(p);
   return m;
@@ -290,17 +302,17 @@ void BM_PrimeraLlamadaDelPuente(benchmark::State& state) {
   const bool con_desnuda = desnuda != nullptr && *desnuda != '\0';
   const std::vector<std::string> nuestra{VANTEL_BINARIO, "--sin-vigilante"};
   const std::vector<std::string> la_desnuda{con_desnuda ? desnuda : "", std::string(VANTEL_CARPETA_BUILD) + "/pagina"};
-  if (!medir_ventana(nuestra) || (con_desnuda && !medir_ventana(la_desnuda))) {
+  if (!medir_ventana(nuestra, true) || (con_desnuda && !medir_ventana(la_desnuda, false))) {
     state.SkipWithError("la primera ventana no llamó al puente");
     return;
   }
-  std::vector<double> propias, desnudas;
+  std::vector<double> propias, desnudas, pantallas;
   long pico = 0, pico_desnuda = 0;
   bool desnuda_primero = true;
   for (auto _ : state) {
     auto medir_desnuda = [&] {
       if (!con_desnuda) return true;
-      auto d = medir_ventana(la_desnuda);
+      auto d = medir_ventana(la_desnuda, false);
       if (!d) return false;
       desnudas.push_back(d->primera_llamada);
       pico_desnuda = std::max(pico_desnuda, d->memoria_kib);
@@ -310,7 +322,7 @@ void BM_PrimeraLlamadaDelPuente(benchmark::State& state) {
       state.SkipWithError("la ventana desnuda no llamó");
       return;
     }
-    auto m = medir_ventana(nuestra);
+    auto m = medir_ventana(nuestra, true);
     if (!m) {
       state.SkipWithError("la página no llamó al puente");
       return;
@@ -322,6 +334,7 @@ void BM_PrimeraLlamadaDelPuente(benchmark::State& state) {
     desnuda_primero = !desnuda_primero;
     state.SetIterationTime(m->primera_llamada);
     propias.push_back(m->primera_llamada);
+    if (m->primera_pantalla) pantallas.push_back(*m->primera_pantalla);
     pico = std::max(pico, m->memoria_kib);
   }
   double media = mediana(propias);
@@ -337,6 +350,10 @@ void BM_PrimeraLlamadaDelPuente(benchmark::State& state) {
     std::printf(" frente a la desnuda con sandbox %.1f ms (%s): %.3fx; memoria pico %.0f MiB, %.2fx la desnuda",
                 base * 1000, dispersion_ms(desnudas).c_str(), media / base, static_cast<double>(pico) / 1024.0,
                 static_cast<double>(pico) / static_cast<double>(pico_desnuda));
+  }
+  if (!pantallas.empty()) {
+    state.counters["ms_primera_pantalla"] = mediana(pantallas) * 1000;
+    std::printf("; primera pantalla %.1f ms (%s)", mediana(pantallas) * 1000, dispersion_ms(pantallas).c_str());
   }
   if (base_sin_ventana > 0 && base_true > 0) {
     std::printf("; sin ventana %.2f ms, /bin/true %.2f ms", base_sin_ventana * 1000, base_true * 1000);

@@ -24,6 +24,7 @@ inline constexpr std::string_view script_comun_del_puente = R"JS(  const oyentes
     };
   };
   const emitir = (evento, datos) => {
+    adelantada = null;
     const lista = oyentes.get(evento);
     if (!lista) return;
     for (const { oyente } of [...lista]) {
@@ -35,8 +36,21 @@ inline constexpr std::string_view script_comun_del_puente = R"JS(  const oyentes
       }
     }
   };
-  const invoke = (nombre, argumentos) =>
-    enviar({ comando: String(nombre), argumentos: argumentos === undefined || argumentos === null ? {} : argumentos });
+  // The page's first request is always the session's: sent now, the core works it out while the
+  // page's own scripts load, and its answer goes to that first request when the page makes it.
+  // Any other first request, or any event from the core meanwhile, drops it: the page then asks
+  // afresh.
+  let adelantada = enviar({ comando: 'sesion_actual', argumentos: {} });
+  adelantada.catch(() => {});
+  const sinArgumentos = (a) =>
+    a === undefined || a === null || (typeof a === 'object' && !Array.isArray(a) && Object.keys(a).length === 0);
+  const invoke = (nombre, argumentos) => {
+    const comando = String(nombre);
+    const guardada = adelantada;
+    adelantada = null;
+    if (guardada && comando === 'sesion_actual' && sinArgumentos(argumentos)) return guardada;
+    return enviar({ comando, argumentos: argumentos === undefined || argumentos === null ? {} : argumentos });
+  };
   const llamada = (accion) => () => {
     enviar({ ventana: accion }).catch(() => {});
   };

@@ -40,6 +40,7 @@ struct Ventana {
   bool cargada = false;
   bool trazar = false;
   bool construida = false;
+  bool primera_pantalla = false;  // traced once
   std::function<void()> preparar;
   std::optional<std::string> error;  // why the window could not start
   CaidasDelMotor caidas;
@@ -316,6 +317,47 @@ void al_empezar_automatizacion(WebKitWebContext*, WebKitAutomationSession* sesio
   g_signal_connect(sesion, "create-web-view", G_CALLBACK(al_pedir_vista), datos);
 }
 
+// Start-up trace only: the page's first screen past the wait for the session, once drawn (the
+// frame after the DOM shows it), reported on its own channel so the bridge's stays as it is.
+constexpr const char* canal_de_la_traza = "vantel_traza";
+constexpr const char* script_de_la_traza = R"JS((() => {
+  const canal = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vantel_traza;
+  if (!canal) return;
+  const lista = () => {
+    const raiz = document.getElementById('raiz');
+    return raiz && raiz.firstElementChild && !raiz.querySelector('.entrada-pantalla--esperando');
+  };
+  const avisar = () => requestAnimationFrame(() => canal.postMessage('primera-pantalla'));
+  // Watched from when the page's scripts have run, so that the watch costs nothing before.
+  document.addEventListener('DOMContentLoaded', () => {
+    if (lista()) return avisar();
+    const observador = new MutationObserver(() => {
+      if (!lista()) return;
+      observador.disconnect();
+      avisar();
+    });
+    observador.observe(document.getElementById('raiz') || document, { childList: true, subtree: true });
+  });
+})();)JS";
+
+void al_trazar_la_pagina(WebKitUserContentManager*, JSCValue*, gpointer datos) {
+  auto& v = *static_cast<Ventana*>(datos);
+  if (v.primera_pantalla) return;
+  v.primera_pantalla = true;
+  std::fputs("vantel: traza primera-pantalla\n", stderr);
+  std::fflush(stderr);
+}
+
+void trazar_la_primera_pantalla(Ventana& v, WebKitUserContentManager* contenido) {
+  WebKitUserScript* script = webkit_user_script_new(script_de_la_traza, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(contenido, script);
+  webkit_user_script_unref(script);
+  g_signal_connect(contenido, (std::string("script-message-received::") + canal_de_la_traza).c_str(),
+                   G_CALLBACK(al_trazar_la_pagina), &v);
+  webkit_user_content_manager_register_script_message_handler(contenido, canal_de_la_traza);
+}
+
 // The page's side: its web context and view, the bridge, and the load of the page, which starts the
 // web engine's processes. Done before anything else of the shell, so that their start (the longest
 // part of opening the window) runs while the rest is set up; nothing of it reaches the screen or
@@ -336,6 +378,7 @@ void empezar_la_pagina(Ventana& v) {
   webkit_web_view_set_background_color(v.vista, &fondo);
 
   v.puente = std::make_unique<Puente>(*v.despachador, contenido, controles_de(v), v.trazar);
+  if (v.trazar) trazar_la_primera_pantalla(v, contenido);
   g_object_unref(contenido);
   v.puente->usar_vista(v.vista);
 

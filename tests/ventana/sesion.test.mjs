@@ -39,6 +39,7 @@ describe('la sesión en la ventana del programa', () => {
   });
 
   test('el menú de empresas toma Escape solo con el foco en él o en su botón', async () => {
+    const { s } = b;
     // Real key presses, as the operator's keyboard sends them to the window.
     const tecla = (valor) => s.orden('POST', '/actions', { actions: [{ type: 'key', id: 'teclado', actions: [{ type: 'keyDown', value: valor }, { type: 'keyUp', value: valor }] }] });
     const ESCAPE = '\uE00C';
