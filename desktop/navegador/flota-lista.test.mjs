@@ -107,6 +107,9 @@ test('el bloqueo prometido no lo pisa una respuesta de la lista pedida antes de 
   await p.getByRole('textbox', { name: 'Nombre del equipo' }).fill('Caja carrera');
   const vieja = p.waitForResponse((r) => r.url().endsWith('/api/devices') && r.request().method() === 'GET');
   await p.getByRole('button', { name: 'Guardar nombre' }).click();
+  // The dialog stays up until the name is saved, and closing gives the focus back to the row's
+  // button: a search typed before that would lose its text to the button.
+  await p.getByRole('dialog').waitFor({ state: 'detached' });
 
   // Meanwhile the other device is locked.
   const filaB = await filaDe(p, bloquear);

@@ -1,6 +1,6 @@
 // Form fields: label, control, help and error under it, tied together for screen readers.
 import type { ComponentChildren, JSX, Ref } from 'preact';
-import { useEffect, useRef } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
 
 import { usarIdUnico } from './id';
 
@@ -53,11 +53,33 @@ export interface PropsDeCampoDeTexto extends AtributosDeEntrada {
 }
 
 // Browsers honour `autofocus` only on the first screen of a page: a screen drawn later takes the
-// focus here, once, when it appears.
+// focus here, once, when it appears. That runs after the first paint, which a loaded machine or a
+// window still opening can hold back for seconds: an operator who has already clicked or typed
+// since the field appeared keeps the focus where they put it, or their keys would land here.
+// The field never carries the `autofocus` attribute: the web engine acts on it late too (on the
+// window's next activation), and moved the focus there from the field being typed in.
 function usarEnfoqueInicial<T extends HTMLElement>(autoFocus: unknown, externo?: Ref<T>) {
   const ref = useRef<T | null>(null);
+  const actuo = useRef(false);
+  const dejarDeMirar = useRef<() => void>(() => {});
+  // At the commit, before any input the page has not handled yet.
+  useLayoutEffect(() => {
+    if (!autoFocus) return;
+    const alActuar = () => {
+      actuo.current = true;
+    };
+    document.addEventListener('pointerdown', alActuar, true);
+    document.addEventListener('keydown', alActuar, true);
+    dejarDeMirar.current = () => {
+      document.removeEventListener('pointerdown', alActuar, true);
+      document.removeEventListener('keydown', alActuar, true);
+    };
+    return () => dejarDeMirar.current();
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
   useEffect(() => {
-    if (autoFocus) ref.current?.focus();
+    dejarDeMirar.current();
+    if (autoFocus && !actuo.current) ref.current?.focus();
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
   return (el: T | null) => {
@@ -67,8 +89,8 @@ function usarEnfoqueInicial<T extends HTMLElement>(autoFocus: unknown, externo?:
   };
 }
 
-export function CampoDeTexto({ etiqueta, valor, alCambiar, ayuda, error, mono, filtro, entradaRef, ...resto }: PropsDeCampoDeTexto) {
-  const ref = usarEnfoqueInicial<HTMLInputElement>(resto.autoFocus, entradaRef);
+export function CampoDeTexto({ etiqueta, valor, alCambiar, ayuda, error, mono, filtro, entradaRef, autoFocus, ...resto }: PropsDeCampoDeTexto) {
+  const ref = usarEnfoqueInicial<HTMLInputElement>(autoFocus, entradaRef);
   return (
     <Campo etiqueta={etiqueta} ayuda={ayuda} error={error}>
       {({ id, describedBy, invalido }) => (

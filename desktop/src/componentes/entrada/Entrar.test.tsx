@@ -1,4 +1,4 @@
-import { render } from 'preact';
+import { options, render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
@@ -177,5 +177,39 @@ describe('entrar', () => {
     await enviar();
     expect(p.llamadas('iniciar_sesion')[2]).toMatchObject({ negocioId: 'n2', codigo: '654321', pase: null });
     expect(alSesion).toHaveBeenCalledOnce();
+  });
+});
+
+// The e-mail field takes the focus after the first paint, which a loaded machine can hold back:
+// the operator may already be in another field by then, and their keys must stay there.
+describe('el foco inicial', () => {
+  let pintar: (() => void) | undefined;
+  beforeEach(() => {
+    options.requestAnimationFrame = (cb) => {
+      pintar = cb;
+    };
+  });
+  afterEach(() => {
+    options.requestAnimationFrame = undefined;
+    pintar = undefined;
+  });
+  const campo = (etiqueta: string) => document.getElementById([...raiz.querySelectorAll('label')].find((l) => l.textContent === etiqueta)!.htmlFor) as HTMLInputElement;
+
+  it.each([
+    ['sin que el operador haga nada, el correo', null, 'Correo'],
+    ['con un clic en la contraseña antes del cuadro, la contraseña', 'pointerdown', 'Contraseña'],
+    ['con la contraseña elegida y una tecla antes del cuadro, la contraseña', 'keydown', 'Contraseña'],
+  ])('%s', (_caso, accion, conFoco) => {
+    render(<Entrar correoInicial="" alSesion={vi.fn()} alOlvide={vi.fn()} alRegistrar={vi.fn()} />, raiz);
+    expect(pintar).toBeTypeOf('function');
+    // The engine's own autofocus would come late as well, with no regard for the operator.
+    expect(raiz.querySelector('[autofocus]')).toBeNull();
+    if (accion) {
+      const clave = campo('Contraseña');
+      clave.dispatchEvent(new Event(accion, { bubbles: true }));
+      clave.focus();
+    }
+    pintar!();
+    expect(document.activeElement).toBe(campo(conFoco));
   });
 });
