@@ -3,6 +3,7 @@ import { act } from 'preact/test-utils';
 import { useState } from 'preact/hooks';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
+import { retenerCuadro } from '../../pruebas/cuadro';
 import { Dialogo, type BotonCancelar, type BotonPrimario } from './Dialogo';
 
 let raiz: HTMLElement;
@@ -56,6 +57,28 @@ describe('el diálogo', () => {
     expect(d.getAttribute('aria-modal')).toBe('true');
     expect(document.getElementById(d.getAttribute('aria-labelledby')!)?.textContent).toBe('Título');
     expect(document.activeElement).toBe(boton('Aceptar'));
+  });
+
+  // On a loaded machine the frame after the paint comes late, and the operator may have clicked
+  // a field meanwhile: the dialog's focus is already in, and does not come back to take it.
+  it('enfoca al aparecer, no un cuadro después: el campo que el operador tocó se queda con el foco', () => {
+    const cuadro = retenerCuadro();
+    let campo: HTMLElement | null = null;
+    try {
+      // Drawn outside act, as the page draws it: nothing left for after the paint has run yet.
+      render(
+        <Dialogo titulo="Título" alCerrar={() => {}} cancelar="Cancelar" primario={{ texto: 'Aceptar', alPulsar: () => {} }}>
+          <input id="campo" />
+        </Dialogo>,
+        raiz,
+      );
+      expect(document.activeElement).toBe(boton('Aceptar'));
+      campo = document.getElementById('campo')!;
+      campo.focus();
+    } finally {
+      cuadro.pasar();
+    }
+    expect(document.activeElement).toBe(campo);
   });
 
   it('Tab y Shift+Tab dan la vuelta adentro', () => {

@@ -7,7 +7,7 @@
 // so what the pointer is on does not move, and moves up only when it would leave the window.
 import type { ComponentChildren, RefObject } from 'preact';
 import { createPortal } from 'preact/compat';
-import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 
 import { Boton } from './Boton';
 import { usarIdUnico } from './id';
@@ -69,7 +69,10 @@ export function Dialogo({ titulo, subtitulo, children, cancelar, primario, otros
   estado.current = { alCerrar, alAceptar, ocupado };
   usarBordeDeArribaFijo(caja);
 
-  useEffect(() => {
+  // The focus moves in as the dialog is put in the page, before the browser handles another click
+  // or key: moved after the paint, on a slow machine it came a frame late and took the focus
+  // from the field the operator had already clicked, and the keys typed there went elsewhere.
+  useLayoutEffect(() => {
     const anterior = document.activeElement as HTMLElement | null;
     const raiz = caja.current!;
     const primero = primerControl?.current ?? enfocables(raiz).at(-1) ?? raiz;
