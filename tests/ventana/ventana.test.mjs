@@ -301,8 +301,14 @@ describe('con un gestor de ventanas', () => {
   };
 
   before(async () => {
-    gestor = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
-    await esperarQue(gestorListo, 20_000);
+    // What openbox says is kept for the failure's text: a manager that never comes up says why.
+    let dicho = '';
+    let salida = null;
+    gestor = spawn('openbox', ['--sm-disable'], { stdio: ['ignore', 'ignore', 'pipe'] });
+    gestor.stderr.on('data', (d) => (dicho = (dicho + d).slice(-2000)));
+    gestor.on('exit', (codigo, senal) => (salida = senal ?? codigo));
+    await esperarQue(() => salida !== null || gestorListo()).catch(() => {});
+    if (!gestorListo()) throw new Error(`el gestor de ventanas no quedó listo (${salida === null ? 'sigue andando' : `salió con ${salida}`}): ${dicho}`);
     s = await Sesion.abrir();
     const programa = s.programa();
     ventanaX = await s.esperar(() => {
