@@ -215,6 +215,12 @@ describe('el diálogo de detección', () => {
     expect(botones()).toEqual(['Ahora no', 'Empezar la guía']);
   });
 
+  it('el botón de agregar pulsado antes de que la banda esté en la página no se pierde', async () => {
+    pedirAlta();
+    await dibujar([]);
+    expect(dialogo()?.textContent).toContain('Conectá un teléfono, o empezá la guía sin él');
+  });
+
   it('el diálogo de bloqueo de la lista lo frena mientras está abierto, por los ganchos de la flota', async () => {
     await act(async () => ganchos.dialogoDeBloqueo?.(true));
     await dibujar([telefono('AA1')]);

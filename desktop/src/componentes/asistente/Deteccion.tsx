@@ -2,7 +2,7 @@
 // which phone is offered, the detection dialog that opens by itself over the device list, the
 // dialog for starting without a phone, and, for a resumed enrollment, the checks before the run.
 // It lives as a band (always mounted with the program), so dismissals and checks outlive screens.
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 
 // Straight from their modules: the brand guides' steps stay out of the page's first load.
 import { capaDeFabricante, marcoDeModelo } from '../piezas/guias/capas';
@@ -25,13 +25,17 @@ export const MAX_ETIQUETA = 80;
 // --- What other areas tell the assistant --------------------------------------------------
 
 let alPedirAlta: (() => void) | null = null;
+// A press that came before the band was in the page (right after signing in, on a slow machine):
+// the band answers it as it arrives, so the press is not lost.
+let altaPedida = false;
 let bloqueoAbierto = false;
 let alCambiarBloqueo: (() => void) | null = null;
 
 // The device list's add button: forgets the dismissed phones and, with no phone on the cable,
 // offers to start the guide without one.
 export function pedirAlta(): void {
-  alPedirAlta?.();
+  if (alPedirAlta) alPedirAlta();
+  else altaPedida = true;
 }
 
 // The device list's lock dialog (or its failure) is open: the detection dialog waits.
@@ -72,12 +76,17 @@ export function DeteccionDeTelefonos({ destino }: PropsDePantalla) {
   const borradores = useRef(new Map<string, Borrador>());
   const guardarBorrador = (clave: string) => (b: Borrador) => borradores.current.set(clave, b);
 
-  useEffect(() => {
+  // Set as the band is put in the page, not after its first paint: a press in between reaches it.
+  useLayoutEffect(() => {
     alPedirAlta = () => {
       setDescartados(new Set());
       if (telefonos.length === 0) setAbierto({ en: 'sin-telefono' });
     };
     alCambiarBloqueo = () => setVuelta((v) => v + 1);
+    if (altaPedida) {
+      altaPedida = false;
+      alPedirAlta();
+    }
     return () => {
       alPedirAlta = null;
       alCambiarBloqueo = null;
